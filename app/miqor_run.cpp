@@ -1,0 +1,255 @@
+// miqor-run: runs a program text headless and prints what the graph area
+// printed, or the final machine state as JSON.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "RunnerEngine.h"
+#include "Json.h"
+#include "engine/Machine.h"
+#include "engine/NumText.h"
+#include "engine/PlainSurface.h"
+#include "memory/Codec.h"
+
+#ifdef MIQOR_HAVE_QT
+#include "platform/PngCanvas.h"
+#endif
+
+using namespace miqor;
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: miqor-run [options] FILE\n"
+                 "  FILE            program text file, \"-\" = standard input (UTF-8 or CP932)\n"
+                 "  --engine vb|dll run with the built-in interpreter (vb, default) or the native engine\n"
+                 "  --json          print the final state as one JSON object\n"
+                 "  --png FILE      save the graph area as a PNG file at the end\n"
+                 "  --ini FILE      settings file to load first\n"
+                 "  --max-steps N   stop the run after N steps, as the stop key would\n");
+}
+
+bool readAll(const std::string& path, std::string& out, std::string& err) {
+    if (path == "-") {
+        std::ostringstream ss;
+        ss << std::cin.rdbuf();
+        out = ss.str();
+        return true;
+    }
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        err = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (f.bad()) {
+        err = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string memObj(const double* a, size_t n) {
+    std::string o = "{";
+    bool first = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] == 0) continue;
+        o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonNum(a[i]);
+        first = false;
+    }
+    return o + "}";
+}
+
+std::string memObj(const int32_t* a, size_t n) {
+    std::string o = "{";
+    bool first = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] == 0) continue;
+        o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + std::to_string(a[i]);
+        first = false;
+    }
+    return o + "}";
+}
+
+std::string hex6(Color c) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%06X", c & 0xFFFFFFu);
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string file, engine = "vb", png, ini;
+    bool json = false;
+    double maxSteps = 1e300;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto need = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        if (a == "--json") json = true;
+        else if (a == "--engine") {
+            if (!need(engine) || (engine != "vb" && engine != "dll")) { usage(); return 2; }
+        } else if (a == "--png") {
+            if (!need(png)) { usage(); return 2; }
+        } else if (a == "--ini") {
+            if (!need(ini)) { usage(); return 2; }
+        } else if (a == "--max-steps") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            char* end = nullptr;
+            maxSteps = std::strtod(v.c_str(), &end);
+            if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "-h" || a == "--help") {
+            usage();
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "miqor-run: unknown option %s\n", a.c_str());
+            usage();
+            return 2;
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        usage();
+        return 2;
+    }
+    std::string bytes, err;
+    if (!readAll(file, bytes, err)) {
+        std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+        return 2;
+    }
+    std::u16string text;
+    if (isValidUtf8(bytes)) {
+        text = u16(bytes);
+    } else if (auto d = decodeCp932(bytes)) {
+        text = *d;
+    } else {
+        std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
+        return 2;
+    }
+    text = lfToCrLf(text);
+
+    PlainSurface ui;
+    std::unique_ptr<Canvas> canvas;
+#ifdef MIQOR_HAVE_QT
+    std::unique_ptr<PngSupport> pngSupport;
+    if (!png.empty()) {
+        pngSupport = std::make_unique<PngSupport>(argc, argv);
+        canvas = pngSupport->makeCanvas();
+    }
+#else
+    if (!png.empty()) {
+        std::fprintf(stderr, "miqor-run: this build cannot write pictures\n");
+        return 2;
+    }
+#endif
+    if (!canvas) canvas = std::make_unique<HeadlessCanvas>();
+    std::vector<PrintRecord> log;
+    canvas->printLog = &log;
+    canvas->clear();
+
+    Machine m(ui, *canvas);
+    RunnerEngine runner(m);
+    if (!ini.empty()) {
+        std::string e;
+        if (!runner.loadIni(ini, e)) {
+            std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            return 2;
+        }
+    }
+    ui.setMainText(text);
+    ui.setCaret(0);
+    m.stepLimit = maxSteps;
+    bool dll = engine == "dll";
+    if (dll && !runner.hasDll(err)) {
+        std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+        return 2;
+    }
+    runner.start(dll);
+    // Halts are released at once, as a second start would.
+    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+
+    bool failed = m.AbortCd == 10000;
+    if (!png.empty() && !canvas->savePng(png)) {
+        std::fprintf(stderr, "miqor-run: cannot write %s\n", png.c_str());
+        return 2;
+    }
+
+    if (json) {
+        std::string o = "{";
+        o += "\"engine\":" + jsonStr(dll ? "DLL" : "VB");
+        o += ",\"X\":" + jsonNum(m.X());
+        o += ",\"Y\":" + jsonNum(m.Y());
+        o += ",\"IntX\":" + std::to_string(m.IntX());
+        o += ",\"X_text\":" + jsonStr(u8(numText16(m.X())));
+        o += ",\"X_ext\":" + (dll ? jsonStr(runner.extX()) : std::string("null"));
+        o += ",\"Lbl2\":" + jsonStr(u8(ui.caption(LblId::L2)));
+        o += ",\"Lbl3\":" + jsonStr(u8(ui.caption(LblId::L3)));
+        o += ",\"Lbl4\":" + jsonStr(u8(ui.caption(LblId::L4)));
+        o += ",\"graph_prints\":[";
+        for (size_t i = 0; i < log.size(); ++i) {
+            const auto& r = log[i];
+            o += (i ? "," : "") + std::string("{\"x\":") + jsonNum(r.x) + ",\"y\":" + jsonNum(r.y) +
+                 ",\"text\":" + jsonStr(u8(r.text)) + ",\"color\":" + jsonStr(hex6(r.color)) + "}";
+        }
+        o += "]";
+        o += ",\"data_text\":" + jsonStr(u8(ui.dataText() + m.DtTxtRear));
+        if (failed) {
+            o += ",\"error\":{\"text\":" + jsonStr(u8(m.lastReport)) + ",\"kind\":" +
+                 jsonStr(u8(m.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.lastReportProc)) +
+                 ",\"position\":" + std::to_string(m.lastReportPos) + "}";
+        } else {
+            o += ",\"error\":null";
+        }
+        o += ",\"caret\":" + std::to_string(ui.caret() + static_cast<int>(m.TFXFront.size()));
+        o += ",\"MemN\":" + memObj(m.MemN, kMemNN);
+        o += ",\"MemX\":" + memObj(m.MemX.data(), m.MemX.size());
+        o += ",\"MemM\":" + memObj(m.MemM, kMemMN);
+        o += ",\"MemJ\":{";
+        bool first = true;
+        for (size_t i = 0; i < m.MemJ.size(); ++i) {
+            if (m.MemJ[i].empty()) continue;
+            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(m.MemJ[i]));
+            first = false;
+        }
+        o += "}";
+        o += ",\"IntReg\":" + memObj(m.IntReg, kIntRegN);
+        o += ",\"TxtM\":[";
+        for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.TxtM[static_cast<size_t>(i)]));
+        o += "]";
+        o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
+             jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+        o += "}\n";
+        std::fwrite(o.data(), 1, o.size(), stdout);
+    } else {
+        size_t next = 0;
+        for (size_t i = 0; i < log.size(); ++i) {
+            bool inReport = false;
+            for (auto& rg : m.reportPrints)
+                if (i >= rg.first && i < rg.second) inReport = true;
+            if (inReport) continue;
+            std::string line = u8(log[i].text) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            (void)next;
+        }
+        if (failed) {
+            std::string r = u8(m.lastReport) + "\n";
+            std::fwrite(r.data(), 1, r.size(), stderr);
+        }
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,169 @@
+// The error report: record, capture of the platform error, the report text
+// on the graph area and in text memory 0, and the reset that ends the run.
+#include <cmath>
+
+#include "engine/Machine.h"
+#include "engine/NumText.h"
+#include "memory/Codec.h"
+
+namespace miqor {
+
+namespace {
+const char16_t* rangeText(const std::u16string& kind) {
+    if (kind == ek::TmpMEr) return u"  範囲外   -2147483648 ≦ X ≦ 2147483647";
+    if (kind == ek::tmpMVBEr) return u"  範囲外   2.23×10^-308 ≦ x ≦ 1.79×10^+308";
+    if (kind == ek::LEr) return u"  範囲外  :LX  0 ≦ X ≦ 10000";
+    if (kind == ek::MEr) return u"  範囲外   MX  0 ≦ X ≦ 20050";
+    if (kind == ek::NEr) return u"  範囲外   NX  0 ≦ X ≦ 2050";
+    if (kind == ek::XEr) return u"  範囲外   XN  0 ≦ N ≦ 1050";
+    if (kind == ek::JEr) return u"  範囲外   JX  0 ≦ X ≦ 22000";
+    if (kind == ek::AEr) return u"  範囲外   XN  0 ≦ N ≦ 1000";
+    return nullptr;
+}
+}  // namespace
+
+void Machine::Err(const char16_t* kind, const std::u16string& msg, const char16_t* proc) {
+    ErrMsg = msg;
+    ErrKind = kind;
+    ErrProc = proc;
+    ErrEXE(kind);
+}
+
+void Machine::PlatErr(Long nmbr, const std::u16string& desc, const char16_t* proc) {
+    PlatErrNmbr = nmbr;
+    PlatErrDesc = desc;
+    ErrMsg.clear();
+    ErrKind = ek::OnEr;
+    ErrProc = proc;
+    ErrEXE(ek::OnEr);
+}
+
+bool Machine::checkFinite(double v, const char16_t* proc) {
+    if (std::isfinite(v)) return true;
+    PlatErr(kErrOverflow, u"オーバーフローしました。", proc);
+    return false;
+}
+
+void Machine::unknownChar() {
+    static const char16_t* hex = u"0123456789ABCDEF";
+    char16_t c = PgCh;
+    std::u16string m;
+    m += c;
+    m += u" [";
+    for (int sh = 12; sh >= 0; sh -= 4) m += hex[(c >> sh) & 0xF];
+    m += u"] (";
+    m += cp932Hex(c);
+    m += u")   コードでない";
+    Err(ek::ErMsg, m, u"FXPG");
+}
+
+void Machine::ErrEXE(const std::u16string& kindIn) {
+    std::u16string kind = kindIn;
+    if (closeFiles) closeFiles();
+    bool wasBusy = Busy != 0;
+    Busy = 0;
+    // Capture the platform error.
+    ErrSeen = 1;
+    ErrNmbr = PlatErrNmbr;
+    cv.foreColor = kYellow;
+    if (ErrNmbr != 0) {
+        if (ErrNmbr == kErrCancel) {
+            AbortCd = kErrCancel;
+            cv.foreColor = PFClr;
+            PlatErrNmbr = 0;
+            return;
+        }
+        if (ErrNmbr == 11 && !wasBusy && forcedStop)
+            ErrDtl = u"MIQOR.EXEの処理中止";
+        else
+            ErrDtl = PlatErrDesc + u"\r\nErrNmbr = " + longText16(ErrNmbr) + u"\r\n";
+    } else {
+        ErrDtl.clear();
+    }
+    TxtM[0] = ErrDtl;
+    TxtMName[0] = u"M0Er.TXT";
+    Long nmbr = ErrNmbr;
+    PlatErrNmbr = 0;
+    PlatErrDesc.clear();
+    forcedStop = false;
+    if (nmbr == 62 && (ErrProc == u"TxtFOpn" || ErrProc == u"TxtFMOpn")) {
+        kind = ek::ErMsg;
+        ErrMsg = u"標準のテキストファイルでない";
+    }
+    if (const char16_t* rt = rangeText(kind)) ErrMsg += rt;
+    std::u16string R;
+    bool range = rangeText(kind) != nullptr;
+    if (kind == ek::OnEr) R = ErrDtl;
+    else if (kind == ek::ErMsg || kind == ek::ErMsgNPg || range) R = u" " + ErrMsg + u"\r\n" + ErrDtl;
+    Long P;
+    if (DLLSt == -1) P = 0;
+    else if (DLLSt == 1 && VBDLLTr == u"DLL") P = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
+    else P = PgPt;
+    if (kind != ek::OnEr && kind != ek::ErMsgNPg) R += u"ErPt=" + longText16(P) + u"  [EXE]";
+    lastReport = R;
+    lastReportKind = kind;
+    lastReportProc = ErrProc;
+    lastReportPos = P;
+    ErrINI(R, P);
+}
+
+void Machine::ErrINI(const std::u16string& R, Long P) {
+    ui.stopTimers();
+    ui.setCaption(LblId::L10, u"");
+    ui.setCaption(LblId::L11, u"");
+    ui.setCaption(LblId::L12, u"");
+    ui.showMainWindow();
+    PgStCntrl = -1;
+    PgON = 0;
+    ErrProc.clear();
+    PgOFF = PgSt = 0;
+    HLTON = u"0";
+    HltOff = u"0";
+    ui.setBusyPointer(false);
+    DLLSt = -1;
+    if (!startingUp) GrfPtSw = 0;
+    ui.setCaption(LblId::L3, u"");
+    ErrMsg.clear();
+    TxtM[0] = R;
+    TxtMName[0] = u"M0Er.TXT";
+    yield();
+    ui.hideDataText();
+    cv.setPrintScale();
+    if (AbortCd == 10000) {
+        ErrYPt += errYStep ? errYStep() : 700;
+    } else {
+        AbortCd = 10000;
+    }
+    if (ErrYPt > 1800) {
+        cv.clear();
+        ErrYPt = 25;
+    }
+    cv.currentX = 0;
+    cv.currentY = ErrYPt;
+    cv.foreColor = kYellow;
+    size_t logFrom = cv.printLog ? cv.printLog->size() : 0;
+    // Print line by line.
+    size_t s = 0;
+    while (s <= R.size()) {
+        size_t e = R.find(u"\r\n", s);
+        if (e == std::u16string::npos) {
+            if (s < R.size()) cv.print(R.substr(s));
+            break;
+        }
+        cv.currentX = 0;
+        cv.print(R.substr(s, e - s));
+        s = e + 2;
+    }
+    cv.foreColor = PFClr;
+    if (cv.printLog) reportPrints.emplace_back(logFrom, cv.printLog->size());
+    for (int i = 0; i <= 5; ++i) ChrReg[100 + i] = ChrReg[i];
+    if (!startingUp) {
+        Long C = P;
+        if (C < 1) C = 1;
+        Long caret = C - 1 - static_cast<Long>(TFXFront.size());
+        ui.setCaret(caret < 0 ? 0 : caret);
+        PgPt = PgLen + 2;
+    }
+}
+
+}  // namespace miqor

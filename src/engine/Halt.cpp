@@ -1,0 +1,82 @@
+// Halts: the halt command, entering a halt and releasing it.
+#include <cstdio>
+
+#include "engine/Machine.h"
+#include "engine/NumText.h"
+
+namespace miqor {
+
+void Machine::HltCode() {
+    StsReg[190] = 82;
+    HLTON = u"VBCode";
+}
+
+std::u16string Machine::runSummaryTail() const {
+    char tbuf[32];
+    std::snprintf(tbuf, sizeof tbuf, "%.2f", DfTmClc);
+    return u16(tbuf) + u"s  DLL" + numText16(static_cast<double>(IntReg[9]) + OpReg[10]) + u"  VB" +
+           numText16(steps());
+}
+
+void Machine::HltTr() {
+    THltSt = TClc_PgEnd = ui.msClock();
+    bool keyHalt = HLTON == u"DllKey" || HLTON == u"DllFrmKey" || HLTON == u"FrmKey";
+    if (keyHalt) Busy = 0;
+    yield();
+    if (HLTON == u"VBCode" || HLTON == u"FrmKey") {
+        NVBINI = X();
+        PgPtINI = HltLC = PgPt;
+    } else {
+        HltLC = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
+    }
+    HltLX = IntX();
+    HltDX = X();
+    HltSX = longText16(HltLX) + u"  " + numText16(HltDX) + u"  再開 ⇒ F11, F12";
+    ui.setCaption(LblId::L2, HltSX);
+    DfTmClc = (TClc_PgEnd - TClc_PgSt) / 1000.0;
+    L3Cptn = u"HLT " + longText16(HltLC) + u"  " + runSummaryTail();
+    ui.setCaption(LblId::L3, L3Cptn);
+    yield();
+    if (HltCr == 1) {
+        Long c = HltLC - 1 - static_cast<Long>(TFXFront.size());
+        ui.setCaret(c < 0 ? 0 : c);
+    }
+}
+
+void Machine::HltOfTr() {
+    DfTmHlt = (ui.msClock() - THltSt) / 1000.0;
+    StsReg[190] = 0;
+    HltOff = HLTON;
+    bool codeHalt = HLTON == u"DllCode" || HLTON == u"VBCode";
+    if (codeHalt && textChanged && GrfTr == 0) {
+        // Re-extract the edited text; positions keep their meaning.
+        std::u16string all = joinedText();
+        size_t cut = all.size();
+        for (size_t i = 0; i + 1 < all.size(); ++i)
+            if (all[i] == u':' && (all[i + 1] == u'E' || all[i + 1] == u'e')) {
+                cut = i;
+                break;
+            }
+        PgTxt.assign(all, 0, cut);
+        PgLen = static_cast<Long>(PgTxt.size());
+        textChanged = false;
+        if (rebuildDllBytes) rebuildDllBytes();
+    }
+    ui.setCaption(LblId::L3, u"HLT OFF (" + VBDLLTr + u")  " + L3Cptn);
+    yield();
+    HLTON = u"0";
+    LblTrSw = 0;
+    StsReg[150] = 9;
+    X() = NVBINI;
+    ui.setCaption(LblId::L2, u"");
+    ui.setBusyPointer(true);
+    if (HltOff == u"DllKey" || HltOff == u"DllCode" || HltOff == u"DllFrmKey") {
+        if (startDll) startDll();
+    } else {
+        Busy = 1;
+        ClcStVBTr();
+        Busy = 0;
+    }
+}
+
+}  // namespace miqor

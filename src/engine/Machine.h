@@ -1,0 +1,291 @@
+// The machine state of the calculation language and the built-in
+// interpreter. One Machine object lives as long as the program; the eleven
+// arrays shared with the native engine are allocated once and never move.
+#pragma once
+#include <array>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Canvas.h"
+#include "engine/Surface.h"
+
+namespace miqor {
+
+using Long = int32_t;
+
+// Sizes of the shared arrays (cells).
+constexpr int kIntRegN = 202, kStsRegN = 202, kDllCallStckN = 102, kChrRegN = 202,
+              kDllLblTblN = 10002, kMemMN = 24002, kMemFN = 5012, kMemXEN = 2702,
+              kMemNN = 2052, kGrfRegN = 12, kOpRegN = 12;
+
+// The eleven arrays handed to the native engine, in their fixed order,
+// followed by the arrays only the built-in interpreter uses.
+struct SharedArrays {
+    Long IntReg[kIntRegN];
+    Long StsReg[kStsRegN];
+    Long DllCallStck[kDllCallStckN];
+    Long ChrReg[kChrRegN];
+    Long DllLblTbl[kDllLblTblN];
+    Long MemM[kMemMN];
+    Long MemF[kMemFN];    // 2000 extended reals of 10 bytes
+    Long MemXE[kMemXEN];  // extended X memories, 10 bytes each
+    double MemN[kMemNN];
+    double GrfReg[kGrfRegN];
+    double OpReg[kOpRegN];
+};
+
+// Error kinds.
+namespace ek {
+constexpr const char16_t* ErMsg = u"ErMsg";
+constexpr const char16_t* ErMsgNPg = u"ErMsgNPg";
+constexpr const char16_t* OnEr = u"OnEr";
+constexpr const char16_t* TmpMEr = u"TmpMEr";
+constexpr const char16_t* tmpMVBEr = u"tmpMVBEr";
+constexpr const char16_t* LEr = u"LEr";
+constexpr const char16_t* MEr = u"MEr";
+constexpr const char16_t* NEr = u"NEr";
+constexpr const char16_t* XEr = u"XEr";
+constexpr const char16_t* JEr = u"JEr";
+constexpr const char16_t* AEr = u"AEr";
+}  // namespace ek
+
+// Platform error numbers used by the capture step.
+constexpr Long kErrOverflow = 6;
+constexpr Long kErrCancel = 32755;
+
+class Machine {
+public:
+    Machine(Surface& ui, Canvas& canvas);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Surface& ui;
+    Canvas& cv;
+
+    // ---- shared arrays ---------------------------------------------------
+    std::unique_ptr<SharedArrays> sh;
+    Long* IntReg;
+    Long* StsReg;
+    Long* DllCallStck;
+    Long* ChrReg;
+    Long* DllLblTbl;
+    Long* MemM;
+    Long* MemF;
+    Long* MemXE;
+    double* MemN;
+    double* GrfReg;
+    double* OpReg;
+
+    // ---- built-in arrays -------------------------------------------------
+    std::array<Long, 102> CallStck{};
+    std::vector<Long> LblTbl = std::vector<Long>(10002, 0);
+    std::array<double, 52> BrcX{}, BrcAdd{};
+    std::array<char16_t, 52> BrcXD{}, BrcPM{};
+    std::vector<double> MemX = std::vector<double>(1052, 0.0);
+    std::vector<std::u16string> MemA = std::vector<std::u16string>(1002);
+    std::vector<std::u16string> MemJ = std::vector<std::u16string>(22002);
+
+    // ---- registers -------------------------------------------------------
+    double& X() { return OpReg[0]; }
+    double& Y() { return OpReg[1]; }
+    double& AddReg() { return OpReg[2]; }
+    Long& IntX() { return IntReg[0]; }
+
+    double NmbrReg = 0;
+    Long IntTmp = 0;
+
+    // ---- program text ----------------------------------------------------
+    std::u16string PgTxt;
+    Long PgLen = 0;
+    Long PgPt = 0;
+    char16_t PgCh = 0;  // 0 = past the end
+    std::vector<uint8_t> PgByt, GrfPgByt;
+
+    // Read-next-character.
+    char16_t next() {
+        ++PgPt;
+        PgCh = (PgPt >= 1 && PgPt <= PgLen) ? PgTxt[static_cast<size_t>(PgPt - 1)] : 0;
+        return PgCh;
+    }
+    // Character at a 1-based position, 0 outside the text.
+    char16_t at(Long p) const {
+        return (p >= 1 && p <= PgLen) ? PgTxt[static_cast<size_t>(p - 1)] : 0;
+    }
+
+    // Pending operators: ' ' none, 'T' carried out ("Tr").
+    char16_t Ch4PM = u' ', Ch4XD = u' ';
+    int16_t CallN = 0, CNo = 0, LblTrSw = 0, FXTr = 0, EEnd = 0;
+
+    // ---- run state -------------------------------------------------------
+    int16_t PgON = 0, PgSt = 0, PgEnd = 0, PgOFF = 0;
+    std::u16string HLTON = u"0", HltOff = u"0";
+    Long PgPtINI = 0;
+    Long StartPt = 0;
+    Long EndPt = 0;
+    std::u16string CallName = u"VB", VBDLLTr = u"VB";
+    int16_t DLLSt = -1, DLLTr = 0, DllStVBTr = 0;
+    double TClc_PgSt = 0, TClc_PgEnd = 0, DfTmClc = 0;
+    std::u16string ClcDt;
+    std::u16string L3Cptn;
+    Long FXPGC0 = 0, FXPGC1 = 0;
+    double FXPGC2 = 0;
+    int16_t Busy = 0;
+    bool CnclSw = false;
+    bool dataRecOn = false;  // recording flag of the j/J commands
+    bool textChanged = false;
+
+    // ---- settings (current copies) ----------------------------------------
+    int16_t PgStP = 0;
+    Long PgStCntrl = -1;
+    int16_t EndCr = 0, HltCr = 0, ClcRc = 0;
+    Long OtCnt = 500;
+    Color PFClr = kBlack;  // drawing colour
+    Color PLClr = kBlack;  // axis / second colour
+    Color LblClr = kBlack;
+    Color Lbl2Clr = 0x0000FF;
+
+    // ---- print position --------------------------------------------------
+    int16_t PrntPt = 0, PrntPtX = 4;
+    double PrntRow = 0;
+
+    // ---- error record ----------------------------------------------------
+    std::u16string ErrMsg, ErrKind, ErrProc, ErrDtl;
+    Long ErrNmbr = 0;
+    int16_t ErrSeen = 0;
+    Long AbortCd = 0;
+    Long ErrYPt = 25;
+    Long PlatErrNmbr = 0;           // pending platform error (capture step)
+    std::u16string PlatErrDesc;     // its description
+    bool startingUp = false;
+
+    // ---- text memories (0 receives error reports) -------------------------
+    std::array<std::u16string, 4> TxtM;
+    std::array<std::u16string, 4> TxtMName;
+
+    // ---- the edited text beyond the shown page ----------------------------
+    std::u16string TFXFront, TFXRear;
+    std::u16string DtTxtRear;
+    Long TxtEx = 60000;  // page size in characters
+
+    // ====================================================================
+    // Run control
+    void ClcStVBTr();
+    bool PgStTr1();  // false when there is nothing to run
+    void PgStTr2();
+    void PgStINI();
+    void PgINI();
+    void LblTr();
+    void FXPG();
+    void PgEndTr();
+    void PgOfTr();
+    // F11: the whole start command with its guards.
+    void StartVB();
+    std::u16string joinedText() const;  // front + shown page + rear
+    void yield() { ui.yield(); }
+
+    // Output helpers
+    void PrntC();
+    void printX();
+    void printText(const std::u16string& s) { cv.print(s); }
+    std::u16string graphNumText(double v) const;  // leading/trailing blank form
+    void appendDataLine(const std::u16string& s);
+
+    // Errors
+    void Err(const char16_t* kind, const std::u16string& msg, const char16_t* proc);
+    void ErrEXE(const std::u16string& kind);
+    void ErrINI(const std::u16string& report, Long pos);
+    void PlatErr(Long nmbr, const std::u16string& desc, const char16_t* proc);
+    // Checks an operation's result; reports an overflow. True when fine.
+    bool checkFinite(double v, const char16_t* proc = u"FXPG");
+    void unknownChar();
+
+    // Numbers
+    void NmbrTr(int skipOne, int mode);
+    void NTrH();
+    void BinA();
+    void NTrInt();
+    bool NTrIntEnd = false;  // NTrInt reached the end of the text
+    double N45Tr(double v, int n);
+    void cmdLiteral();
+    void cmdFraction();
+    void cmdHex();
+    void cmdBin();
+
+    // Arithmetic
+    void F4Tr();
+    void F4XD();
+    void F4PM();
+    void Cnt4();
+
+    // Groups built in their own files; each returns with AbortCd set on error.
+    void FX();       // functions: sets FXTr = 0 when it does not know PgCh
+    void HyprFn();   // "h" followed by s, c, t, a
+    void Mmry();
+    void Cnt1();     // G and C
+    void CntL();
+    void CntZ();
+    void cmdColon();
+    void cmdReturn();
+    void cmdGraph();
+    void GrfCmd(char16_t c);  // every other g letter
+    void cmdShowLbl();    // `
+    void cmdShowGraph();  // '
+    void cmdShowData();   // "
+    void PrntTr();
+    void VBTr1();
+    void CntrlTr();
+    void TimerTr();
+    void RecTr();
+    void TmpSetTr();
+    void DateTr();
+    void HltCode();
+    void HltTr();     // enter a halt
+    void HltOfTr();   // release a halt (second F11)
+    std::u16string runSummaryTail() const;  // "0.25s  DLL0  VB1204"
+    double THltSt = 0, DfTmHlt = 0, NVBINI = 0, HltDX = 0;
+    Long HltLC = 0, HltLX = 0;
+    std::u16string HltSX;
+
+    // Hooks into other subsystems (set by whoever owns them).
+    std::function<void()> reloadSettings;
+    std::function<void()> saveRecordedData;
+    std::function<void()> stopTimer2;
+    std::function<void()> closeFiles;
+    std::function<void()> rebuildDllBytes;  // native byte copy after an edit
+    std::function<void()> startDll;         // native start (F12 path)
+    std::function<Long()> errYStep;               // advance of the next report (window layout)
+    // Print-log ranges [from, to) that hold error reports.
+    std::vector<std::pair<size_t, size_t>> reportPrints;
+    double stepLimit = 1e300;  // stop as the stop key would after this many steps
+
+    // The last report, for headless runs and tests.
+    std::u16string lastReport, lastReportKind, lastReportProc;
+    Long lastReportPos = 0;
+    bool forcedStop = false;  // the forced stop key was used
+    int16_t GrfTr = 0;
+    Long GrfStDll = 0, GrfEndDll = 0;
+
+    // Step counter total.
+    double steps() const { return FXPGC1 + FXPGC2; }
+
+    // Graph extents used by gP (visible half-extents).
+    double GrfExNX = 2000, GrfExNY = 1000;
+    double GrfSx = 0, GrfCx = 1, GrfSy = 0, GrfCy = 1, GrfSz = 0, GrfCz = 1;
+    double ScrGX = 1, ScrGY = 1;
+    int16_t GrfPtSw = 0;
+    void plot2D();
+    void plot3D();
+};
+
+// Conversion of a real to a Long: nearest, halves to even. Callers check
+// the range first.
+Long toLong(double v);
+bool inLongRange(double v);
+// Truncation toward zero.
+Long truncLong(double v);
+
+}  // namespace miqor

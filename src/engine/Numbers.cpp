@@ -1,0 +1,227 @@
+// Number literals and the number readers.
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "engine/Machine.h"
+#include "engine/NumText.h"
+
+namespace miqor {
+
+namespace {
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The decimal value of a number text, read from the left as far as it forms
+// a number ("1.2.3" gives 1.2). Independent of the process locale.
+double valPrefix(const std::u16string& t) {
+    static locale_t cloc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    std::string a;
+    a.reserve(t.size());
+    for (char16_t c : t) a += (c < 0x80) ? static_cast<char>(c) : '?';
+    const char* b = a.c_str();
+    while (*b == ' ') ++b;
+    // strtod would take "inf", "nan" and "0x"; number texts hold none of them.
+    return strtod_l(b, nullptr, cloc);
+}
+}  // namespace
+
+void Machine::NmbrTr(int skipOne, int mode) {
+    if (skipOne == 1) ++PgPt;
+    while (at(PgPt) == u' ') ++PgPt;
+    char16_t c = at(PgPt);
+    if (mode == 2) {
+        if (c == u'E') {
+            EEnd = 1;
+            return;
+        }
+        if (!(isDigit(c) || c == u'+' || c == u'-' || c == u'.')) {
+            Err(ek::ErMsg, u"数字でない", u"NmbrTr");
+            return;
+        }
+    } else if (!isDigit(c)) {
+        Err(ek::ErMsg, u"数字でない", u"NmbrTr");
+        return;
+    }
+    Long start = PgPt;
+    Long p = PgPt + 1;
+    bool endCmd = false;
+    for (;;) {
+        char16_t d = at(p);
+        if (isDigit(d)) {
+            ++p;
+        } else if (d == u'.') {
+            if (mode != 2) break;
+            ++p;
+        } else if (d == u'E') {
+            char16_t e1 = at(p + 1);
+            if (isDigit(e1)) {
+                p += 2;
+            } else if (e1 == u'+' || e1 == u'-') {
+                if (!isDigit(at(p + 2))) {
+                    PgPt = p + 1;
+                    Err(ek::ErMsg, u"E+_,  E-_", u"NmbrTr");
+                    return;
+                }
+                p += 3;
+            } else {
+                endCmd = true;
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    std::u16string text = PgTxt.substr(static_cast<size_t>(start - 1), static_cast<size_t>(p - start));
+    PgPt = p - 1;
+    if (text == u"+" || text == u"-" || text == u".") {
+        Err(ek::ErMsg, u"", u"NmbrTr");
+        return;
+    }
+    size_t ePos = text.find(u'E');
+    if (ePos != std::u16string::npos && ePos + 1 < text.size()) {
+        double e = valPrefix(text.substr(ePos + 1));
+        double m = std::fabs(valPrefix(text.substr(0, ePos)));
+        if (e > 308 || e < -308 || (e == 308 && m > 1.79) || (e == -308 && m < 2.23)) {
+            Err(ek::tmpMVBEr, u"E  ", u"NmbrTr");
+            return;
+        }
+    }
+    double v = valPrefix(text);
+    if (std::isinf(v)) {
+        PlatErr(kErrOverflow, u"オーバーフローしました。", u"NmbrTr");
+        return;
+    }
+    NmbrReg = v;
+    if (endCmd) {
+        EEnd = 1;
+        PgPt = p + 1;
+    }
+}
+
+void Machine::cmdLiteral() {
+    Y() = X();
+    NmbrTr(0, 2);
+    if (AbortCd) return;
+    X() = NmbrReg;
+    if (inLongRange(NmbrReg)) IntX() = truncLong(NmbrReg);
+    if (EEnd == 1) {
+        EndPt = PgPt;
+        PgEndTr();
+    }
+}
+
+void Machine::cmdFraction() {
+    Y() = X();
+    if (!isDigit(at(PgPt + 1))) return;
+    NmbrTr(0, 2);
+    if (AbortCd) return;
+    double v = X() + NmbrReg;
+    if (!checkFinite(v)) return;
+    X() = v;
+    if (inLongRange(NmbrReg)) IntX() = truncLong(NmbrReg);
+    if (EEnd == 1) {
+        EndPt = PgPt;
+        PgEndTr();
+    }
+}
+
+void Machine::NTrH() {
+    char16_t c = at(PgPt);
+    if (!(isDigit(c) || (c >= u'A' && c <= u'F'))) {
+        Err(ek::ErMsg, u"", u"NTrH");
+        return;
+    }
+    double v = 0;
+    for (;;) {
+        c = at(PgPt);
+        int d;
+        if (isDigit(c)) d = c - u'0';
+        else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        else break;
+        v = v * 16 + d;
+        ++PgPt;
+    }
+    --PgPt;
+    if (std::isinf(v)) {
+        PlatErr(kErrOverflow, u"オーバーフローしました。", u"NTrH");
+        return;
+    }
+    NmbrReg = v;
+    if (v <= 2147483647.0) IntTmp = static_cast<Long>(v);
+    else if (v <= 4294967296.0) IntTmp = static_cast<Long>(static_cast<int64_t>(v - 4294967296.0));
+    else IntTmp = IntX();
+}
+
+void Machine::cmdHex() {
+    Y() = X();
+    ++PgPt;
+    NTrH();
+    if (AbortCd) return;
+    X() = NmbrReg;
+    IntX() = IntTmp;
+}
+
+void Machine::BinA() {
+    double v = 0;
+    while (at(PgPt + 1) == u'0' || at(PgPt + 1) == u'1') {
+        v = v * 2 + (at(PgPt + 1) - u'0');
+        ++PgPt;
+    }
+    if (std::isinf(v)) {
+        PlatErr(kErrOverflow, u"オーバーフローしました。", u"BinA");
+        return;
+    }
+    X() = v;
+    if (v <= 2147483647.0) IntX() = static_cast<Long>(v);
+    else if (v <= 4294967296.0) IntX() = static_cast<Long>(static_cast<int64_t>(v - 4294967296.0));
+}
+
+void Machine::cmdBin() {
+    Y() = X();
+    BinA();
+}
+
+void Machine::NTrInt() {
+    NTrIntEnd = false;
+    for (;;) {
+        char16_t c = at(PgPt);
+        if (PgPt > PgLen || c == 0) {
+            NTrIntEnd = true;
+            return;
+        }
+        if (isDigit(c) || c == u'+' || c == u'-' || c == u'.') break;
+        if (c == u';') {
+            while (PgPt <= PgLen && at(PgPt) != u'\r') ++PgPt;
+            continue;
+        }
+        ++PgPt;
+    }
+    Long start = PgPt;
+    ++PgPt;
+    while (isDigit(at(PgPt))) ++PgPt;
+    std::u16string text = PgTxt.substr(static_cast<size_t>(start - 1), static_cast<size_t>(PgPt - start));
+    if (text == u"+" || text == u"-" || text == u".") {
+        Err(ek::ErMsg, u"", u"NTrInt");
+        return;
+    }
+    NmbrReg = valPrefix(text);
+}
+
+double Machine::N45Tr(double v, int n) {
+    if (v == 0) return 0;
+    if (n >= 16) {
+        Err(ek::ErMsg, u"15桁まで", u"N45Tr");
+        return v;
+    }
+    if (!std::isfinite(v)) return v;
+    double e = std::floor(std::log10(std::fabs(v)));
+    double k = e - n + 1;
+    double scale = std::pow(10.0, std::fabs(k));
+    double q = k >= 0 ? v / scale : v * scale;
+    double r = std::trunc(q);
+    if (std::fabs(q - r) >= 0.5) r += (q < 0 ? -1 : 1);
+    return k >= 0 ? r * scale : r / scale;
+}
+
+}  // namespace miqor

@@ -1,0 +1,63 @@
+// Show commands and the column print position of the graph area.
+#include "engine/Machine.h"
+#include "engine/NumText.h"
+
+namespace miqor {
+
+void Machine::PrntC() {
+    if (cv.currentY > 2000 - 1.2 * cv.textHeight(u"A")) {
+        cv.currentY = 0;
+        PrntPt = static_cast<int16_t>(PrntPt + PrntPtX * 1000);
+        if (PrntPt >= 4000) {
+            PrntPt = 0;
+            cv.clear();
+            cv.currentY = 0;
+        }
+    }
+    cv.currentX = PrntPt;
+}
+
+std::u16string Machine::graphNumText(double v) const {
+    std::u16string t = numText16(v);
+    return (v < 0 ? u"" : u" ") + t + u" ";
+}
+
+void Machine::printX() {
+    PrntC();
+    cv.print(graphNumText(X()));
+}
+
+void Machine::appendDataLine(const std::u16string& s) {
+    std::u16string box = ui.dataText();
+    if (!DtTxtRear.empty() || static_cast<Long>(box.size() + 2 + s.size()) > TxtEx) {
+        DtTxtRear += u"\r\n";
+        DtTxtRear += s;
+    } else {
+        ui.appendDataText(u"\r\n" + s);
+    }
+}
+
+void Machine::cmdShowLbl() {
+    ui.setCaption(LblId::L2, longText16(IntX()) + u"  " + numText16(X()));
+    yield();
+}
+
+void Machine::cmdShowGraph() {
+    PrntPtX = 2;
+    PrntC();
+    cv.print(graphNumText(X()));
+    PrntPtX = 4;
+    ui.setCaption(LblId::L2, longText16(IntX()));
+    yield();
+}
+
+void Machine::cmdShowData() {
+    appendDataLine(numText16(X()));
+    ui.setCaption(LblId::L2, longText16(IntX()));
+    yield();
+}
+
+void Machine::PrntTr() { unknownChar(); }
+void Machine::VBTr1() { unknownChar(); }
+
+}  // namespace miqor

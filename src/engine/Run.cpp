@@ -1,0 +1,489 @@
+// Run start, the step loop, the label scan and the end of a run.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Machine.h"
+#include "engine/NumText.h"
+
+namespace miqor {
+
+namespace {
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+}  // namespace
+
+Machine::Machine(Surface& s, Canvas& c) : ui(s), cv(c), sh(std::make_unique<SharedArrays>()) {
+    *sh = SharedArrays{};
+    IntReg = sh->IntReg;
+    StsReg = sh->StsReg;
+    DllCallStck = sh->DllCallStck;
+    ChrReg = sh->ChrReg;
+    DllLblTbl = sh->DllLblTbl;
+    MemM = sh->MemM;
+    MemF = sh->MemF;
+    MemXE = sh->MemXE;
+    MemN = sh->MemN;
+    GrfReg = sh->GrfReg;
+    OpReg = sh->OpReg;
+    BrcXD.fill(u' ');
+    BrcPM.fill(u' ');
+}
+
+Machine::~Machine() = default;
+
+Long toLong(double v) { return static_cast<Long>(std::nearbyint(v)); }
+bool inLongRange(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
+Long truncLong(double v) { return static_cast<Long>(std::trunc(v)); }
+
+std::u16string Machine::joinedText() const { return TFXFront + ui.mainText() + TFXRear; }
+
+// ---------------------------------------------------------------------------
+// F11: the start command with its guards.
+void Machine::StartVB() {
+    if (Busy) return;
+    if (PgON != 0) {
+        if (HLTON == u"0") {
+            ui.setCaption(LblId::L2, u"プログラム実行中");
+            ui.setCaption(LblId::L4, u"プログラム実行中");
+            return;
+        }
+        HltOfTr();
+        return;
+    }
+    if (AbortCd == 10000) {
+        cv.setPrintScale();
+        cv.clear();
+    }
+    PgStCntrl = -1;
+    Busy = 1;
+    ClcStVBTr();
+    Busy = 0;
+}
+
+void Machine::ClcStVBTr() {
+    CallName = u"VB";
+    bool resume = false;
+    if (PgStCntrl < 0) {
+        if (DllStVBTr == 1) {
+            DllStVBTr = 0;
+            resume = true;
+        } else if (HltOff == u"VBCode" || HltOff == u"FrmKey") {
+            ui.setCaption(LblId::L2, u"");
+            HltOff = u"0";
+            PgPt = PgPtINI + 1;
+            resume = true;
+        }
+    }
+    if (!resume) {
+        VBDLLTr = u"VB";
+        DLLSt = 0;
+        DLLTr = 0;
+        if (!PgStTr1()) return;
+        PgStTr2();
+        if (PgStP == 1) PgPt = ui.caret() + static_cast<Long>(TFXFront.size()) + 1;
+        if (PgStCntrl >= 0) {
+            Long lbl = PgStCntrl;
+            PgStCntrl = -2;
+            LblTr();
+            if (AbortCd) return;
+            PgPt = (lbl <= 10000 ? LblTbl[static_cast<size_t>(lbl)] : 0) + 1;
+        }
+    }
+    FXPG();
+    if (AbortCd) return;
+    if (HLTON != u"0") HltTr();
+}
+
+bool Machine::PgStTr1() {
+    PgStINI();
+    std::u16string all = joinedText();
+    if (AbortCd) return false;
+    // The program ends before the first ":E" (either case).
+    size_t cut = all.size();
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i] == u':' && (all[i + 1] == u'E' || all[i + 1] == u'e')) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut == 0 || all.empty()) {
+        PgTxt.clear();
+        PgLen = 0;
+        return false;
+    }
+    PgTxt.assign(all, 0, cut);
+    if (PgTxt.size() > 0x7FFFFF00u) PgTxt.resize(0x7FFFFF00u);
+    PgLen = static_cast<Long>(PgTxt.size());
+    PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+    GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+    PgPt = 1;
+    ClcDt.clear();
+    dataRecOn = false;
+    IntReg[9] = 0;
+    OpReg[10] = 0;
+    StsReg[101] = 0;
+    FXPGC0 = FXPGC1 = 0;
+    FXPGC2 = 0;
+    std::fill(MemF, MemF + kMemFN, 0);
+    textChanged = false;
+    StartPt = ui.caret();
+    return true;
+}
+
+void Machine::PgStTr2() {
+    PgSt = 1;
+    PgON = 1;
+    ui.setBusyPointer(true);
+    ui.setCaption(LblId::L3, CallName);
+    TClc_PgSt = ui.msClock();
+}
+
+void Machine::PgStINI() {
+    CallStck.fill(0);
+    std::fill(DllCallStck, DllCallStck + kDllCallStckN, 0);
+    PgByt.clear();
+    GrfPgByt.clear();
+    AbortCd = 0;
+    ErrMsg.clear();
+    ErrKind.clear();
+    ErrProc.clear();
+    ErrDtl.clear();
+    ErrNmbr = 0;
+    PlatErrNmbr = 0;
+    PlatErrDesc.clear();
+    ErrYPt = 25;
+    PgON = PgOFF = PgSt = PgEnd = 0;
+    StsReg[190] = 0;
+    EEnd = 0;
+    HLTON = u"0";
+    HltOff = u"0";
+    CallN = 0;
+    CNo = 0;
+    Ch4XD = Ch4PM = u' ';
+    LblTrSw = 0;
+    DllStVBTr = 0;
+    ChrReg[3] = ChrReg[4] = 48;
+    PrntPtX = 4;
+    GrfReg[0] = PFClr;
+    GrfReg[10] = PLClr;
+    cv.foreColor = PFClr;
+    cv.setPrintScale();
+    GrfPtSw = 0;
+    IntX() = 0;
+    X() = (DLLSt == 1) ? 0.001 : 0.1;
+    for (LblId id : {LblId::L1, LblId::L2, LblId::L3, LblId::L4}) ui.setLabelColor(id, LblClr);
+    for (LblId id : {LblId::L2, LblId::L3, LblId::L4, LblId::L6, LblId::L7, LblId::L8})
+        ui.setCaption(id, u"");
+}
+
+void Machine::PgINI() {
+    if (PgON != 0) {
+        ui.setCaption(LblId::L2, u"プログラムの終了が必要");
+        ui.setCaption(LblId::L4, u"プログラムの終了が必要");
+        return;
+    }
+    for (auto& s : MemA) s.clear();
+    std::fill(DllLblTbl, DllLblTbl + kDllLblTblN, 0);
+    std::fill(ChrReg, ChrReg + kChrRegN, 0);
+    std::fill(IntReg, IntReg + kIntRegN, 0);
+    std::fill(StsReg, StsReg + kStsRegN, 0);
+    std::fill(MemF, MemF + kMemFN, 0);
+    std::fill(LblTbl.begin(), LblTbl.end(), 0);
+    BrcX.fill(0);
+    BrcAdd.fill(0);
+    BrcXD.fill(u' ');
+    BrcPM.fill(u' ');
+    for (auto& t : TxtM) t.clear();
+    for (auto& t : TxtMName) t.clear();
+    PgTxt.clear();
+    PgLen = 0;
+    PgStCntrl = -1;
+    Busy = 0;
+    DLLSt = -1;
+    ui.setBusyPointer(false);
+    std::fill(MemN, MemN + kMemNN, 0.0);
+    std::fill(MemM, MemM + kMemMN, 0);
+    std::fill(MemX.begin(), MemX.end(), 0.0);
+    for (auto& s : MemJ) s.clear();
+    std::fill(MemXE, MemXE + kMemXEN, 0);
+    ui.setCaption(LblId::L2, u"メモリ( N, M, X, J )を消去");
+    if (reloadSettings) reloadSettings();
+    PgStINI();
+    ui.setCaption(LblId::L2, u"プログラムを初期化");
+}
+
+// ---------------------------------------------------------------------------
+void Machine::LblTr() {
+    LblTrSw = 1;
+    Long saved = PgPt;
+    std::fill(LblTbl.begin(), LblTbl.end(), 0);
+    Long p = 1;
+    while (p <= PgLen) {
+        char16_t c = at(p);
+        if (c == u';') {
+            while (p <= PgLen && at(p) != u'\r') ++p;
+            if (p > PgLen) break;
+            ++p;
+            continue;
+        }
+        if (c == u':') {
+            char16_t d = at(p + 1);
+            if (d == u':') break;
+            if (d == u'L' && isDigit(at(p + 2))) {
+                Long q = p + 2;
+                double n = 0;
+                while (isDigit(at(q))) {
+                    n = n * 10 + (at(q) - u'0');
+                    ++q;
+                }
+                if (n > 10000) {
+                    PgPt = q - 1;
+                    Err(ek::LEr, u"", u"LblTr");
+                    return;
+                }
+                LblTbl[static_cast<size_t>(n)] = q - 1;
+                p = q;
+                continue;
+            }
+        }
+        ++p;
+    }
+    PgPt = saved;
+}
+
+// ---------------------------------------------------------------------------
+void Machine::FXPG() {
+    VBDLLTr = u"VB";
+    if (LblTrSw == 0) {
+        LblTr();
+        if (AbortCd) return;
+    }
+    PgPt -= 1;
+    const bool vb = CallName == u"VB";
+    for (;;) {
+        ++FXPGC1;
+        do next();
+        while (PgCh == u' ' || PgCh == u'\r' || PgCh == u'\n');
+        if (PgPt > PgLen) {
+            PgPt -= 1;
+            FXPGC1 -= 1;
+            PrntPtX = 4;
+            printX();
+            EndPt = PgPt;
+            PgEndTr();
+            return;
+        }
+        switch (PgCh) {
+            case u'0': case u'1': case u'2': case u'3': case u'4':
+            case u'5': case u'6': case u'7': case u'8': case u'9':
+                cmdLiteral();
+                break;
+            case u'.': cmdFraction(); break;
+            case u'-':
+                if (isDigit(at(PgPt + 1))) cmdLiteral();
+                else F4Tr();
+                break;
+            case u':': cmdColon(); break;
+            case u'G': case u'C': Cnt1(); break;
+            case u'R': cmdReturn(); break;
+            case u'L': CntL(); break;
+            case u'Z': case u'z': CntZ(); break;
+            case u'+': case u'*': case u'/': case u'=': F4Tr(); break;
+            case u'[': case u'(': case u']': case u')': Cnt4(); break;
+            case u'N': case u'n': case u'M': case u'm': case u'X': case u'x': Mmry(); break;
+            default:
+                FXTr = 1;
+                FX();
+                if (AbortCd) break;
+                if (FXTr) break;
+                switch (PgCh) {
+                    case u'g': cmdGraph(); break;
+                    case u'`': cmdShowLbl(); break;
+                    case u'\'': cmdShowGraph(); break;
+                    case u'"': cmdShowData(); break;
+                    case u'h': {
+                        char16_t d = at(PgPt + 1);
+                        if (d == u's' || d == u'c' || d == u't' || d == u'a') HyprFn();
+                        else if (isDigit(d) || (d >= u'A' && d <= u'F')) cmdHex();
+                        else Err(ek::ErMsg, u"h_", u"FXPG");
+                        break;
+                    }
+                    case u'b': cmdBin(); break;
+                    case u'T': TimerTr(); break;
+                    case u'J': case u'j': case u'U': RecTr(); break;
+                    case u';':
+                        while (PgPt <= PgLen && at(PgPt) != u'\r') ++PgPt;
+                        if (at(PgPt + 1) == u'\n') ++PgPt;
+                        break;
+                    case u'P': PrntTr(); break;
+                    case u'%':
+                        if (at(PgPt + 1) == u'G') break;  // "%G": the G runs next
+                        CntrlTr();
+                        break;
+                    case u'#':
+                        if (PgPt + 5 > PgLen) {
+                            Err(ek::ErMsg, u"#_", u"FXPG");
+                            break;
+                        }
+                        if (!inLongRange(X())) {
+                            Err(ek::TmpMEr, u"#", u"FXPG");
+                            break;
+                        }
+                        IntTmp = toLong(X());
+                        TmpSetTr();
+                        break;
+                    case u'V': Err(ek::ErMsg, u"V   DLLのとき有効", u"FXPG"); break;
+                    case u'u': Err(ek::ErMsg, u"u   DLLのとき有効", u"FXPG"); break;
+                    case u'@':
+                        if (PgPt + 1 > PgLen) {
+                            Err(ek::ErMsg, u"@_", u"FXPG");
+                            break;
+                        }
+                        NmbrReg = X();
+                        VBTr1();
+                        break;
+                    case u'$':
+                        if (PgPt + 1 > PgLen) {
+                            Err(ek::ErMsg, u"$_", u"FXPG");
+                            break;
+                        }
+                        DateTr();
+                        break;
+                    case u',': HltCode(); return;
+                    case u'E':
+                        EEnd = 1;
+                        EndPt = PgPt;
+                        PgEndTr();
+                        break;
+                    case u'_': break;
+                    default: unknownChar(); break;
+                }
+        }
+        // Step end.
+        if (FXPGC1 == OtCnt) {
+            FXPGC1 = 0;
+            FXPGC2 += OtCnt;
+            if (!vb) yield();
+        }
+        if (vb) {
+            if (FXPGC0 == 10000) {
+                FXPGC0 = 0;
+                yield();
+            } else {
+                ++FXPGC0;
+            }
+        }
+        if (FXPGC1 + FXPGC2 >= stepLimit && PgON != 0) {
+            Busy = 0;
+            PgOfTr();
+        }
+        if (AbortCd != 0 || DLLTr == 1 || PgON == 0 || HLTON.size() != 1 || HLTON[0] != u'0') return;
+    }
+}
+
+void Machine::cmdColon() {
+    char16_t d = at(PgPt + 1);
+    if (d == u'L') {
+        if (!isDigit(at(PgPt + 2))) {
+            ++PgPt;
+            Err(ek::ErMsg, u":L_", u"FXPG");
+            return;
+        }
+        ++PgPt;
+        double saveX = X(), saveY = Y();
+        NmbrTr(1, 3);
+        X() = saveX;
+        Y() = saveY;
+        return;
+    }
+    ++PgPt;  // ":" skips the next character
+}
+
+void Machine::cmdReturn() {
+    if (CallN < 1 || CallN > 100) {
+        Err(ek::ErMsg, u"Return先がない", u"FXPG");
+        return;
+    }
+    PgPt = CallStck[static_cast<size_t>(CallN)];
+    CallN -= 1;
+}
+
+void Machine::cmdGraph() {
+    char16_t c = next();
+    switch (c) {
+        case u'X': Y() = X(); X() = GrfReg[1]; break;
+        case u'Y': Y() = X(); X() = GrfReg[2]; break;
+        case u'Z': Y() = X(); X() = GrfReg[3]; break;
+        case u'x': GrfReg[1] = X(); break;
+        case u'y': GrfReg[2] = X(); break;
+        case u'z': GrfReg[3] = X(); break;
+        case u'P': plot2D(); break;
+        case u'p': plot3D(); break;
+        default: GrfCmd(c); break;
+    }
+}
+
+void Machine::plot2D() {
+    double x = GrfReg[1], y = GrfReg[2];
+    if (std::fabs(x) <= GrfExNX && std::fabs(y) <= GrfExNY) {
+        double c = GrfReg[0];
+        Color col = inLongRange(c) ? static_cast<Color>(toLong(c)) & 0xFFFFFFu : 0;
+        cv.pset(x, -y, col);
+    }
+}
+
+void Machine::plot3D() {
+    double x = GrfReg[1], y = GrfReg[2], z = GrfReg[3];
+    double a = x * GrfCz - y * GrfSz;
+    double b = y * GrfCz + x * GrfSz;
+    double c = z * GrfCy - a * GrfSy;
+    // a' = a * GrfCy + z * GrfSy is the depth and is not drawn
+    double b2 = b * GrfCx - c * GrfSx;
+    double c2 = c * GrfCx + b * GrfSx;
+    double col = GrfReg[0];
+    Color cc = inLongRange(col) ? static_cast<Color>(toLong(col)) & 0xFFFFFFu : 0;
+    if (std::isfinite(b2) && std::isfinite(c2)) cv.pset(b2, -c2, cc);
+}
+
+// ---------------------------------------------------------------------------
+void Machine::PgEndTr() {
+    if (AbortCd == 0) {
+        yield();
+        TClc_PgEnd = ui.msClock();
+        DfTmClc = (TClc_PgEnd - TClc_PgSt) / 1000.0;
+        ui.setBusyPointer(false);
+        const char16_t* word = EEnd == 1 ? u"E" : (PgOFF == 2 ? u"PgOFF" : u"PgEnd");
+        char tbuf[32];
+        std::snprintf(tbuf, sizeof tbuf, "%.2f", DfTmClc);
+        L3Cptn = std::u16string(word) + u" (" + VBDLLTr + u")  " + u16(tbuf) + u"s  DLL" +
+                 numText16(static_cast<double>(IntReg[9]) + OpReg[10]) + u"  VB" +
+                 numText16(steps());
+        ui.setCaption(LblId::L3, L3Cptn);
+        yield();
+        Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
+        if (endCaret < 0) endCaret = 0;
+        Long front = static_cast<Long>(TFXFront.size());
+        if (EndCr == 1) ui.setCaret(StartPt);
+        else if (EndCr == 2) ui.setCaret(endCaret - front < 0 ? 0 : endCaret - front);
+        DLLSt = -1;
+        PgSt = 0;
+        PgOFF = 0;
+        HLTON = u"0";
+        HltOff = u"0";
+        DllStVBTr = 0;
+        PgLen = 0;
+        if (ClcRc == 1) ui.setClipboardText(numText16(X()));
+        if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100 && saveRecordedData) saveRecordedData();
+    }
+    StsReg[190] = 0;
+    PgON = (PgON == 2) ? 3 : 0;
+}
+
+void Machine::PgOfTr() {
+    if (stopTimer2) stopTimer2();
+    PgOFF = 2;
+    EndPt = ui.caret() + static_cast<Long>(TFXFront.size());
+    PgEndTr();
+    ui.setCaption(LblId::L2, u"Program Off");
+}
+
+}  // namespace miqor

@@ -1,0 +1,49 @@
+// The calculation window as the interpreter sees it: captions, the main
+// text box, the data text box, the clipboard, the event pump and the clock.
+// The Qt window implements this; headless runs and tests use a plain one.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace miqor {
+
+enum class LblId : int { L1 = 1, L2, L3, L4, L6 = 6, L7, L8, L10 = 10, L11, L12, PgMssg = 99 };
+
+class Surface {
+public:
+    virtual ~Surface() = default;
+
+    // Status labels.
+    virtual void setCaption(LblId id, const std::u16string& text) = 0;
+    virtual std::u16string caption(LblId id) const = 0;
+    virtual void setLabelColor(LblId id, uint32_t color) { (void)id; (void)color; }
+
+    // Main text box TFX: the shown page, CR LF kept, and its caret (0-based).
+    virtual std::u16string mainText() const = 0;
+    virtual void setMainText(const std::u16string& text) = 0;
+    virtual int32_t caret() const = 0;
+    virtual void setCaret(int32_t pos) = 0;
+    virtual bool mainTextVisible() const { return true; }
+
+    // Data text box BxTxD: the shown text, CR LF kept.
+    virtual std::u16string dataText() const = 0;
+    virtual void setDataText(const std::u16string& text) = 0;
+    virtual void appendDataText(const std::u16string& tail) { setDataText(dataText() + tail); }
+    virtual void hideDataText() {}
+
+    virtual void setClipboardText(const std::u16string& text) { (void)text; }
+
+    // Let the user interface process pending events. Must be cheap when
+    // nothing is pending.
+    virtual void yield() {}
+    // Repaint now (graph area, labels) regardless of the yield throttle.
+    virtual void flush() {}
+    virtual void setBusyPointer(bool busy) { (void)busy; }
+    virtual void stopTimers() {}
+    virtual void showMainWindow() {}
+
+    // Millisecond clock.
+    virtual double msClock() const = 0;
+};
+
+}  // namespace miqor

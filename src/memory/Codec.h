@@ -1,0 +1,19 @@
+// Text file encodings: CP932 (strict both ways) and UTF-8.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace miqor {
+
+// Decodes CP932 bytes. Returns nothing when a byte sequence is not CP932.
+std::optional<std::u16string> decodeCp932(const std::string& bytes);
+// Encodes to CP932. Returns nothing when a character has no CP932 form.
+std::optional<std::string> encodeCp932(const std::u16string& text);
+// Strict UTF-8 check (no overlongs, no surrogates).
+bool isValidUtf8(const std::string& bytes);
+// CP932 code of one character in hexadecimal ("59", "82A0"); "3F" when none.
+std::u16string cp932Hex(char16_t c);
+// LF line ends (not preceded by CR) become CR LF.
+std::u16string lfToCrLf(const std::u16string& t);
+
+}  // namespace miqor

@@ -1,0 +1,316 @@
+#include "ui/FMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "engine/NumText.h"
+#include "ui/TextView.h"
+
+namespace miqor {
+
+namespace {
+QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+std::u16string us(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
+
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (onClick) onClick();
+        QLabel::mousePressEvent(e);
+    }
+};
+}  // namespace
+
+FMain::FMain() {
+    clock_.start();
+    setWindowTitle(QStringLiteral("MIQOR"));
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+
+    auto* labelRow = new QHBoxLayout;
+    auto addLabel = [&](LblId id, const char* name, int stretch) {
+        QLabel* l = (id == LblId::PgMssg) ? new ClickLabel(central) : new QLabel(central);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(40);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        labels_[id] = l;
+        labelRow->addWidget(l, stretch);
+    };
+    addLabel(LblId::L1, "Lbl1", 1);
+    addLabel(LblId::L2, "Lbl2", 4);
+    addLabel(LblId::L3, "Lbl3", 3);
+    addLabel(LblId::L4, "Lbl4", 2);
+    addLabel(LblId::PgMssg, "LPgMssg", 0);
+    static_cast<ClickLabel*>(labels_[LblId::PgMssg])->onClick = [this] { setStartAtCaret(m_->PgStP != 1); };
+    v->addLayout(labelRow);
+    // Labels used by timers and other windows; kept out of sight until used.
+    for (auto [id, name] : {std::pair{LblId::L6, "Lbl6"}, {LblId::L7, "Lbl7"}, {LblId::L8, "Lbl8"},
+                            {LblId::L10, "Lbl10"}, {LblId::L11, "Lbl11"}, {LblId::L12, "Lbl12"}}) {
+        auto* l = new QLabel(central);
+        l->setObjectName(QString::fromLatin1(name));
+        l->hide();
+        labels_[id] = l;
+    }
+
+    auto* split = new QSplitter(Qt::Horizontal, central);
+    TFX = new QPlainTextEdit(split);
+    TFX->setObjectName(QStringLiteral("TFX"));
+    TFX->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Noto Sans Mono CJK JP"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPointSize(11);
+    TFX->setFont(mono);
+    auto* right = new QSplitter(Qt::Vertical, split);
+    BxPctrF = new GraphView(right);
+    BxPctrF->setObjectName(QStringLiteral("BxPctrF"));
+    BxTxD = new QPlainTextEdit(right);
+    BxTxD->setObjectName(QStringLiteral("BxTxD"));
+    BxTxD->setFont(mono);
+    BxTxD->setLineWrapMode(QPlainTextEdit::NoWrap);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    v->addWidget(split, 1);
+    setCentralWidget(central);
+
+    m_ = std::make_unique<Machine>(*this, BxPctrF->canvas());
+    BxPctrF->canvas().clear();
+    connect(TFX, &QPlainTextEdit::textChanged, this, [this] { m_->textChanged = true; });
+    connect(TFX, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        labels_[LblId::L1]->setText(QString::number(caret()));
+    });
+    buildMenus();
+    qApp->installEventFilter(this);
+    resize(1100, 650);
+}
+
+FMain::~FMain() { qApp->removeEventFilter(this); }
+
+void FMain::buildMenus() {
+    QMenu* pg = menuBar()->addMenu(QStringLiteral("プログラム(&P)"));
+    QAction* start = pg->addAction(QStringLiteral("計算スタート   [VB] (&V)"));
+    start->setObjectName(QStringLiteral("ClcStVB"));
+    start->setShortcut(QKeySequence(Qt::Key_F11));
+    start->setShortcutContext(Qt::ApplicationShortcut);
+    connect(start, &QAction::triggered, this, &FMain::ClcStVB);
+    pg->addSeparator();
+
+    auto group = [&](QMenu* menu, std::initializer_list<std::tuple<QAction**, const char*, const char*, std::function<void()>>> items) {
+        auto* g = new QActionGroup(menu);
+        for (auto& [slot, name, caption, fn] : items) {
+            QAction* a = menu->addAction(QString::fromUtf8(caption));
+            a->setObjectName(QString::fromLatin1(name));
+            a->setCheckable(true);
+            g->addAction(a);
+            *slot = a;
+            auto f = fn;
+            connect(a, &QAction::triggered, this, [f] { f(); });
+        }
+    };
+    QMenu* st = pg->addMenu(QStringLiteral("スタート位置 (&S)"));
+    group(st, {{&aStTop_, "PgCrsrStOFF", "テキストの最前 (&0)", [this] { setStartAtCaret(false); }},
+               {&aStCrs_, "PgCrsrStON", "カーソル位置 (&1)", [this] { setStartAtCaret(true); }}});
+    QMenu* hc = pg->addMenu(QStringLiteral("HLT時のカーソル (&H)"));
+    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->HltCr = 0; setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
+               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->HltCr = 1; setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
+    QMenu* ec = pg->addMenu(QStringLiteral("終了時のカーソル (&E)"));
+    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->EndCr = 0; setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
+               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->EndCr = 1; setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
+               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->EndCr = 2; setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
+    QMenu* cr = pg->addMenu(QStringLiteral("計算結果のクリップボード記録 (&C)"));
+    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->ClcRc = 0; setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
+               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->ClcRc = 1; setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
+    pg->addSeparator();
+    QAction* ini = pg->addAction(QStringLiteral("プログラム 初期化 (&P)"));
+    ini->setObjectName(QStringLiteral("PrgrmINI"));
+    connect(ini, &QAction::triggered, this, &FMain::PrgrmINI);
+    syncChecks();
+}
+
+void FMain::syncChecks() {
+    aStTop_->setChecked(m_->PgStP == 0);
+    aStCrs_->setChecked(m_->PgStP == 1);
+    aHlt0_->setChecked(m_->HltCr == 0);
+    aHlt1_->setChecked(m_->HltCr == 1);
+    aEnd0_->setChecked(m_->EndCr == 0);
+    aEnd1_->setChecked(m_->EndCr == 1);
+    aEnd2_->setChecked(m_->EndCr == 2);
+    aClp0_->setChecked(m_->ClcRc == 0);
+    aClp1_->setChecked(m_->ClcRc == 1);
+}
+
+void FMain::setStartAtCaret(bool on) {
+    m_->PgStP = on ? 1 : 0;
+    setCaption(LblId::PgMssg, on ? u"CrsSt" : u"");
+    setCaption(LblId::L2, on ? u"カーソル位置 からスタート" : u"テキストの最前 からスタート");
+    syncChecks();
+}
+
+void FMain::ClcStVB() {
+    m_->StartVB();
+    BxPctrF->flushIfDirty();
+    if (m_->Busy == 0 && m_->PgON == 0 && TFX->isVisible() && !isMinimized() && (m_->EndCr || m_->HltCr))
+        TFX->setFocus();
+}
+
+void FMain::PrgrmINI() {
+    if (m_->Busy) return;
+    m_->PgINI();
+    BxPctrF->flushIfDirty();
+}
+
+// ---------------------------------------------------------------------------
+QLabel* FMain::label(LblId id) const {
+    auto it = labels_.find(id);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+void FMain::setCaption(LblId id, const std::u16string& text) {
+    if (QLabel* l = label(id)) l->setText(qs(text));
+}
+
+std::u16string FMain::caption(LblId id) const {
+    QLabel* l = label(id);
+    return l ? us(l->text()) : std::u16string();
+}
+
+void FMain::setLabelColor(LblId id, uint32_t c) {
+    if (QLabel* l = label(id)) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, toQColor(c));
+        l->setPalette(p);
+    }
+}
+
+std::u16string FMain::mainText() const { return modelText(TFX); }
+void FMain::setMainText(const std::u16string& t) { setModelText(TFX, t); }
+int32_t FMain::caret() const { return modelCaret(TFX); }
+void FMain::setCaret(int32_t pos) { setModelCaret(TFX, pos); }
+bool FMain::mainTextVisible() const { return TFX->isVisible(); }
+std::u16string FMain::dataText() const { return modelText(BxTxD); }
+void FMain::setDataText(const std::u16string& t) { setModelText(BxTxD, t); }
+
+void FMain::appendDataText(const std::u16string& tail) {
+    // Append without rebuilding the document: the tail starts with CR LF.
+    QTextCursor c(BxTxD->document());
+    c.movePosition(QTextCursor::End);
+    std::u16string t = tail;
+    QString s;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') {
+            s += QChar('\n');
+            ++i;
+        } else {
+            s += QChar(t[i]);
+        }
+    }
+    c.insertText(s);
+}
+
+void FMain::hideDataText() {}
+
+void FMain::setClipboardText(const std::u16string& t) {
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(qs(t));
+}
+
+void FMain::yield() {
+    // Pump events at most every 15 ms so that a tight loop stays fast.
+    qint64 now = clock_.elapsed();
+    if (now - lastPump_ < 15) return;
+    lastPump_ = now;
+    BxPctrF->flushIfDirty();
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void FMain::flush() {
+    BxPctrF->flushIfDirty();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void FMain::setBusyPointer(bool busy) {
+    if (busy == busyCursor_) return;
+    busyCursor_ = busy;
+    if (busy) QApplication::setOverrideCursor(Qt::BusyCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void FMain::showMainWindow() {
+    if (!isVisible()) show();
+}
+
+double FMain::msClock() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+// ---------------------------------------------------------------------------
+// Key preview: sees every key before the text box and the menus.
+bool FMain::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if (ev->type() == QEvent::KeyPress && keyPreview(k)) return true;
+        if (ev->type() == QEvent::ShortcutOverride) {
+            Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+                keyPreview(k);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(obj, ev);
+}
+
+bool FMain::keyPreview(QKeyEvent* k) {
+    Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    int key = k->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
+    if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+        m_->Busy = 0;
+        if (m_->PgON != 0) m_->PgOfTr();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
+        m_->CnclSw = true;
+        if (m_->PgON == 1) {
+            if (m_->HLTON == u"VBCode" || m_->HLTON == u"DllCode") m_->CnclSw = false;
+            else m_->HLTON = m_->DLLSt == 1 ? u"DllFrmKey" : u"FrmKey";
+            return true;
+        }
+        return false;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_S) {
+        setStartAtCaret(m_->PgStP != 1);
+        return true;
+    }
+    return false;
+}
+
+void FMain::closeEvent(QCloseEvent* e) {
+    if (m_->PgON != 0 && m_->HLTON == u"0") {
+        // A run is in progress inside a yield: stop it, close afterwards.
+        m_->Busy = 0;
+        m_->PgOfTr();
+        e->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    e->accept();
+}
+
+}  // namespace miqor

@@ -1,0 +1,74 @@
+// The calculation window.
+#pragma once
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <map>
+#include <memory>
+
+#include "engine/Machine.h"
+#include "engine/Surface.h"
+#include "ui/GraphView.h"
+
+class QAction;
+
+namespace miqor {
+
+class FMain : public QMainWindow, public Surface {
+    Q_OBJECT
+public:
+    FMain();
+    ~FMain() override;
+
+    Machine& machine() { return *m_; }
+    QPlainTextEdit* TFX = nullptr;
+    QPlainTextEdit* BxTxD = nullptr;
+    GraphView* BxPctrF = nullptr;
+    QLabel* label(LblId id) const;
+
+    // Surface
+    void setCaption(LblId id, const std::u16string& text) override;
+    std::u16string caption(LblId id) const override;
+    void setLabelColor(LblId id, uint32_t color) override;
+    std::u16string mainText() const override;
+    void setMainText(const std::u16string& text) override;
+    int32_t caret() const override;
+    void setCaret(int32_t pos) override;
+    bool mainTextVisible() const override;
+    std::u16string dataText() const override;
+    void setDataText(const std::u16string& text) override;
+    void appendDataText(const std::u16string& tail) override;
+    void hideDataText() override;
+    void setClipboardText(const std::u16string& text) override;
+    void yield() override;
+    void flush() override;
+    void setBusyPointer(bool busy) override;
+    void showMainWindow() override;
+    double msClock() const override;
+
+    // Menu actions
+    void ClcStVB();
+    void PrgrmINI();
+    void setStartAtCaret(bool on);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenus();
+    bool keyPreview(QKeyEvent* k);
+    void syncChecks();
+
+    std::unique_ptr<Machine> m_;
+    std::map<LblId, QLabel*> labels_;
+    QElapsedTimer clock_;
+    qint64 lastPump_ = 0;
+    bool busyCursor_ = false;
+    QAction *aStTop_ = nullptr, *aStCrs_ = nullptr, *aHlt0_ = nullptr, *aHlt1_ = nullptr,
+            *aEnd0_ = nullptr, *aEnd1_ = nullptr, *aEnd2_ = nullptr, *aClp0_ = nullptr,
+            *aClp1_ = nullptr;
+};
+
+}  // namespace miqor
