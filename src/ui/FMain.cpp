@@ -98,6 +98,9 @@ FMain::FMain() {
         labels_[LblId::L1]->setText(QString::number(caret()));
     });
     buildMenus();
+    buildTextUi();
+    buildGraphUi();
+    buildDllUi();
     qApp->installEventFilter(this);
     resize(1100, 650);
 }

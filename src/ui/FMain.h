@@ -56,6 +56,11 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* e) override;
 
+    // Parts of the window built in their own files.
+    void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
+    void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
+    void buildDllUi();    // FMainDll.cpp: native engine start
+
 private:
     void buildMenus();
     bool keyPreview(QKeyEvent* k);

@@ -1,0 +1,7 @@
+#include "ui/FMain.h"
+
+namespace miqor {
+
+void FMain::buildDllUi() {}
+
+}  // namespace miqor
