@@ -13,17 +13,24 @@ namespace {
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The decimal value of a number text, read from the left as far as it forms
-// a number ("1.2.3" gives 1.2). Independent of the process locale.
-double valPrefix(const std::u16string& t) {
+// a number ("1.2.3" gives 1.2). Independent of the process locale; number
+// texts hold only digits, signs, points and "E".
+double valPrefix(const char16_t* t, size_t n) {
     static locale_t cloc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    std::string a;
-    a.reserve(t.size());
-    for (char16_t c : t) a += (c < 0x80) ? static_cast<char>(c) : '?';
-    const char* b = a.c_str();
+    char small[64];
+    std::string big;
+    char* a = small;
+    if (n + 1 > sizeof small) {
+        big.resize(n + 1);
+        a = big.data();
+    }
+    for (size_t i = 0; i < n; ++i) a[i] = t[i] < 0x80 ? static_cast<char>(t[i]) : '?';
+    a[n] = 0;
+    const char* b = a;
     while (*b == ' ') ++b;
-    // strtod would take "inf", "nan" and "0x"; number texts hold none of them.
     return strtod_l(b, nullptr, cloc);
 }
+double valPrefix(const std::u16string& t) { return valPrefix(t.data(), t.size()); }
 }  // namespace
 
 void Machine::NmbrTr(int skipOne, int mode) {
@@ -72,22 +79,24 @@ void Machine::NmbrTr(int skipOne, int mode) {
             break;
         }
     }
-    std::u16string text = PgTxt.substr(static_cast<size_t>(start - 1), static_cast<size_t>(p - start));
+    const char16_t* text = PgTxt.data() + (start - 1);
+    size_t len = static_cast<size_t>(p - start);
     PgPt = p - 1;
-    if (text == u"+" || text == u"-" || text == u".") {
+    if (len == 1 && (text[0] == u'+' || text[0] == u'-' || text[0] == u'.')) {
         Err(ek::ErMsg, u"", u"NmbrTr");
         return;
     }
-    size_t ePos = text.find(u'E');
-    if (ePos != std::u16string::npos && ePos + 1 < text.size()) {
-        double e = valPrefix(text.substr(ePos + 1));
-        double m = std::fabs(valPrefix(text.substr(0, ePos)));
+    size_t ePos = 0;
+    while (ePos < len && text[ePos] != u'E') ++ePos;
+    if (ePos < len && ePos + 1 < len) {
+        double e = valPrefix(text + ePos + 1, len - ePos - 1);
+        double m = std::fabs(valPrefix(text, ePos));
         if (e > 308 || e < -308 || (e == 308 && m > 1.79) || (e == -308 && m < 2.23)) {
             Err(ek::tmpMVBEr, u"E  ", u"NmbrTr");
             return;
         }
     }
-    double v = valPrefix(text);
+    double v = valPrefix(text, len);
     if (std::isinf(v)) {
         PlatErr(kErrOverflow, u"オーバーフローしました。", u"NmbrTr");
         return;

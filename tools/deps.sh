@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing MIQOR needs
+# (only the missing ones), with sudo when not root.
+set -e
+PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+ googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libmpfr-dev libgmp-dev
+ python3 lua5.4 dc xvfb xauth"
+missing=""
+for p in $PKGS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
