@@ -143,8 +143,8 @@ public:
     Long PgStCntrl = -1;
     int16_t EndCr = 0, HltCr = 0, ClcRc = 0;
     Long OtCnt = 500;
-    Color PFClr = kBlack;  // drawing colour
-    Color PLClr = kBlack;  // axis / second colour
+    Color PFClr = 0xFF0000;  // drawing colour
+    Color PLClr = 0xD0D0D0;  // axis / second colour
     Color LblClr = kBlack;
     Color Lbl2Clr = 0x0000FF;
 
