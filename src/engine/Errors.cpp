@@ -107,6 +107,18 @@ void Machine::ErrEXE(const std::u16string& kindIn) {
     ErrINI(R, P);
 }
 
+Long Machine::errYStep() const {
+    double frac = ScrMd - std::floor(ScrMd);
+    switch (WndLayout) {
+        case 0: return toLong(TPSz0 * (frac < 0.55 ? 2500 : 1000));
+        case 2: return toLong(TPSzL * 1000);
+        case 3: return toLong(TPSzP * 1000);
+        case 4: return toLong(TPSzT * 1500);
+        case 5: return toLong(TPSzS * (SmlSz < 0.55 ? 2500 : 1000));
+        default: return 700;
+    }
+}
+
 void Machine::ErrINI(const std::u16string& R, Long P) {
     ui.stopTimers();
     ui.setCaption(LblId::L10, u"");
@@ -130,7 +142,7 @@ void Machine::ErrINI(const std::u16string& R, Long P) {
     ui.hideDataText();
     cv.setPrintScale();
     if (AbortCd == 10000) {
-        ErrYPt += errYStep ? errYStep() : 700;
+        ErrYPt += errYStep();
     } else {
         AbortCd = 10000;
     }

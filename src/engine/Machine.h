@@ -257,7 +257,12 @@ public:
     std::function<void()> closeFiles;
     std::function<void()> rebuildDllBytes;  // native byte copy after an edit
     std::function<void()> startDll;         // native start (F12 path)
-    std::function<Long()> errYStep;               // advance of the next report (window layout)
+    // Window layout (the layout number and the shares that decide how far a
+    // second error report moves down).
+    int16_t WndLayout = 0;
+    double TPSz0 = 0.4, TPSzS = 0.4, TPSzL = 0.4, TPSzP = 0.15, TPSzT = 0.85;
+    double ScrMd = 0.55, SmlSz = 0.4;
+    Long errYStep() const;
     // Print-log ranges [from, to) that hold error reports.
     std::vector<std::pair<size_t, size_t>> reportPrints;
     double stepLimit = 1e300;  // stop as the stop key would after this many steps

@@ -166,12 +166,16 @@ TEST(ErrorReport, ReportsStackThenWrap) {
     TestRun t;
     Machine& m = t.run("6/0=");
     m.ErrYPt = 25;
-    m.Err(ek::ErMsgNPg, u"second", u"Test");
+    m.Err(ek::ErMsgNPg, u"second", u"Test");  // standard layout: 0.4 x 1000 further down
+    EXPECT_EQ(m.ErrYPt, 425);
+    EXPECT_EQ(t.log.back().y, 425);
+    for (Long y : {825, 1225, 1625, 25}) {  // past 1800: cleared and back at the top
+        m.Err(ek::ErMsgNPg, u"next", u"Test");
+        EXPECT_EQ(m.ErrYPt, y);
+    }
+    m.WndLayout = 7;
+    m.Err(ek::ErMsgNPg, u"other layout", u"Test");
     EXPECT_EQ(m.ErrYPt, 725);
-    EXPECT_EQ(t.log.back().y, 725);
-    m.Err(ek::ErMsgNPg, u"third", u"Test");
-    m.Err(ek::ErMsgNPg, u"fourth", u"Test");
-    EXPECT_EQ(m.ErrYPt, 25);  // passed 1800: cleared and back at the top
 }
 
 TEST(Run, EndOfTextPrintsXAndSummary) {
