@@ -1,0 +1,95 @@
+// The headless runner's command-line contract.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+// Runs the runner through the shell with stderr folded into stdout when asked.
+Result run(const std::string& args, bool withStderr = false) {
+    std::string cmd = std::string("\"") + MIQOR_RUN + "\" " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    int st = pclose(p);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::string tempFile(const std::string& name, const std::string& bytes) {
+    std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+}  // namespace
+
+TEST(Runner, PrintsGraphLinesAndExitCodes) {
+    auto ok = run(tempFile("a.txt", "2+3*4=\n"));
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, " 14 \n");
+    auto err = run(tempFile("b.txt", "6/0="), true);
+    EXPECT_EQ(err.code, 1);
+    EXPECT_EQ(err.out, " ÷0\r\nErPt=4  [EXE]\n");
+}
+
+TEST(Runner, UsageAndFileErrorsExitTwo) {
+    EXPECT_EQ(run("").code, 2);
+    EXPECT_EQ(run("--engine xyz x.txt").code, 2);
+    EXPECT_EQ(run("--bogus x.txt").code, 2);
+    auto missing = run("/nonexistent/prog.txt", true);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.out.find("cannot open"), std::string::npos);
+    // Bytes that are neither UTF-8 nor CP932.
+    EXPECT_EQ(run(tempFile("bad.txt", std::string("1\x85\xff", 3))).code, 2);
+}
+
+TEST(Runner, ReadsStandardInputAndCp932) {
+    EXPECT_EQ(run("- < " + tempFile("c.txt", "1+1=")).out, " 2 \n");
+    // "3*3= ;" then a comment in CP932 (Japanese text)
+    std::string sjis = "3*3= ;\x8c\x76\x8e\x5a\r\n";
+    auto r = run(tempFile("d.txt", sjis));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " 9 \n");
+}
+
+TEST(Runner, JsonState) {
+    auto r = run("--json " + tempFile("e.txt", "7 1+2=\n"));
+    EXPECT_EQ(r.code, 0);
+    const std::string& j = r.out;
+    for (const char* key : {"\"engine\":\"VB\"", "\"X\":3", "\"Y\":1", "\"IntX\":3", "\"X_text\":\"3\"",
+                            "\"X_ext\":null", "\"error\":null", "\"graph_prints\":[{\"x\":0,\"y\":0,\"text\":\" 3 \",\"color\":\"FF0000\"}]",
+                            "\"steps\":{\"vb\":5,\"dll\":0}", "\"TxtM\":[\"\",\"\",\"\",\"\"]", "\"Lbl3\":\"PgEnd (VB)"})
+        EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
+    auto e = run("--json " + tempFile("f.txt", "6/0="));
+    EXPECT_EQ(e.code, 1);
+    EXPECT_NE(e.out.find("\"error\":{\"text\":\" ÷0\\r\\nErPt=4  [EXE]\",\"kind\":\"ErMsg\",\"proc\":\"F4XD\",\"position\":4}"),
+              std::string::npos)
+        << e.out;
+    EXPECT_NE(e.out.find("\"caret\":3"), std::string::npos);
+}
+
+TEST(Runner, MaxStepsStopsLikeTheStopKey) {
+    auto r = run("--json --max-steps 3 " + tempFile("g.txt", "1 2 3 4 5 6"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\"Lbl2\":\"Program Off\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"X\":3"), std::string::npos) << r.out;
+}
+
+TEST(Runner, HaltsAreReleased) {
+    auto r = run(tempFile("h.txt", "1,2+3="));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " 5 \n");
+}
