@@ -325,3 +325,12 @@ TEST(Reset, ProgramResetClearsMemoriesAndShowsMessage) {
     EXPECT_EQ(m.MemM[4], 0);
     EXPECT_EQ(t.caption(LblId::L2), "プログラムを初期化");
 }
+
+TEST(ErrorReport, CancelledDialogShowsNothing) {
+    TestRun t;
+    Machine& m = *t.m;
+    m.PlatErr(kErrCancel, u"cancelled", u"Test");
+    EXPECT_EQ(m.AbortCd, kErrCancel);
+    EXPECT_TRUE(t.log.empty());
+    EXPECT_EQ(m.cv.foreColor, m.PFClr);
+}
