@@ -225,6 +225,7 @@ public:
     void FX();       // functions: sets FXTr = 0 when it does not know PgCh
     void HyprFn();   // "h" followed by s, c, t, a
     void Mmry();
+    void MmryINI();  // clears the N, M, X, J and extended X memories
     void Cnt1();     // G and C
     void CntL();
     void CntZ();
