@@ -1,0 +1,326 @@
+// Run start, the service loop and the hand-back of commands.
+#include "native/host/NativeHost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/NumText.h"
+
+namespace miqor {
+
+namespace {
+constexpr const char16_t* kDLL = u"DLL";
+}  // namespace
+
+NativeHost::NativeHost(Machine& mach) : NativeHost(mach, std::make_unique<NativeLib>()) {}
+
+NativeHost::NativeHost(Machine& mach, std::unique_ptr<NativeLib> lib) : m(mach), lib_(std::move(lib)) {
+    m.startDll = [this] {
+        m.Busy = 1;
+        ClcStDllTr();
+        m.Busy = 0;
+    };
+    m.rebuildDllBytes = [this] {
+        if (m.DLLSt != 1) return;
+        const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
+        m.PgByt.assign(n, 0);
+        m.GrfPgByt.assign(n, 0);
+        segLen_ = 0;
+        DllTxtRc();
+    };
+    m.dllVersionText = [this] {
+        return u"QOR.DLL_Version " + numText16(m.StsReg[qor::kStsVer1] / 10000.0) + u"[" +
+               longText16(m.StsReg[qor::kStsVer2]) + u"]";
+    };
+}
+
+NativeHost::~NativeHost() {
+    m.startDll = nullptr;
+    m.rebuildDllBytes = nullptr;
+    m.dllVersionText = nullptr;
+}
+
+bool NativeHost::available(std::string& err) {
+    if (lib_->load()) return true;
+    err = lib_->error();
+    return false;
+}
+
+long double NativeHost::extX() const {
+    long double v = 0;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(m.MemF), 10);
+    return v;
+}
+
+std::string NativeHost::extXText() const {
+    long double v = extX();
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    return buf;
+}
+
+// ---------------------------------------------------------------------------
+// F12.
+void NativeHost::StartDll() {
+    if (m.Busy) return;
+    if (m.PgON != 0) {
+        if (m.HLTON == u"0") {
+            m.ui.setCaption(LblId::L2, u"プログラム実行中");
+            m.ui.setCaption(LblId::L4, u"プログラム実行中");
+            return;
+        }
+        m.HltOfTr();
+        return;
+    }
+    if (m.AbortCd == 10000) {
+        m.cv.setPrintScale();
+        m.cv.clear();
+    }
+    m.PgStCntrl = -1;
+    m.Busy = 1;
+    ClcStDllTr();
+    m.Busy = 0;
+}
+
+void NativeHost::ClcStDllTr() {
+    m.CallName = kDLL;
+    Long* S = m.StsReg;
+    if (m.PgStCntrl < 0 && m.HltOff != u"0") {
+        // Resumption after a halt release, which has set the entry mode.
+        m.ui.setCaption(LblId::L2, u"");
+        m.CnclSw = false;
+        m.HltOff = u"0";
+    } else {
+        m.VBDLLTr = kDLL;
+        m.DLLSt = 1;
+        m.DLLTr = 1;
+        m.GrfTr = 0;
+        m.CnclSw = false;
+        if (!m.PgStTr1()) {
+            m.DLLSt = -1;
+            m.DLLTr = 0;
+            return;
+        }
+        DllTxtRc();
+        m.PgStTr2();
+        S[qor::kStsPos] = 0;
+        S[qor::kStsMode] = qor::kModeStartTop;
+        m.IntReg[qor::kIntPeriod] = m.OtCnt;
+        calls = 0;
+        if (m.PgStP == 1) {
+            S[qor::kStsMode] = qor::kModeStartAt;
+            S[qor::kStsPos] = m.ui.caret() + static_cast<Long>(m.TFXFront.size()) - 1;
+        }
+        if (m.PgStCntrl >= 0) {
+            // The label's offset from a fresh scan of this text.
+            Long lbl = m.PgStCntrl;
+            m.PgStCntrl = -2;
+            m.LblTr();
+            if (m.AbortCd) return;
+            S[qor::kStsMode] = qor::kModeStartAt;
+            S[qor::kStsPos] = (lbl <= 10000 ? m.LblTbl[static_cast<size_t>(lbl)] : 0) - 1;
+        }
+    }
+    DLLPg();
+    if (m.AbortCd != 0 || m.PgON == 0) {
+        m.GrfTr = 0;
+        return;
+    }
+    if (m.HLTON != u"0") {
+        // The release puts NVBINI back into X; keep the value shown now.
+        m.NVBINI = m.X();
+        m.HltTr();
+    }
+}
+
+void NativeHost::DllTxtRc() {
+    const size_t need = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
+    if (m.PgByt.size() < need) m.PgByt.assign(need, 0);
+    if (m.GrfPgByt.size() < need) m.GrfPgByt.assign(need, 0);
+    m.StsReg[qor::kStsRgnEnd] = m.PgLen - 1;
+    uint8_t* b = m.PgByt.data();
+    const char16_t* t = m.PgTxt.data();
+    for (Long i = 0; i < m.PgLen; ++i) b[i] = static_cast<uint8_t>(t[i] & 0xFF);
+    std::fill(m.PgByt.begin() + m.PgLen, m.PgByt.end(), 0);
+}
+
+bool NativeHost::loadOrReport() {
+    if (lib_->loaded() || lib_->load()) return true;
+    const bool noEntry = lib_->errNmbr() == NativeLib::kErrNoEntry;
+    m.ui.setCaption(LblId::L2, u"DLLエラー  ErrNmbr = " + longText16(lib_->errNmbr()));
+    std::u16string desc = noEntry ? u"ネイティブエンジンの入口 SbDl が見つからない"
+                                  : u"ネイティブエンジン libqor.so が見つからない";
+    m.PlatErr(lib_->errNmbr(), desc + u"\r\n" + u16(lib_->error()), u"DLLPg");
+    return false;
+}
+
+int32_t NativeHost::callEngine() {
+    uint8_t* pg = m.GrfTr == 1 ? m.GrfPgByt.data() : m.PgByt.data();
+    ++calls;
+    return lib_->entry()(0, m.IntReg, m.StsReg, m.DllCallStck, m.ChrReg, m.DllLblTbl, m.MemM,
+                         reinterpret_cast<uint8_t*>(m.MemF), reinterpret_cast<uint8_t*>(m.MemXE), m.MemN,
+                         m.GrfReg, m.OpReg, pg);
+}
+
+// ---------------------------------------------------------------------------
+// The service loop.
+void NativeHost::DLLPg() {
+    m.ErrProc = u"DLLPg";
+    if (!loadOrReport()) return;
+    Long* S = m.StsReg;
+    if (m.HltOff == u"DllFrmKey") {
+        m.HltOff = u"0";
+        if (!vbStep(S[qor::kStsPos] + 1)) return;
+    } else if (m.HltOff == u"VBCode" || m.HltOff == u"FrmKey") {
+        m.HltOff = u"0";
+        if (!vbStep(m.PgPtINI + 1)) return;
+    } else if (m.HltOff != u"0") {
+        m.HltOff = u"0";
+    }
+    const bool limited = m.stepLimit < 1e300;
+    while (m.PgSt != 0) {
+        if (S[qor::kStsStop] != 0) break;
+        if (m.VBDLLTr != kDLL) m.VBDLLTr = kDLL;
+        const int32_t code = callEngine();
+        SbDlTr = code;
+        if (Long note = m.ChrReg[qor::kChrRangeNote]; note != 0) {
+            if (note == qor::kNoteTooSmall)
+                m.ui.setCaption(LblId::L4, u"tmp(DLL) < ±10^-308  ⇒  tmp(VB) = 0");
+            else if (note == qor::kNoteTooLarge)
+                m.ui.setCaption(LblId::L4, u"±10^+308 < tmp(DLL)");
+            m.ChrReg[qor::kChrRangeNote] = 0;
+        }
+        switch (code) {
+            case qor::kRetPeriod: m.yield(); break;
+            case qor::kRetPlot2D: m.plot2D(); break;
+            case qor::kRetPlot3D: m.plot3D(); break;
+            case qor::kRetGrfText: textAtPoint(); break;
+            case qor::kRetColour:
+            case qor::kRetColour2:
+            case qor::kRetColour2Pal: colourService(code); break;
+            case qor::kRetShow:
+                m.cmdShowLbl();
+                m.FXPGC2 += 1;
+                break;
+            case qor::kRetPrint:
+                m.cmdShowGraph();
+                m.FXPGC2 += 1;
+                break;
+            case qor::kRetData:
+                m.cmdShowData();
+                m.FXPGC2 += 1;
+                break;
+            case qor::kRetHandBack:
+                if (!FXPGDLL()) return;
+                break;
+            case qor::kRetSeg2D:
+            case qor::kRetSeg2DAxes:
+            case qor::kRetSeg3D:
+            case qor::kRetSeg3DAxes: DllTxtRcGrf(code); break;
+            case qor::kRetSegEnd: segmentEnd(); break;
+            case qor::kRetDate: {
+                // The engine leaves its cursor on "$" or on the letter after it.
+                Long p = S[qor::kStsPos];
+                const std::vector<uint8_t>& pg = m.GrfTr == 1 ? m.GrfPgByt : m.PgByt;
+                bool onDollar = p >= 0 && static_cast<size_t>(p) < pg.size() && pg[static_cast<size_t>(p)] == '$';
+                Long base = m.GrfTr == 1 ? m.GrfStDll : 0;
+                m.VBDLLTr = u"DLL+VB";
+                m.PgPt = base + (onDollar ? p + 1 : p);  // the "$"
+                m.PgCh = m.at(m.PgPt);
+                m.DateTr();
+                if (m.AbortCd) return;
+                S[qor::kStsPos] = m.PgPt - 1 - base;
+                m.OpReg[qor::kOpX] = m.IntX();
+                S[qor::kStsMode] = qor::kModeNewX;
+                m.FXPGC2 += 1;
+                break;
+            }
+            case qor::kRetStopped: goto afterLoop;
+            case qor::kRetEnd:
+                m.EEnd = 1;
+                m.EndPt = S[qor::kStsPos] + 1 + (m.GrfTr == 1 ? m.GrfStDll : 0);
+                m.PgEndTr();
+                break;
+            case qor::kRetHalt:
+                S[qor::kStsStop] = 81;
+                m.HLTON = u"DllCode";
+                return;
+            case qor::kRetError: ErrDLL(); break;
+            default:  // end of the region
+                m.EndPt = S[qor::kStsPos] + 1 + (m.GrfTr == 1 ? m.GrfStDll : 0);
+                m.PrntPtX = 4;
+                m.printX();
+                m.PgEndTr();
+                break;
+        }
+        if (m.AbortCd != 0 || m.CnclSw) return;
+        if (limited && m.PgON != 0 &&
+            static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi] + m.steps() >= m.stepLimit) {
+            m.Busy = 0;
+            m.PgOfTr();
+        }
+    }
+afterLoop:
+    switch (S[qor::kStsStop]) {
+        case 8:
+            S[qor::kStsStop] = 80;
+            if (m.HLTON == u"0") m.HLTON = u"DllKey";
+            break;
+        case 9:
+        case 99:
+            S[qor::kStsStop] = 0;
+            m.PgOfTr();
+            break;
+        default: break;
+    }
+}
+
+// One command of the built-in interpreter at a 1-based position.
+bool NativeHost::vbStep(Long pgPt) {
+    m.PgPt = pgPt;
+    m.FXPG();
+    m.StsReg[qor::kStsPos] = m.PgPt - 1;
+    if (m.AbortCd != 0 || m.PgON == 0) return false;
+    // A key halt during the command resumes in the engine right after it.
+    return m.HLTON == u"0";
+}
+
+bool NativeHost::FXPGDLL() {
+    Long* S = m.StsReg;
+    const char16_t C = static_cast<char16_t>(S[qor::kStsCmd]);
+    if (m.GrfTr == 1 && C != u'@') {
+        m.Err(ek::ErMsg, u"gS[gs]～gEの間では使用できないコード", u"DLLPg");
+        return false;
+    }
+    m.VBDLLTr = u"DLL+VB";
+    // Inside a graph segment the engine's offsets are relative to it.
+    const Long base = m.GrfTr == 1 ? m.GrfStDll : 0;
+    if (C == u'@' || (C == u'P' && S[qor::kStsLetter] == 'J')) {
+        // The engine consumed the letter; the command reads it again.
+        m.PgPt = S[qor::kStsPos] + base;
+        m.PgCh = m.at(m.PgPt);
+        if (C == u'@') {
+            m.NmbrReg = m.OpReg[qor::kOpX];
+            S[qor::kStsMode] = qor::kModeClearOps;
+            m.VBTr1();
+        } else {
+            m.PrntTr();
+        }
+        if (m.AbortCd) return false;
+        S[qor::kStsPos] = m.PgPt - 1 - base;
+        VBStepSw = false;
+    } else {
+        if (C == u'P') S[qor::kStsPos] -= 1;
+        VBStepSw = true;
+    }
+    if (VBStepSw) return vbStep(S[qor::kStsPos] + 1);
+    m.FXPGC2 += 1;
+    m.VBDLLTr = kDLL;
+    return true;
+}
+
+}  // namespace miqor
