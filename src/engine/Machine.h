@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/Canvas.h"
+#include "graphics/Fonts.h"
 #include "engine/Surface.h"
 
 namespace miqor {
@@ -285,6 +286,71 @@ public:
     int16_t GrfPtSw = 0;
     void plot2D();
     void plot3D();
+
+    // ---- graph area: scales, frames, position display, colours, fonts ----
+    // (Graph.cpp, GraphShow.cpp). The window mirrors the coordinate boxes
+    // into TXYZTxt and is told of changes through graphUiChanged.
+    int16_t GrfPSwTxt = 0;                  // coordinate input: 0 off, 2 or 3 boxes
+    std::array<std::u16string, 3> TXYZTxt;  // texts of TXYZ1..TXYZ3
+    double GrfW = 4, GrfH = 4;              // visible units of the graph scale
+    int16_t XYPtM = 3, XYPtC = 2;           // digits of the position display
+    double PctrDX = 0, PctrDY = 0;          // last displayed position (y down)
+    int16_t PctrR = 1;                      // automatic redraw
+    Long PXYSz = 1, PGrSz = 1;              // axis and graph line widths
+    Color PBClr = 0x808080;
+    std::u16string PFnNm = kDefaultPctrFont;
+    double PFnSz = kDefaultPctrFontSize;
+    Long PFnOt = 0;
+    // Setting values of the graph area (from the settings file).
+    std::u16string PFnNmI = kDefaultPctrFont;
+    double PFnSzI = kDefaultPctrFontSize;
+    Long PFnOtI = 0, PXYSzI = 1, PGrSzI = 1;
+    Color PFClrI = 0xFF0000, PBClrI = 0x808080, PLClrI = 0xD0D0D0;
+    // Picture steps and zoom shown by the position display.
+    Long PntrMvDfN = 10;
+    double PctrMvDfPs = 20, PctrMvDfMs = -10, PctrTrDX = 1;
+    // Colour data of the last reading.
+    int16_t GtDIBtsSw = 0;
+    BitmapInfo BtMpHdr;
+    std::u16string PctrFlName, AddPctrFlName;
+    double PctrFlSize = 0, AddPctrFlSize = 0;
+    // Bitmap header of a loaded picture (modes 11, 20, 21); false on failure.
+    std::function<bool(int mode, BitmapInfo&, std::u16string& err)> pictureInfo;
+    LineFontTable PrFntTbl;                   // per-line print fonts
+    std::function<void()> graphUiChanged;     // boxes, pointer, focus
+    std::function<void()> applyTextFont;      // TFX font back to its settings
+
+    void XYEx();
+    void GEx(int md);
+    void GExZ(int md);
+    void PctrSclPrntMd(int md);
+    void GrfPtON();
+    void GrfPtOFF();
+    void GrfXYSet(int n);  // coordinate input with 2 or 3 boxes
+    void GrfPtTxtOFF();
+    // Services shared with the native engine's service loop. Each returns
+    // false when the value is out of range; nothing is reported then.
+    bool GrfJPrnt(double n);                // text of J memory n at the graph point
+    bool GrfClr16(int cell, double n);      // palette entry n into cell 0 or 10
+    bool GrfClr16M(int cell, double n);     // colour value n into cell 0 or 10
+    void GrfEndTr();                        // end of a graph block: print scale, display on
+    // Position display at a point of the current scale: mode 1 move, 2 click.
+    void PctrPtShw(double x, double y, int mode);
+    void PctrPtMark(double x, double y);    // Ctrl+click: values and a circle
+    void PctrClrDt(int mode);               // colour data display
+    void GrfDemo(int which);                // 1 sine, 2 cosine
+    void PctrFntINI();                      // font and colours back to the settings
+    void applyPctrFont();                   // current font and colours to the area
+    void setPctrFont(const std::u16string& name, double size, Color c, Long style);
+    void setPctrForeColor(Color c);
+    void setPctrBackColor(Color c);
+    void setPctrAxisColor(Color c);
+    void setPctrRedraw(bool on);
+    void PctrLnSet(const std::u16string& text);  // "axis,graph" line widths
+    void PctrBClr();                        // clear the graph area
+    void VrblFntLinePctr();                 // per-line font check
+    std::u16string graphSingleText(double v) const;
+    // ---- end of graph area ----
 };
 
 // Conversion of a real to a Long: nearest, halves to even. Callers check

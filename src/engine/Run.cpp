@@ -422,28 +422,6 @@ void Machine::cmdGraph() {
     }
 }
 
-void Machine::plot2D() {
-    double x = GrfReg[1], y = GrfReg[2];
-    if (std::fabs(x) <= GrfExNX && std::fabs(y) <= GrfExNY) {
-        double c = GrfReg[0];
-        Color col = inLongRange(c) ? static_cast<Color>(toLong(c)) & 0xFFFFFFu : 0;
-        cv.pset(x, -y, col);
-    }
-}
-
-void Machine::plot3D() {
-    double x = GrfReg[1], y = GrfReg[2], z = GrfReg[3];
-    double a = x * GrfCz - y * GrfSz;
-    double b = y * GrfCz + x * GrfSz;
-    double c = z * GrfCy - a * GrfSy;
-    // a' = a * GrfCy + z * GrfSy is the depth and is not drawn
-    double b2 = b * GrfCx - c * GrfSx;
-    double c2 = c * GrfCx + b * GrfSx;
-    double col = GrfReg[0];
-    Color cc = inLongRange(col) ? static_cast<Color>(toLong(col)) & 0xFFFFFFu : 0;
-    if (std::isfinite(b2) && std::isfinite(c2)) cv.pset(b2, -c2, cc);
-}
-
 // ---------------------------------------------------------------------------
 void Machine::PgEndTr() {
     if (AbortCd == 0) {

@@ -2,17 +2,23 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <cmath>
+
+#include "graphics/Fonts.h"
 
 namespace miqor {
 
 QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+Color fromQColor(const QColor& c) {
+    return static_cast<Color>(c.red()) | static_cast<Color>(c.green()) << 8 | static_cast<Color>(c.blue()) << 16;
+}
 
 static QString qs(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QtCanvas::QtCanvas(int w, int h) : img_(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32) {
-    img_.fill(toQColor(backColor));
+    img_.fill(toRgb(backColor));
 }
 
 void QtCanvas::resize(int w, int h) {
@@ -20,46 +26,73 @@ void QtCanvas::resize(int w, int h) {
     if (h < 1) h = 1;
     if (w == img_.width() && h == img_.height()) return;
     QImage n(w, h, QImage::Format_RGB32);
-    n.fill(toQColor(backColor));
+    n.fill(toRgb(backColor));
     if (autoRedraw) {
         QPainter p(&n);
         p.drawImage(0, 0, img_);
     }
     img_ = n;
+    dirty = true;
 }
 
 bool QtCanvas::savePng(const std::string& path) { return img_.save(QString::fromStdString(path), "PNG"); }
 
+bool QtCanvas::bitmapInfo(BitmapInfo& info, std::u16string& err) const {
+    if (img_.isNull()) {
+        err = u"ピクチャーがない";
+        return false;
+    }
+    info.width = img_.width();
+    info.height = img_.height();
+    info.bitsPerPixel = img_.depth();
+    info.dataSize = static_cast<int64_t>(img_.sizeInBytes());
+    return true;
+}
+
 QFont QtCanvas::font() const {
-    QFont f(qs(fontName));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPointSizeF(fontSize > 0 ? fontSize : 9);
+    int style = (fontBold ? 8 : 0) | (fontItalic ? 4 : 0) | (fontUnderline ? 2 : 0) | (fontStrikeout ? 1 : 0);
+    if (font_ && fontKeyName_ == fontName && fontKeySize_ == fontSize && fontKeyStyle_ == style) return *font_;
+    QFont f(qs(substituteFontName(fontName)));
+    double pt = fontSize;
+    if (!(pt > 0) || !std::isfinite(pt)) pt = kDefaultPctrFontSize;
+    if (pt > 2000) pt = 2000;
+    f.setPointSizeF(pt);
     f.setBold(fontBold);
     f.setItalic(fontItalic);
     f.setUnderline(fontUnderline);
+    f.setStrikeOut(fontStrikeout);
+    font_ = f;
+    fontKeyName_ = fontName;
+    fontKeySize_ = fontSize;
+    fontKeyStyle_ = style;
     return f;
 }
 
-void QtCanvas::pxClear(Color back) { img_.fill(toQColor(back)); }
+void QtCanvas::pxClear(Color back) { img_.fill(toRgb(back)); }
 
 void QtCanvas::pxText(int px, int py, const std::u16string& text, Color c) {
     QPainter p(&img_);
-    p.setFont(font());
+    QFont f = font();
+    p.setFont(f);
     p.setPen(toQColor(c));
-    QFontMetrics fm(p.font());
+    QFontMetrics fm(f, &img_);
     p.drawText(px, py + fm.ascent(), qs(text));
 }
 
-int QtCanvas::pxTextHeight(const std::u16string&) const { return QFontMetrics(font()).height(); }
+// Metrics on the image's own resolution, so that the window and the
+// runner measure alike whatever the screen.
+int QtCanvas::pxTextHeight(const std::u16string&) const { return QFontMetrics(font(), &img_).height(); }
 
 int QtCanvas::pxTextWidth(const std::u16string& text) const {
-    return QFontMetrics(font()).horizontalAdvance(qs(text));
+    return QFontMetrics(font(), &img_).horizontalAdvance(qs(text));
 }
 
 void QtCanvas::pxPoint(int px, int py, Color c, int width) {
     if (width <= 1) {
-        if (px >= 0 && py >= 0 && px < img_.width() && py < img_.height())
-            img_.setPixel(px, py, toQColor(c).rgb());
+        // The hot path of plotting: one store into the scan line.
+        if (static_cast<unsigned>(px) < static_cast<unsigned>(img_.width()) &&
+            static_cast<unsigned>(py) < static_cast<unsigned>(img_.height()))
+            reinterpret_cast<QRgb*>(img_.scanLine(py))[px] = toRgb(c);
         return;
     }
     QPainter p(&img_);
@@ -70,13 +103,14 @@ void QtCanvas::pxPoint(int px, int py, Color c, int width) {
 
 void QtCanvas::pxLine(double x1, double y1, double x2, double y2, Color c, int width) {
     QPainter p(&img_);
-    p.setPen(QPen(toQColor(c), width < 1 ? 1 : width));
+    QPen pen(toQColor(c), width < 1 ? 1 : width);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
     p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
 void QtCanvas::pxEllipse(double cx, double cy, double rx, double ry, Color c, int width) {
     QPainter p(&img_);
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(toQColor(c), width < 1 ? 1 : width));
     p.drawEllipse(QPointF(cx, cy), rx, ry);
 }

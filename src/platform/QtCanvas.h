@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <functional>
+#include <optional>
 
 #include "graphics/Canvas.h"
 
@@ -13,14 +14,18 @@ public:
     QtCanvas(int w, int h);
     int pixelWidth() const override { return img_.width(); }
     int pixelHeight() const override { return img_.height(); }
-    // Keeps the drawing (top left) when the window changes size.
+    // Keeps the drawing (top left) when automatic redraw is on; otherwise
+    // the new picture is the back colour only. Sizes below 1 count as 1.
     void resize(int w, int h);
     const QImage& image() const { return img_; }
     bool savePng(const std::string& path) override;
+    bool bitmapInfo(BitmapInfo& info, std::u16string& err) const override;
     void update() override {
         if (onUpdate) onUpdate();
     }
     std::function<void()> onUpdate;
+    // The font the area prints with (installed family for the name).
+    QFont font() const;
 
 protected:
     void pxClear(Color back) override;
@@ -32,11 +37,20 @@ protected:
     void pxEllipse(double cx, double cy, double rx, double ry, Color c, int width) override;
 
 private:
-    QFont font() const;
     QImage img_;
+    // Font cache keyed by the canvas font fields.
+    mutable std::optional<QFont> font_;
+    mutable std::u16string fontKeyName_;
+    mutable double fontKeySize_ = 0;
+    mutable int fontKeyStyle_ = -1;
 };
 
-// Colour value (red in the low byte) to QColor.
+// Colour value (red in the low byte) to QColor and to a 32-bit pixel.
 QColor toQColor(Color c);
+inline QRgb toRgb(Color c) {
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+// QColor to a colour value.
+Color fromQColor(const QColor& c);
 
 }  // namespace miqor
