@@ -15,6 +15,8 @@ class QAction;
 
 namespace miqor {
 
+class NativeHost;
+
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
 public:
@@ -60,6 +62,7 @@ protected:
     void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
     void buildDllUi();    // FMainDll.cpp: native engine start
+    void ClcStDll();      // F12
 
 private:
     void buildMenus();
@@ -67,6 +70,7 @@ private:
     void syncChecks();
 
     std::unique_ptr<Machine> m_;
+    std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;
     qint64 lastPump_ = 0;
