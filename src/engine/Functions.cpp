@@ -95,14 +95,19 @@ void argErr(Machine& m, const char16_t* proc) {
 }
 
 // floor(log10 |v|) for v != 0, exact also where log10 rounds across a
-// power of ten. Subnormals give -308.
+// power of ten.
 int decExp(double v) {
     double a = std::fabs(v);
+    int shift = 0;
+    if (a < 1e-290) {  // below the table (subnormals): scale up first
+        a *= 1e300;
+        shift = -300;
+    }
     double l = std::floor(std::log10(a));
     int e = l > 308 ? 308 : (l < -308 ? -308 : static_cast<int>(l));
     while (e > -308 && a < pow10i(e)) --e;
     while (e < 308 && a >= pow10i(e + 1)) ++e;
-    return e;
+    return e + shift;
 }
 
 // v * 10^k for k in -650..650 without intermediate overflow.
