@@ -34,7 +34,7 @@ std::u16string Machine::graphSingleText(double v) const {
 // ---------------------------------------------------------------------------
 // Graph scale for the current mode, from the graph registers or from the
 // coordinate boxes when they are shown.
-void Machine::XYEx() {
+bool Machine::XYEx() {
     double* g = GrfReg;
     double W = 0, H = 0;
     if (GrfPtSw == 2) {
@@ -59,18 +59,18 @@ void Machine::XYEx() {
     ScaleRect r = graphScale(W, H, cv.pixelWidth(), cv.pixelHeight(), ScrGX, ScrGY);
     if (!std::isfinite(r.width) || !std::isfinite(r.height) || !std::isfinite(W * H)) {
         PlatErr(kErrOverflow, u"オーバーフローしました。", u"XYEx");
-        return;
+        return false;
     }
     GrfW = W;
     GrfH = H;
     cv.setScaleRect(r.left, r.top, r.width, r.height);
+    return true;
 }
 
 // 2-D frame; md = 1 draws the axes with their ticks and unit values.
-void Machine::GEx(int md) {
+bool Machine::GEx(int md) {
     GrfPtSw = 2;
-    XYEx();
-    if (AbortCd) return;
+    if (!XYEx()) return false;
     ui.hideDataText();
     GrfExNX = static_cast<float>(std::fabs(cv.scaleLeft()) * 0.98);
     GrfExNY = static_cast<float>(std::fabs(cv.scaleTop()) * 0.98);
@@ -87,20 +87,20 @@ void Machine::GEx(int md) {
         cv.currentX = 0;
         cv.currentY = GrfH / 4;
         cv.print(graphSingleText(GrfH / 4));
-        return;
+        return true;
     }
     cv.drawWidth = static_cast<int>(PGrSz);
     cv.foreColor = registerColor(GrfReg[0]);
+    return true;
 }
 
 // 3-D frame: the rotation of cells 7 to 9; md = 1 draws the three axes.
-void Machine::GExZ(int md) {
+bool Machine::GExZ(int md) {
     GrfPtSw = 3;
-    XYEx();
-    if (AbortCd) return;
+    if (!XYEx()) return false;
     ui.hideDataText();
     for (int i = 7; i <= 9; ++i)
-        if (!checkFinite(GrfReg[i], u"GExZ")) return;
+        if (!checkFinite(GrfReg[i], u"GExZ")) return false;
     Rotation r = Rotation::fromDegrees(GrfReg[7], GrfReg[8], GrfReg[9]);
     GrfSx = r.sx;
     GrfCx = r.cx;
@@ -108,7 +108,7 @@ void Machine::GExZ(int md) {
     GrfCy = r.cy;
     GrfSz = r.sz;
     GrfCz = r.cz;
-    if (md != 1) return;
+    if (md != 1) return true;
     double p[3][2];
     r.axisImages(GrfReg[4], GrfReg[5], GrfReg[6], p);
     cv.drawWidth = static_cast<int>(PXYSz);
@@ -128,6 +128,7 @@ void Machine::GExZ(int md) {
         cv.print(names[i]);
     }
     cv.drawWidth = static_cast<int>(PGrSz);
+    return true;
 }
 
 void Machine::PctrSclPrntMd(int md) {
@@ -140,8 +141,7 @@ void Machine::PctrSclPrntMd(int md) {
 
 void Machine::GrfPtON() {
     if (GrfPtSw != 2 && GrfPtSw != 3) GrfPtSw = 2;
-    XYEx();
-    if (AbortCd) return;
+    if (!XYEx()) return;
     PrntPt = 0;
     cv.currentX = 0;
     cv.currentY = cv.scaleTop();

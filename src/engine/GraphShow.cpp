@@ -67,8 +67,7 @@ void Machine::GrfDemo(int which) {
     double t0 = ui.msClock();
     GrfReg[4] = 2;
     GrfReg[5] = 1;
-    GEx(1);
-    if (AbortCd) return;
+    if (!GEx(1)) return;
     Color c = paletteColor(which == 1 ? 14 : 11);
     cv.foreColor = c;
     for (float x = -6.2831855f; x <= 6.2831855f; x += 0.01f)

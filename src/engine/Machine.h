@@ -320,9 +320,9 @@ public:
     std::function<void()> graphUiChanged;     // boxes, pointer, focus
     std::function<void()> applyTextFont;      // TFX font back to its settings
 
-    void XYEx();
-    void GEx(int md);
-    void GExZ(int md);
+    bool XYEx();  // false after an overflow report
+    bool GEx(int md);   // false after a report
+    bool GExZ(int md);
     void PctrSclPrntMd(int md);
     void GrfPtON();
     void GrfPtOFF();

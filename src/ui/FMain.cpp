@@ -170,6 +170,7 @@ void FMain::setStartAtCaret(bool on) {
 void FMain::ClcStVB() {
     m_->StartVB();
     BxPctrF->flushIfDirty();
+    if (focusCoordBox()) return;
     if (m_->Busy == 0 && m_->PgON == 0 && TFX->isVisible() && !isMinimized() && (m_->EndCr || m_->HltCr))
         TFX->setFocus();
 }

@@ -16,6 +16,7 @@ class QAction;
 namespace miqor {
 
 class NativeHost;
+class GraphUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -60,6 +61,7 @@ protected:
 
     // Parts of the window built in their own files.
     void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
+    bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
     void buildDllUi();    // FMainDll.cpp: native engine start
     void ClcStDll();      // F12
@@ -71,6 +73,7 @@ private:
 
     std::unique_ptr<Machine> m_;
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
+    GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;
     qint64 lastPump_ = 0;
