@@ -1,0 +1,161 @@
+#include "memory/FileIO.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "memory/Codec.h"
+
+namespace miqor {
+
+namespace {
+FileResult sysFail(int e) {
+    FileResult r;
+    r.sysErr = e;
+    r.message = std::strerror(e);
+    switch (e) {
+        case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: r.err = FileErr::NotFound; break;
+        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: r.err = FileErr::Access; break;
+        default: r.err = FileErr::Other; break;
+    }
+    return r;
+}
+
+bool writeAll(int fd, std::string_view b) {
+    const char* p = b.data();
+    std::size_t n = b.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+std::string dirOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+}  // namespace
+
+FileResult readWholeFile(const std::string& path, std::string& out) {
+    if (path.empty()) return sysFail(ENOENT);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return sysFail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        return sysFail(e);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return sysFail(EISDIR);
+    }
+    std::string buf;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) buf.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return sysFail(e);
+        }
+        if (n == 0) break;
+        buf.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    out.swap(buf);
+    return {};
+}
+
+FileResult replaceFile(const std::string& pathIn, std::string_view bytes, unsigned newMode) {
+    if (pathIn.empty()) return sysFail(ENOENT);
+    std::string path = pathIn;
+    // Replace what a symbolic link points to, not the link.
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char real[PATH_MAX];
+        if (::realpath(path.c_str(), real)) path = real;
+    }
+    struct stat st {};
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return sysFail(EISDIR);
+    if (exists && ::access(path.c_str(), W_OK) != 0) return sysFail(errno);
+
+    std::string tmpl = dirOf(path) + "/.miqor-save-XXXXXX";
+    std::string tmp = tmpl;
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return sysFail(errno);
+    auto fail = [&](int e) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return sysFail(e);
+    };
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t um = ::umask(0);
+        ::umask(um);
+        mode = static_cast<mode_t>(newMode) & ~um;
+    }
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (!writeAll(fd, bytes)) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        return sysFail(e);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        return sysFail(e);
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return {};
+}
+
+FileResult loadCp932Text(const std::string& path, std::u16string& out, std::uintmax_t* byteSize) {
+    std::string bytes;
+    FileResult r = readWholeFile(path, bytes);
+    if (!r) return r;
+    auto text = decodeCp932(bytes);
+    if (!text) {
+        r.err = FileErr::NotText;
+        return r;
+    }
+    if (byteSize) *byteSize = bytes.size();
+    out = std::move(*text);
+    return r;
+}
+
+FileResult saveCp932Text(const std::string& path, const std::u16string& text) {
+    auto bytes = encodeCp932(text);
+    if (!bytes) {
+        FileResult r;
+        r.err = FileErr::Unencodable;
+        return r;
+    }
+    return replaceFile(path, *bytes);
+}
+
+}  // namespace miqor

@@ -1,0 +1,126 @@
+// Text files in CP932: strict loading, byte-exact saving, atomic replacing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "memory/FileIO.h"
+#include "memory/TextMemory.h"
+
+using namespace miqor;
+
+namespace {
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char t[] = "/tmp/miqor-files-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() {
+        std::string cmd = "rm -rf '" + path + "'";
+        (void)!system(cmd.c_str());
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    int entries() const {
+        int n = 0;
+        DIR* d = opendir(path.c_str());
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.' || std::string(e->d_name).find("miqor-save") != std::string::npos) ++n;
+        closedir(d);
+        return n;
+    }
+};
+
+void writeBytes(const std::string& p, const std::string& b) {
+    std::ofstream(p, std::ios::binary) << b;
+}
+std::string readBytes(const std::string& p) {
+    std::string out;
+    EXPECT_TRUE(readWholeFile(p, out));
+    return out;
+}
+// "あいう" CR LF "ｱ①～" in CP932
+const std::string kSjis = "\x82\xa0\x82\xa2\x82\xa4\r\n\xb1\x87\x40\x81\x60";
+}  // namespace
+
+TEST(TextFiles, LoadAndSaveAreByteExact) {
+    TempDir d;
+    writeBytes(d.file("a.txt"), kSjis);
+    std::u16string t;
+    std::uintmax_t size = 0;
+    ASSERT_TRUE(loadCp932Text(d.file("a.txt"), t, &size));
+    EXPECT_EQ(size, kSjis.size());
+    EXPECT_EQ(t, u"あいう\r\nｱ①～");
+    ASSERT_TRUE(saveCp932Text(d.file("b.txt"), t));
+    EXPECT_EQ(readBytes(d.file("b.txt")), kSjis);
+}
+
+TEST(TextFiles, RefusesWhatIsNotCp932AndKeepsTheTarget) {
+    TempDir d;
+    writeBytes(d.file("bad.txt"), "abc\x82");  // a lead byte without its trail byte
+    std::u16string t = u"before";
+    FileResult r = loadCp932Text(d.file("bad.txt"), t);
+    EXPECT_EQ(r.err, FileErr::NotText);
+    EXPECT_EQ(t, u"before");
+    r = loadCp932Text(d.file("missing.txt"), t);
+    EXPECT_EQ(r.err, FileErr::NotFound);
+    EXPECT_EQ(t, u"before");
+    // A character without a CP932 form writes nothing.
+    writeBytes(d.file("keep.txt"), "old");
+    r = saveCp932Text(d.file("keep.txt"), u"emoji \U0001F600");
+    EXPECT_EQ(r.err, FileErr::Unencodable);
+    EXPECT_EQ(readBytes(d.file("keep.txt")), "old");
+}
+
+TEST(TextFiles, FailedLoadLeavesMemoryAndNameAsTheyWere) {
+    TempDir d;
+    writeBytes(d.file("bin.dat"), std::string("\xff\xfe\x00\x01", 4));
+    std::u16string text = u"kept", name = u"kept.TXT";
+    EXPECT_FALSE(loadTextMemory(text, name, d.file("bin.dat"), u"new"));
+    EXPECT_FALSE(loadTextMemory(text, name, d.file("nope.txt"), u"new"));
+    EXPECT_EQ(text, u"kept");
+    EXPECT_EQ(name, u"kept.TXT");
+    writeBytes(d.file("ok.txt"), "fine");
+    EXPECT_TRUE(loadTextMemory(text, name, d.file("ok.txt"), u"ok"));
+    EXPECT_EQ(text, u"fine");
+    EXPECT_EQ(name, u"ok");
+}
+
+TEST(ReplaceFile, ShorterContentKeepsModeAndLeavesNoTemporaryFile) {
+    TempDir d;
+    std::string p = d.file("t.txt");
+    writeBytes(p, std::string(10000, 'x'));
+    chmod(p.c_str(), 0640);
+    ASSERT_TRUE(replaceFile(p, "short"));
+    EXPECT_EQ(readBytes(p), "short");
+    struct stat st {};
+    stat(p.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(d.entries(), 1);
+}
+
+TEST(ReplaceFile, FollowsALinkAndFailsWithoutHarm) {
+    TempDir d;
+    std::string real = d.file("real.txt"), link = d.file("link.txt");
+    writeBytes(real, "old");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(replaceFile(link, "new"));
+    struct stat st {};
+    lstat(link.c_str(), &st);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readBytes(real), "new");
+
+    // A folder is not replaced; a missing folder is reported as not found.
+    EXPECT_EQ(replaceFile(d.path, "x").err, FileErr::Access);
+    EXPECT_EQ(replaceFile(d.file("no/such.txt"), "x").err, FileErr::NotFound);
+    if (geteuid() != 0) {  // root writes anywhere
+        chmod(d.path.c_str(), 0500);
+        FileResult r = replaceFile(real, "lost");
+        chmod(d.path.c_str(), 0700);
+        EXPECT_EQ(r.err, FileErr::Access);
+        EXPECT_EQ(readBytes(real), "new");
+    }
+    EXPECT_EQ(d.entries(), 2);
+}
