@@ -166,7 +166,7 @@ LD cosDeg(LD x) {
 LD tanDeg(LD x) {
   DD s, c;
   sinCosDeg(x, s, c);
-  if (c.hi == 0) return s.hi / c.hi;  // the pole: an infinity
+  if (c.hi == 0) return s.hi > 0 ? HUGE_VALL : -HUGE_VALL;  // the pole, signed as the sine
   return ddDiv(s, c).hi;
 }
 
