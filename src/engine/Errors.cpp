@@ -172,8 +172,7 @@ void Machine::ErrINI(const std::u16string& R, Long P) {
     if (!startingUp) {
         Long C = P;
         if (C < 1) C = 1;
-        Long caret = C - 1 - static_cast<Long>(TFXFront.size());
-        ui.setCaret(caret < 0 ? 0 : caret);
+        setAbsCaret(C - 1);
         PgPt = PgLen + 2;
     }
 }

@@ -1,4 +1,5 @@
-// Halts: the halt command, entering a halt and releasing it.
+// Halts: the halt command, entering a halt and releasing it, and the stop
+// keys of the window.
 #include <cstdio>
 
 #include "engine/Machine.h"
@@ -20,7 +21,7 @@ std::u16string Machine::runSummaryTail() const {
 
 void Machine::HltTr() {
     THltSt = TClc_PgEnd = ui.msClock();
-    bool keyHalt = HLTON == u"DllKey" || HLTON == u"DllFrmKey" || HLTON == u"FrmKey";
+    const bool keyHalt = HLTON == u"DllKey" || HLTON == u"DllFrmKey" || HLTON == u"FrmKey";
     if (keyHalt) Busy = 0;
     yield();
     if (HLTON == u"VBCode" || HLTON == u"FrmKey") {
@@ -37,20 +38,19 @@ void Machine::HltTr() {
     L3Cptn = u"HLT " + longText16(HltLC) + u"  " + runSummaryTail();
     ui.setCaption(LblId::L3, L3Cptn);
     yield();
-    if (HltCr == 1) {
-        Long c = HltLC - 1 - static_cast<Long>(TFXFront.size());
-        ui.setCaret(c < 0 ? 0 : c);
-    }
+    if (HltCr == 1) setAbsCaret(HltLC - 1);
 }
 
 void Machine::HltOfTr() {
     DfTmHlt = (ui.msClock() - THltSt) / 1000.0;
     StsReg[190] = 0;
     HltOff = HLTON;
-    bool codeHalt = HLTON == u"DllCode" || HLTON == u"VBCode";
+    const bool codeHalt = HLTON == u"DllCode" || HLTON == u"VBCode";
     if (codeHalt && textChanged && GrfTr == 0) {
-        // Re-extract the edited text; positions keep their meaning.
-        std::u16string all = joinedText();
+        // The text was edited during the halt: join it again and take the
+        // program from it; the run goes on at the same position.
+        if (!Txt32KRcCrsr()) return;
+        const std::u16string& all = TFXAll;
         size_t cut = all.size();
         for (size_t i = 0; i + 1 < all.size(); ++i)
             if (all[i] == u':' && (all[i + 1] == u'E' || all[i + 1] == u'e')) {
@@ -59,6 +59,8 @@ void Machine::HltOfTr() {
             }
         PgTxt.assign(all, 0, cut);
         PgLen = static_cast<Long>(PgTxt.size());
+        PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+        GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
         textChanged = false;
         if (rebuildDllBytes) rebuildDllBytes();
     }
@@ -77,6 +79,39 @@ void Machine::HltOfTr() {
         ClcStVBTr();
         Busy = 0;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Stop keys. They only set flags or end the run; a loop in progress sees
+// the change at its next step end.
+
+void Machine::haltKey() {
+    CnclSw = true;
+    if (PgON != 1) return;
+    if (HLTON == u"VBCode" || HLTON == u"DllCode") {
+        CnclSw = false;
+        return;
+    }
+    HLTON = DLLSt == 1 ? u"DllFrmKey" : u"FrmKey";
+}
+
+void Machine::stopKey() {
+    Busy = 0;
+    if (PgON != 0) PgOfTr();
+}
+
+void Machine::forcedStopKey() {
+    if (commOff) commOff();
+    if (PgON != 0) PgOfTr();
+    if (closeFiles) closeFiles();
+    Busy = 0;
+    forcedStop = true;
+    PlatErr(11, u"", u"FMainKey");
+}
+
+void Machine::resetRunClock() {
+    TClc_PgSt = ui.msClock();
+    ui.setCaption(LblId::L3, u"0[Sec]");
 }
 
 }  // namespace miqor

@@ -170,7 +170,52 @@ public:
     // ---- the edited text beyond the shown page ----------------------------
     std::u16string TFXFront, TFXRear;
     std::u16string DtTxtRear;
-    Long TxtEx = 60000;  // page size in characters
+    Long TxtEx = 20100;  // page size in characters
+
+    // ---- text boxes, paging and text memories (TextBox.cpp) ---------------
+    std::u16string TFXAll;  // the whole main text, valid after a reassembly
+    Long TFXAllLen = 0, TFXPage = -1, TFXPageN = 1, TFXPageSft = 0, TFXPageCut = 0;
+    std::u16string TxtBxName, DtTxtBxName;
+    bool TFXChng = false, TFXChngT32 = false;
+    void Txt32K01Rc();            // show page 1 of TFXAll
+    void Txt32KRc(int mode);      // mode 1: TFXAll was just replaced; else reassemble first
+    bool Txt32KRcCrsr();          // reassemble and re-page, caret kept; false on error
+    void DTxt32Rc(std::u16string all);  // show a text in the data box (tail hidden)
+    Long absCaret() const;        // 0-based caret in the whole main text
+    void setAbsCaret(Long p0);    // caret at a 0-based position, showing its page
+    void pageKey(int key, bool caretToEnd);  // 0 prev, 1 next, 2 first, 3 last
+    std::u16string dataTextAll() const;      // data box text + hidden tail
+    size_t dataTextLen() const;
+    // Menu operation guard: false when the operation must not run.
+    bool menuOpBegin(bool idleOnly = false);
+    void menuOpEnd();
+    void StrtINI();
+    // Text memory operations (n is the memory number).
+    void MRcTxt(int n);
+    void MShwTxt(int n);
+    void MShwDTxt(int n);
+    void MAddDtTxt(int n);
+    void MCpyDtTxt(int n);
+    void MAddClpb(int n);
+    void MCpyClpb(int n);
+    void ClpbCpyM(int n);
+    void TxtM0Cpy(int n);
+    void TxtMClr(int n);
+    void TxtMINI();
+    bool TxtFMOpnTr(int n, const std::u16string& path);  // load a file into TxtM n
+    bool TxtFMSvTr(int n, const std::u16string& path);   // save TxtM n to a file
+    void TxBxRcClpBData();   // clipboard to the main text box
+    void TxBxAllPgClpBRc();  // all pages to the clipboard
+    void DtTxtClpb(bool append);  // clipboard to (or appended to) the data box
+    void ClpbCpyDtTxt();     // data box to the clipboard
+    void DtTxtExchngTxt();   // exchange the two boxes
+    void TxtBxClrTr();
+    void DtTxtClr();
+    Long CrsrTBxDTBx1 = 0, CrsrTBxDTBx2 = 0;  // cursor history of the exchange
+    std::function<void()> onMainTextShown;    // search position reset, file type
+    std::u16string TInputSw;  // mode of the prompt box, "" when closed
+    // Key state recorded by the key handler.
+    bool KeyShift = false, KeyCtrl = false, KeyAlt = false;
 
     // ====================================================================
     // Run control
@@ -239,6 +284,19 @@ public:
     void cmdShowData();   // "
     void PrntTr();
     void VBTr1();
+    // Print commands and formats (Print.cpp, ShowAs.cpp)
+    std::u16string MDtRc = u"MN,0,80,D,RS,L,0,Z";  // dump record format
+    bool MDtRcTr();           // validates MDtRc; reports and returns false when wrong
+    void PrntChShw();
+    void PrntJ();
+    void PrntMDt();
+    bool endAfterNumber();  // ends the run when a number ended with "E"
+    void printAtColumn(const std::u16string& s);  // next column position, step 2
+    std::u16string extDisplayText() const;        // IntReg 2, 3, 4
+    std::function<void(const std::u16string& dest)> sendClcDt;  // destinations of ClcDt
+    std::function<double()> windowLayoutNo;                     // "@W"
+    std::function<std::u16string()> dllVersionText;             // "@D" in a native run
+    double DgrReg[21] = {};
     void CntrlTr();
     void TimerTr();
     void RecTr();
@@ -251,6 +309,13 @@ public:
     double THltSt = 0, DfTmHlt = 0, NVBINI = 0, HltDX = 0;
     Long HltLC = 0, HltLX = 0;
     std::u16string HltSX;
+    double TmrScHltTm = 0;
+    // Stop keys (Halt.cpp).
+    void haltKey();         // Esc
+    void stopKey();         // Shift+Ctrl+Alt+key
+    void forcedStopKey();   // Ctrl+Alt+Space
+    void resetRunClock();   // Alt+Z
+    std::function<void()> commOff;
 
     // Hooks into other subsystems (set by whoever owns them).
     std::function<void()> reloadSettings;

@@ -27,9 +27,12 @@ void Machine::printX() {
     cv.print(graphNumText(X()));
 }
 
+// A new line of the data text goes into the box while the box has room;
+// once a tail is hidden, every later line goes to the end of the tail, so
+// the lines stay in order. Neither path copies the whole text.
 void Machine::appendDataLine(const std::u16string& s) {
-    std::u16string box = ui.dataText();
-    if (!DtTxtRear.empty() || static_cast<Long>(box.size() + 2 + s.size()) > TxtEx) {
+    size_t box = ui.dataTextSize();
+    if (!DtTxtRear.empty() || box + 2 + s.size() > static_cast<size_t>(TxtEx < 0 ? 0 : TxtEx)) {
         DtTxtRear += u"\r\n";
         DtTxtRear += s;
     } else {
@@ -56,8 +59,5 @@ void Machine::cmdShowData() {
     ui.setCaption(LblId::L2, longText16(IntX()));
     yield();
 }
-
-void Machine::PrntTr() { unknownChar(); }
-void Machine::VBTr1() { unknownChar(); }
 
 }  // namespace miqor

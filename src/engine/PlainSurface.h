@@ -27,7 +27,12 @@ public:
     std::u16string dataText() const override { return data; }
     void setDataText(const std::u16string& t) override { data = t; }
     void appendDataText(const std::u16string& tail) override { data += tail; }
+    size_t dataTextSize() const override { return data.size(); }
+    void showDataText() override { dataVisible = true; }
+    void hideDataText() override { dataVisible = false; }
+    bool dataTextVisible() const override { return dataVisible; }
     void setClipboardText(const std::u16string& t) override { clipboard = t; }
+    std::u16string clipboardText() const override { return clipboard; }
     void yield() override {
         ++yields;
         if (onYield) onYield();
@@ -40,6 +45,7 @@ public:
     std::map<LblId, std::u16string> captions;
     std::u16string main, data, clipboard;
     int32_t caretPos = 0;
+    bool dataVisible = true;
     long yields = 0;
     std::function<void()> onYield;
 };

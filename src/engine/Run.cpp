@@ -95,8 +95,8 @@ void Machine::ClcStVBTr() {
 
 bool Machine::PgStTr1() {
     PgStINI();
-    std::u16string all = joinedText();
-    if (AbortCd) return false;
+    if (!Txt32KRcCrsr()) return false;  // join the pages (the page shown may move)
+    const std::u16string& all = TFXAll;
     // The program ends before the first ":E" (either case).
     size_t cut = all.size();
     for (size_t i = 0; i + 1 < all.size(); ++i) {
@@ -439,9 +439,8 @@ void Machine::PgEndTr() {
         yield();
         Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
         if (endCaret < 0) endCaret = 0;
-        Long front = static_cast<Long>(TFXFront.size());
         if (EndCr == 1) ui.setCaret(StartPt);
-        else if (EndCr == 2) ui.setCaret(endCaret - front < 0 ? 0 : endCaret - front);
+        else if (EndCr == 2) setAbsCaret(endCaret);
         DLLSt = -1;
         PgSt = 0;
         PgOFF = 0;

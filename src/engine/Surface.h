@@ -30,8 +30,14 @@ public:
     virtual void setDataText(const std::u16string& text) = 0;
     virtual void appendDataText(const std::u16string& tail) { setDataText(dataText() + tail); }
     virtual void hideDataText() {}
+    // Length of the data box text in model characters (CR LF counts two).
+    virtual size_t dataTextSize() const { return dataText().size(); }
+    virtual void showDataText() {}  // make the data box visible and focus it
+    virtual bool dataTextVisible() const { return true; }
+    virtual void focusMainText() {}
 
     virtual void setClipboardText(const std::u16string& text) { (void)text; }
+    virtual std::u16string clipboardText() const { return {}; }
 
     // Let the user interface process pending events. Must be cheap when
     // nothing is pending.
