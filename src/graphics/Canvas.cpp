@@ -62,9 +62,9 @@ void Canvas::clear() {
 }
 
 void Canvas::pset(double x, double y, Color c) {
-    pxPoint(clampPx(toPxX(x)), clampPx(toPxY(y)), c & 0xFFFFFFu, drawWidth);
     currentX = x;
     currentY = y;
+    pxPoint(clampPx(toPxX(x)), clampPx(toPxY(y)), c & 0xFFFFFFu, drawWidth);
     dirty = true;
 }
 

@@ -112,6 +112,7 @@ protected:
     virtual void pxText(int px, int py, const std::u16string& text, Color c) = 0;
     virtual int pxTextHeight(const std::u16string& text) const = 0;
     virtual int pxTextWidth(const std::u16string& text) const = 0;
+    // The point being set is (currentX, currentY) in the scale.
     virtual void pxPoint(int px, int py, Color c, int width) = 0;
     virtual void pxLine(double x1, double y1, double x2, double y2, Color c, int width) = 0;
     virtual void pxEllipse(double cx, double cy, double rx, double ry, Color c, int width) = 0;
