@@ -98,6 +98,7 @@ void argErr(Machine& m, const char16_t* proc) {
 // power of ten.
 int decExp(double v) {
     double a = std::fabs(v);
+    if (!std::isfinite(a) || a == 0) return 0;
     int shift = 0;
     if (a < 1e-290) {  // below the table (subnormals): scale up first
         a *= 1e300;
@@ -121,6 +122,17 @@ double scale10(double v, int k) {
         k += 308;
     }
     return k >= 0 ? v * pow10i(k) : v / pow10i(-k);
+}
+
+// Rounding to n significant digits (halves away from zero) as N45Tr does
+// it, also for magnitudes below 1E-280 where its power of ten overflows.
+double roundSig(Machine& m, double v, int n) {
+    if (v == 0 || !std::isfinite(v) || std::fabs(v) >= 1e-280) return m.N45Tr(v, n);
+    const int k = decExp(v) - n + 1;
+    const double q = scale10(v, -k);
+    double r = std::trunc(q);
+    if (std::fabs(q - r) >= 0.5) r += q < 0 ? -1 : 1;
+    return scale10(r, k);
 }
 
 std::u16string hexText(unsigned v) {
@@ -216,7 +228,7 @@ void Machine::FX() {
                 next();
                 v *= kRad;
             }
-            x = N45Tr(v, 15);
+            x = roundSig(*this, v, 15);
             return;
         }
         case u'l': {
@@ -241,7 +253,7 @@ void Machine::FX() {
                 case u'b': v = std::log2(x); break;
                 default: Err(ek::ErMsg, u"l_", u"FX"); return;
             }
-            x = N45Tr(v, 15);
+            x = roundSig(*this, v, 15);
             return;
         }
         case u'e':
@@ -279,13 +291,17 @@ void Machine::FX() {
             else if (c > 57) n = c - 55;
             else return;
             if (n > 14) return;
+            double v;
             if (f == u'q') {
-                x = N45Tr(x, n);
-                return;
+                v = roundSig(*this, x, n);
+            } else {
+                // Q: the mantissa rounded to n - 1 decimals, halves to even.
+                const int e = decExp(x);
+                v = scale10(std::nearbyint(scale10(x, n - 1 - e)), e - n + 1);
             }
-            // Q: the mantissa rounded to n - 1 decimals, halves to even.
-            const int e = decExp(x);
-            x = scale10(std::nearbyint(scale10(x, n - 1 - e)), e - n + 1);
+            // Rounding up near the largest double overflows.
+            if (!checkFinite(v, u"FX")) return;
+            x = v;
             return;
         }
         case u'^': {
@@ -404,7 +420,7 @@ void Machine::HyprFn() {
             next();
             v *= kRad;
         }
-        x = N45Tr(v, 15);
+        x = roundSig(*this, v, 15);
         return;
     }
     // hs, hc, ht: the argument may be given in degrees.
@@ -423,7 +439,7 @@ void Machine::HyprFn() {
         return;
     }
     const double v = f == u's' ? std::sinh(x) : (f == u'c' ? std::cosh(x) : std::tanh(x));
-    x = N45Tr(v, 15);
+    x = roundSig(*this, v, 15);
 }
 
 }  // namespace miqor

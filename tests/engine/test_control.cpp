@@ -1,6 +1,9 @@
 // Labels, jumps, calls and returns, the loop test L and the compares Z, z.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/TestRun.h"
@@ -196,4 +199,48 @@ TEST(Control, Errors) {
     t.ui.captions[LblId::L4] = u"before";
     t.run("Gx");
     EXPECT_EQ(t.caption(LblId::L4), "");
+}
+
+TEST(Control, RandomProgramsEndCleanly) {
+    // Random texts built from the commands of memories, control flow and
+    // functions, with digits and labels: each run ends, by its end, an
+    // error report or the step limit.
+    static const char* frags[] = {
+        "N", "n", "M", "m", "X", "x", "i", "d", "I", "D", "C", "G", "R", "L", "Z", "z", "_", "=",
+        "<", ">", "*", "+", "-", "/", ".", ":L", "^", "!", "Q", "q", "s", "c", "t", "a", "l", "e",
+        "p", "h", "A", "B", "F", "f", "|", "~", " ", "E", ";", "\n", "0", "1", "2", "5", "9", "10",
+        "100", "2050", "2051", "20050", "24001", "10000", "10001", "99999999999", "1E308", "-1",
+        "0.5", "(", ")", "`", "r", "g", "b", "hs", "ha", "tg", ">>", ">A", "::",
+        // whole commands, so that runs get past their first few steps
+        "N3", "n3", "M3", "m3", "X3", "x3", "nI3", "mD3", "NM3", "xX3", "mCN3", "Ni2050", "MI20050",
+        ":L1", ":L2", ":L3", "G1", "G2", "C1", "C2", "GM3", "CN3", "R", "LN3I_", "LM3D_", "LX3*1",
+        "LNM3I_", "Z<_", "Z=1", "zN3>=_", "zM3<2", "zXN3=_", " 3", " 0", " 1", " 100", "s", "hs",
+        "la", "!", "^2", "^N3", "q5", "Q5", "=", "+", "*",
+    };
+    const int n = std::getenv("MIQOR_RANDOM_RUNS") ? std::atoi(std::getenv("MIQOR_RANDOM_RUNS")) : 1500;
+    uint32_t seed = std::getenv("MIQOR_RANDOM_SEED") ? std::atoi(std::getenv("MIQOR_RANDOM_SEED")) : 12345;
+    auto rnd = [&seed](uint32_t k) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % k;
+    };
+    TestRun t;  // one machine: memories carry over from run to run
+    t.m->stepLimit = 2000;
+    int failed = 0, ended = 0, stopped = 0;
+    const bool trace = std::getenv("MIQOR_RANDOM_TRACE") != nullptr;  // each text to stderr
+    for (int i = 0; i < n; ++i) {
+        std::string p;
+        int len = 1 + static_cast<int>(rnd(40));
+        for (int j = 0; j < len; ++j) p += frags[rnd(sizeof frags / sizeof *frags)];
+        if (trace) std::fprintf(stderr, "%s\n---\n", p.c_str());
+        Machine& m = t.run(p);
+        ASSERT_EQ(m.PgON, 0) << p;
+        ASSERT_LE(m.CallN, 100) << p;
+        ASSERT_GE(m.CallN, 0) << p;
+        ASSERT_TRUE(std::isfinite(m.X()) && std::isfinite(m.Y()) && std::isfinite(m.AddReg())) << p;
+        ++(t.failed() ? failed : (t.caption(LblId::L3).rfind("PgOFF", 0) == 0 ? stopped : ended));
+    }
+    // the mix reaches both the end of the text and the error report
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(ended, 0);
+    std::printf("random programs: %d reports, %d ends, %d stopped at the step limit\n", failed, ended, stopped);
 }

@@ -100,7 +100,8 @@ TEST(Functions, Table) {
         {"2hac", r15(std::acosh(2.0))}, {"1hac", 0}, {"0.5hat", r15(std::atanh(0.5))},
         {"0.5~hat", r15(std::atanh(-0.5))}, {"0.5hatd", r15(std::atanh(0.5) * (180 / kPi))},
         {"709.7hs", r15(std::sinh(709.7))}, {"709.75~hs", r15(std::sinh(-709.75))},
-        {"709.75~ht", -1}, {"1E10~has", r15(std::asinh(-1e10))}, {"1E300has", r15(std::asinh(1e300))},
+        {"709.75~ht", -1}, {"1E-300*1E-10=hs", 1e-300 * 1e-10}, {"1E-300*1E-10=at", 1e-300 * 1e-10},
+        {"1E-300*1E-10=q3", 1e-300 * 1e-10}, {"1E10~has", r15(std::asinh(-1e10))}, {"1E300has", r15(std::asinh(1e300))},
         // the following command is not taken as a suffix
         {"2s 3", 3}, {"2Bd", 0.25},
     };
@@ -223,6 +224,8 @@ TEST(Functions, Errors) {
         {"1E-300*1E-10=d", kOvf, "OnEr", "FX", 0, 1e-300 * 1e-10},
         {"10^400", kOvf, "OnEr", "FX", 0, 10},
         {"0^-1", kOvf, "OnEr", "FX", 0, 0},
+        {"1.79E308Q2", kOvf, "OnEr", "FX", 0, 1.79e308},
+        {"1.79E308~q2", kOvf, "OnEr", "FX", 0, -1.79e308},
         // hyperbolic functions
         {"800hs", "hs  x(800) > 709.7", "ErMsg", "HyprFn", 5, 800},
         {"710hc", "hc  x(710) > 709.7", "ErMsg", "HyprFn", 5, 710},
