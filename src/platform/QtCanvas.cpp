@@ -9,7 +9,7 @@
 namespace miqor {
 
 QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-Color fromQColor(const QColor& c) {
+Color toColor(const QColor& c) {
     return static_cast<Color>(c.red()) | static_cast<Color>(c.green()) << 8 | static_cast<Color>(c.blue()) << 16;
 }
 

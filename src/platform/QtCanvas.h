@@ -51,6 +51,6 @@ inline QRgb toRgb(Color c) {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 // QColor to a colour value.
-Color fromQColor(const QColor& c);
+Color toColor(const QColor& c);
 
 }  // namespace miqor

@@ -244,7 +244,7 @@ void GraphUi::PctrFont() {
         m_.AbortCd = kErrCancel;
     } else {
         FontStyle o{c.bold, c.italic, c.underline, c.strikeout};
-        m_.setPctrFont(us(c.family), c.size, fromQColor(c.color), styleCode(o));
+        m_.setPctrFont(us(c.family), c.size, toColor(c.color), styleCode(o));
     }
     opEnd();
 }
@@ -253,7 +253,7 @@ void GraphUi::PctrFntColor() {
     if (!opBegin(true)) return;
     QColor c = QColorDialog::getColor(toQColor(m_.PFClr), &w_, QStringLiteral("フォントカラー"));
     if (!c.isValid()) m_.AbortCd = kErrCancel;
-    else m_.setPctrForeColor(fromQColor(c));
+    else m_.setPctrForeColor(toColor(c));
     opEnd();
 }
 
@@ -265,11 +265,11 @@ void GraphUi::PctrBkColor() {
         opEnd();
         return;
     }
-    m_.setPctrBackColor(fromQColor(c));
+    m_.setPctrBackColor(toColor(c));
     flush();
     QColor a = QColorDialog::getColor(toQColor(m_.PLClr), &w_, QStringLiteral("XY軸色"));
     if (!a.isValid()) m_.AbortCd = kErrCancel;
-    else m_.setPctrAxisColor(fromQColor(a));
+    else m_.setPctrAxisColor(toColor(a));
     opEnd();
 }
 
