@@ -216,6 +216,12 @@ public:
     std::u16string TInputSw;  // mode of the prompt box, "" when closed
     // Key state recorded by the key handler.
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;
+    // Look of both text boxes (settings; the window applies them).
+    std::u16string TFnNm = u"ＭＳ 明朝";
+    double TFnSz = 12;
+    Color TFClr = 0xFF0000, TBClr = 0xFFFFFF;
+    Long TFnOt = 0, TbStp = 32;
+    std::function<void()> applyTextLook;
 
     // ====================================================================
     // Run control

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include "engine/NumText.h"
+#include "memory/Codec.h"
+#include "ui/PromptBox.h"
+#include "ui/TextUi.h"
 #include "ui/TextView.h"
 
 namespace miqor {
@@ -205,7 +208,11 @@ void FMain::setLabelColor(LblId id, uint32_t c) {
 }
 
 std::u16string FMain::mainText() const { return modelText(TFX); }
-void FMain::setMainText(const std::u16string& t) { setModelText(TFX, t); }
+void FMain::setMainText(const std::u16string& t) {
+    settingMainText_ = true;
+    setModelText(TFX, t);
+    settingMainText_ = false;
+}
 int32_t FMain::caret() const { return modelCaret(TFX); }
 void FMain::setCaret(int32_t pos) { setModelCaret(TFX, pos); }
 bool FMain::mainTextVisible() const { return TFX->isVisible(); }
@@ -229,7 +236,29 @@ void FMain::appendDataText(const std::u16string& tail) {
     c.insertText(s);
 }
 
-void FMain::hideDataText() {}
+void FMain::hideDataText() { BxTxD->hide(); }
+
+size_t FMain::dataTextSize() const {
+    // Model characters: each line end between blocks counts as CR LF.
+    const QTextDocument* d = BxTxD->document();
+    return static_cast<size_t>(d->characterCount() - 1) + static_cast<size_t>(d->blockCount() - 1);
+}
+
+void FMain::showDataText() {
+    BxTxD->show();
+    BxTxD->setFocus();
+}
+
+bool FMain::dataTextVisible() const { return !BxTxD->isHidden(); }
+
+void FMain::focusMainText() {
+    if (TFX->isVisible()) TFX->setFocus();
+}
+
+std::u16string FMain::clipboardText() const {
+    // Line ends of other programs become CR LF.
+    return lfToCrLf(us(QApplication::clipboard()->text()));
+}
 
 void FMain::setClipboardText(const std::u16string& t) {
     QApplication::clipboard()->clear();
@@ -283,25 +312,45 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
 bool FMain::keyPreview(QKeyEvent* k) {
     Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     int key = k->key();
+    m_->KeyShift = mods & Qt::ShiftModifier;
+    m_->KeyCtrl = mods & Qt::ControlModifier;
+    m_->KeyAlt = mods & Qt::AltModifier;
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
+    // Stop keys work from every window of the program.
     if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
-        m_->Busy = 0;
-        if (m_->PgON != 0) m_->PgOfTr();
+        m_->stopKey();
+        BxPctrF->flushIfDirty();
         return true;
     }
+    if (mods == (Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_Space) {
+        m_->forcedStopKey();
+        BxPctrF->flushIfDirty();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape && m_->PgON == 1) {
+        m_->haltKey();
+        return true;
+    }
+    // The other keys belong to this window only (not to its dialogs).
+    QWidget* fw = QApplication::focusWidget();
+    if (fw && fw->window() != this) return false;
     if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
-        m_->CnclSw = true;
-        if (m_->PgON == 1) {
-            if (m_->HLTON == u"VBCode" || m_->HLTON == u"DllCode") m_->CnclSw = false;
-            else m_->HLTON = m_->DLLSt == 1 ? u"DllFrmKey" : u"FrmKey";
+        m_->haltKey();
+        if (textUi_ && textUi_->TInput->isVisible() && m_->PgON == 0) {
+            textUi_->TInput->dismiss();
             return true;
         }
         return false;
+    }
+    if (mods == Qt::AltModifier && key == Qt::Key_Z) {
+        m_->resetRunClock();
+        return true;
     }
     if (mods == Qt::ControlModifier && key == Qt::Key_S) {
         setStartAtCaret(m_->PgStP != 1);
         return true;
     }
+    if (textUi_ && fw == TFX && textUi_->pageKeys(k)) return true;
     return false;
 }
 

@@ -17,6 +17,7 @@ namespace miqor {
 
 class NativeHost;
 class GraphUi;
+class TextUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -43,7 +44,13 @@ public:
     void setDataText(const std::u16string& text) override;
     void appendDataText(const std::u16string& tail) override;
     void hideDataText() override;
+    size_t dataTextSize() const override;
+    void showDataText() override;
+    bool dataTextVisible() const override;
+    void focusMainText() override;
     void setClipboardText(const std::u16string& text) override;
+    std::u16string clipboardText() const override;
+    TextUi* textUi() const { return textUi_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
@@ -74,6 +81,9 @@ private:
     std::unique_ptr<Machine> m_;
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
+    friend class TextUi;
+    TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;
     qint64 lastPump_ = 0;

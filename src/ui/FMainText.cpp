@@ -1,7 +1,8 @@
 #include "ui/FMain.h"
+#include "ui/TextUi.h"
 
 namespace miqor {
 
-void FMain::buildTextUi() {}
+void FMain::buildTextUi() { textUi_ = new TextUi(*this); }
 
 }  // namespace miqor

@@ -1,0 +1,65 @@
+#include "ui/PromptBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "ui/FMain.h"
+
+namespace miqor {
+
+namespace {
+std::u16string us(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+}  // namespace
+
+PromptBox::PromptBox(FMain& w) : QLineEdit(w.centralWidget()), w_(w) {
+    setObjectName(QStringLiteral("TInput"));
+    setFixedWidth(140);
+    hide();
+}
+
+void PromptBox::open(const std::u16string& mode, const QString& text, const std::u16string& lbl2, QPoint at) {
+    w_.machine().TInputSw = mode;
+    setText(text);
+    move(at);
+    show();
+    raise();
+    setFocus();
+    selectAll();
+    w_.setCaption(LblId::L2, lbl2);
+}
+
+void PromptBox::dismiss() {
+    hide();
+    if (w_.TFX->isVisible()) w_.TFX->setFocus();
+    w_.machine().TInputSw.clear();
+    w_.setCaption(LblId::L2, u"");
+}
+
+void PromptBox::enter() {
+    Machine& m = w_.machine();
+    m.PgON = 0;
+    m.AbortCd = 0;
+    if (text().isEmpty()) return;
+    modes.apply(m.TInputSw, us(text()));
+}
+
+void PromptBox::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier)) {
+        enter();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        dismiss();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void PromptBox::mousePressEvent(QMouseEvent* e) {
+    QLineEdit::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) selectAll();
+}
+
+}  // namespace miqor
