@@ -70,8 +70,8 @@ bool Machine::XYEx() {
 // 2-D frame; md = 1 draws the axes with their ticks and unit values.
 bool Machine::GEx(int md) {
     GrfPtSw = 2;
+    ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
-    ui.hideDataText();
     GrfExNX = static_cast<float>(std::fabs(cv.scaleLeft()) * 0.98);
     GrfExNY = static_cast<float>(std::fabs(cv.scaleTop()) * 0.98);
     if (md == 1) {
@@ -97,8 +97,8 @@ bool Machine::GEx(int md) {
 // 3-D frame: the rotation of cells 7 to 9; md = 1 draws the three axes.
 bool Machine::GExZ(int md) {
     GrfPtSw = 3;
+    ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
-    ui.hideDataText();
     for (int i = 7; i <= 9; ++i)
         if (!checkFinite(GrfReg[i], u"GExZ")) return false;
     Rotation r = Rotation::fromDegrees(GrfReg[7], GrfReg[8], GrfReg[9]);

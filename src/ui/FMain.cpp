@@ -236,7 +236,13 @@ void FMain::appendDataText(const std::u16string& tail) {
     c.insertText(s);
 }
 
-void FMain::hideDataText() { BxTxD->hide(); }
+void FMain::hideDataText() {
+    if (BxTxD->isHidden()) return;
+    BxTxD->hide();
+    // The graph area takes the room at once, so that a frame drawn next
+    // is scaled for the area's new size.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 size_t FMain::dataTextSize() const {
     // Model characters: each line end between blocks counts as CR LF.
