@@ -16,6 +16,8 @@
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
 #include "ui/PctrFontDialog.h"
+#include "ui/PromptBox.h"
+#include "ui/TextUi.h"
 
 namespace miqor {
 
@@ -57,14 +59,12 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
     bar->hide();
     view_->cornerWidget = bar;
 
-    // Prompt of the line widths: a one-line input at the top left.
-    lineInput = new QLineEdit(view_);
-    lineInput->setObjectName(QStringLiteral("TInputPctrLn"));
-    lineInput->setFixedWidth(90);
-    lineInput->move(4, 4);
-    lineInput->hide();
-    lineInput->installEventFilter(this);
-    lineInput->setAttribute(Qt::WA_Hover);
+    // The line widths are typed into the prompt box in its mode "PctrLn".
+    if (PromptBox* p = prompt()) {
+        p->modes.add(u"PctrLn", [this](const std::u16string& t) { m_.PctrLnSet(t); });
+        p->setAttribute(Qt::WA_Hover);
+        p->installEventFilter(this);
+    }
 
     view_->onMouseMove = [this](QMouseEvent* e) { mouseMove(e); };
     view_->onMousePress = [this](QMouseEvent* e) { mousePress(e); };
@@ -279,15 +279,16 @@ void GraphUi::RdrwSet(bool on) {
     aRdrwOff_->setChecked(!on);
 }
 
+PromptBox* GraphUi::prompt() const { return w_.textUi() ? w_.textUi()->TInput : nullptr; }
+
 void GraphUi::PctrLnSzSrt() {
-    if (!opBegin(false)) return;
+    PromptBox* p = prompt();
+    if (!p || !opBegin(false)) return;
     opEnd();
-    lineInput->setText(QString::number(m_.PXYSz) + QLatin1Char(',') + QString::number(m_.PGrSz));
-    lineInput->show();
-    lineInput->raise();
-    lineInput->setFocus();
-    lineInput->selectAll();
-    m_.ui.setCaption(LblId::L2, u"描画線サイズ[XY軸 , グラフ] ( OFF ⇒  Escキー )");
+    QWidget* l1 = w_.label(LblId::L1);
+    QPoint at = l1->mapTo(w_.centralWidget(), QPoint(0, l1->height() + 2));
+    p->open(u"PctrLn", QString::number(m_.PXYSz) + QLatin1Char(',') + QString::number(m_.PGrSz),
+            u"描画線サイズ[XY軸 , グラフ] ( OFF ⇒  Escキー )", at);
 }
 
 void GraphUi::VrblFntLinePctr() {
@@ -337,29 +338,12 @@ void GraphUi::mousePress(QMouseEvent* e) {
     flush();
 }
 
-// Enter moves between the coordinate boxes; the line-width prompt applies
-// on Enter and closes on Esc.
+// Enter moves between the coordinate boxes; the prompt box shows the range
+// of the line widths while the pointer is over it.
 bool GraphUi::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == lineInput) {
-        if (ev->type() == QEvent::HoverEnter)
+    if (obj == prompt()) {
+        if (ev->type() == QEvent::HoverEnter && m_.TInputSw == u"PctrLn")
             m_.ui.setCaption(LblId::L2, u"描画線サイズ[XY軸 , グラフ]  1～1000[Pixel]");
-        if (ev->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(ev);
-            if (k->key() == Qt::Key_Escape) {
-                lineInput->hide();
-                m_.ui.setCaption(LblId::L2, u"");
-                focusTFX();
-                return true;
-            }
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                if (!lineInput->text().isEmpty()) {
-                    m_.PgON = 0;
-                    m_.AbortCd = 0;
-                    m_.PctrLnSet(us(lineInput->text()));
-                }
-                return true;
-            }
-        }
         return false;
     }
     if (ev->type() == QEvent::KeyPress) {

@@ -1,6 +1,6 @@
 // The graph area's part of the calculation window: the Graph menu, the
 // position display under the mouse, the coordinate boxes TXYZ1 to TXYZ3,
-// the colour and font dialogs and the line-width prompt.
+// the colour and font dialogs and the line-width prompt mode.
 #pragma once
 #include <QObject>
 #include <array>
@@ -16,6 +16,7 @@ namespace miqor {
 class FMain;
 class Machine;
 class GraphView;
+class PromptBox;
 
 class GraphUi : public QObject {
     Q_OBJECT
@@ -24,7 +25,6 @@ public:
     // Focus to TXYZ1 with its text selected when the boxes are shown.
     bool focusTXYZ1();
     std::array<QLineEdit*, 3> TXYZ{};
-    QLineEdit* lineInput = nullptr;  // prompt of the line widths
 
     // Menu actions (also used by tests).
     void GrfPtON();
@@ -56,6 +56,7 @@ private:
     void focusTFX();
     void flush();
     QMenu* topMenu(const QString& title);
+    PromptBox* prompt() const;
 
     FMain& w_;
     Machine& m_;
