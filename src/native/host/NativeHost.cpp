@@ -100,6 +100,7 @@ void NativeHost::ClcStDllTr() {
         m.DLLTr = 1;
         m.GrfTr = 0;
         m.CnclSw = false;
+        calls = 0;
         if (!m.PgStTr1()) {
             m.DLLSt = -1;
             m.DLLTr = 0;
@@ -110,7 +111,6 @@ void NativeHost::ClcStDllTr() {
         S[qor::kStsPos] = 0;
         S[qor::kStsMode] = qor::kModeStartTop;
         m.IntReg[qor::kIntPeriod] = m.OtCnt;
-        calls = 0;
         if (m.PgStP == 1) {
             S[qor::kStsMode] = qor::kModeStartAt;
             S[qor::kStsPos] = m.ui.caret() + static_cast<Long>(m.TFXFront.size()) - 1;
