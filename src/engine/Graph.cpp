@@ -1,5 +1,4 @@
 // The graph commands, the graph scale and the 2-D and 3-D frames.
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +22,11 @@ std::u16string axisText(const double* g, bool z) {
 
 // A number as the graph area prints a single-precision value: 7 digits.
 std::u16string Machine::graphSingleText(double v) const {
-    if (std::isfinite(v) && std::fabs(v) <= FLT_MAX) {
+    // Beyond the single range the value is shown as it is.
+    double s = toSingle(v);
+    if (std::isfinite(s)) {
         char b[32];
-        std::snprintf(b, sizeof b, "%.6e", static_cast<double>(static_cast<float>(v)));
+        std::snprintf(b, sizeof b, "%.6e", s);
         v = std::strtod(b, nullptr);
     }
     return graphNumText(v);
@@ -72,8 +73,8 @@ bool Machine::GEx(int md) {
     GrfPtSw = 2;
     ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
-    GrfExNX = static_cast<float>(std::fabs(cv.scaleLeft()) * 0.98);
-    GrfExNY = static_cast<float>(std::fabs(cv.scaleTop()) * 0.98);
+    GrfExNX = toSingle(std::fabs(cv.scaleLeft()) * 0.98);
+    GrfExNY = toSingle(std::fabs(cv.scaleTop()) * 0.98);
     if (md == 1) {
         cv.drawWidth = static_cast<int>(PXYSz);
         Color axis = registerColor(GrfReg[10]);

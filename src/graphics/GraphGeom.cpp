@@ -42,14 +42,23 @@ Rotation Rotation::fromDegrees(double ax, double ay, double az) {
     return r;
 }
 
+double toSingle(double v) {
+    constexpr double kMax = 3.4028234663852886e38;  // largest single
+    if (std::isnan(v)) return v;
+    if (v > kMax || v < -kMax) {
+        // Values that round to the largest single still fit.
+        if (std::fabs(v) < 3.4028235677973366e38) return v > 0 ? kMax : -kMax;
+        return v > 0 ? HUGE_VAL : -HUGE_VAL;
+    }
+    return static_cast<float>(v);
+}
+
 void Rotation::project(double x, double y, double z, double& u, double& v) const {
-    float a = static_cast<float>(x * cz - y * sz);
-    float b = static_cast<float>(y * cz + x * sz);
-    float c = static_cast<float>(z * cy - a * sy);
-    float b2 = static_cast<float>(b * cx - c * sx);
-    float c2 = static_cast<float>(c * cx + b * sx);
-    u = b2;
-    v = -static_cast<double>(c2);
+    double a = toSingle(x * cz - y * sz);
+    double b = toSingle(y * cz + x * sz);
+    double c = toSingle(z * cy - a * sy);
+    u = toSingle(b * cx - c * sx);
+    v = -toSingle(c * cx + b * sx);
 }
 
 void Rotation::axisImages(double e4, double e5, double e6, double out[3][2]) const {

@@ -36,6 +36,9 @@ struct Rotation {
     void axisImages(double e4, double e5, double e6, double out[3][2]) const;
 };
 
+// A double held in single precision; beyond its range: infinity.
+double toSingle(double v);
+
 // Rounding to n significant digits (1 <= n <= 15): the dropped part moves
 // the last digit away from zero from one half on. 0 stays 0.
 double roundSig(double v, int n);

@@ -159,6 +159,13 @@ TEST(GraphFrames, TwoDimensionalFrameWithAxes) {
     EXPECT_NEAR(texts[1].y1, 2, 1e-9);
     EXPECT_EQ(texts[0].color, 0xFF0000u);
     EXPECT_EQ(m.cv.drawWidth, static_cast<int>(m.PGrSz));
+    // The unit values are single-precision numbers; beyond that range, as they are.
+    g.run("0.1gLx 1.23456789gLy gSL gE");
+    texts = g.ops(DrawOp::Text);
+    EXPECT_EQ(texts[0].text, u" 0.1 ");
+    EXPECT_EQ(texts[1].text, u" 1.234568 ");
+    g.run("1E300 gLx 1gLy gSL gE");
+    EXPECT_EQ(g.ops(DrawOp::Text)[0].text, u" 1E+300 ");
 }
 
 TEST(GraphFrames, ExtentsOfZeroAndNonFiniteRegisters) {
