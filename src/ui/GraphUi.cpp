@@ -299,7 +299,10 @@ void GraphUi::VrblFntLinePctr() {
 
 // ---------------------------------------------------------------------------
 void GraphUi::mouseMove(QMouseEvent* e) {
-    if (m_.GrfPtSw != 2 && m_.GrfPtSw != 3) return;
+    if (m_.GrfPtSw != 2 && m_.GrfPtSw != 3) {
+        if (view_->testAttribute(Qt::WA_SetCursor)) view_->unsetCursor();  // e.g. after an error report
+        return;
+    }
     view_->setCursor(Qt::CrossCursor);
     if (!pointerScale()) {
         restoreScale();
