@@ -31,10 +31,10 @@ void leave(Machine& m, Long start, const char16_t* proc) {
             m.PgPt = static_cast<Long>(hit) + 1;
             return;
         }
-        m.Err(ek::ErMsg, textOf(m, start, before) + u"   文字列の最後を示す _ がない", proc);
+        failText(m, ek::ErMsg, start, before, u"   文字列の最後を示す _ がない", proc);
         return;
     }
-    m.Err(ek::ErMsg, textOf(m, start, before) + u"_  (1～9, _)", proc);
+    failText(m, ek::ErMsg, start, before, u"_  (1～9, _)", proc);
 }
 
 // Goes on after the target character (the loop body or the block).
@@ -46,14 +46,14 @@ inline void skipTarget(Machine& m) {
 // a bank letter and digits for a cell number held in that bank. PgCh is
 // the first character of the reference. Sets k to the cell number checked
 // against the storage of `bank`. False when an error was reported.
-bool cellRef(Machine& m, Bank bank, Long start, const char16_t* proc, Long& k) {
+inline bool cellRef(Machine& m, Bank bank, Long start, const char16_t* proc, Long& k) {
     char16_t c = m.PgCh;
     Bank via = kNoBank;
     if (!isDigit(c)) {
         via = bankOf(c);
         if (via != kNoBank) c = m.next();
         if (!isDigit(c)) {
-            m.Err(ek::ErMsg, textOf(m, start, m.PgPt - 1) + u"_", proc);
+            failText(m, ek::ErMsg, start, m.PgPt - 1, u"_", proc);
             return false;
         }
     }
@@ -77,6 +77,7 @@ bool cellRef(Machine& m, Bank bank, Long start, const char16_t* proc, Long& k) {
 }  // namespace
 
 void Machine::Cnt1() {
+    const Long start = PgPt;
     const char16_t C = PgCh;
     char16_t c = next();
     double label;
@@ -87,19 +88,19 @@ void Machine::Cnt1() {
         Bank b = bankOf(c);
         if (b == kNoBank) {
             ui.setCaption(LblId::L4, u"");
-            Err(ek::ErMsg, std::u16string(1, C) + u"_", u"Cnt1");
+            failText(*this, ek::ErMsg, start, start, u"_", u"Cnt1");
             return;
         }
         if (!isDigit(next())) {
             ui.setCaption(LblId::L4, u"");
-            Err(ek::ErMsg, std::u16string(1, C) + u"_ _", u"Cnt1");
+            failText(*this, ek::ErMsg, start, start, u"_ _", u"Cnt1");
             return;
         }
         if (!readNumber(*this, 2)) return;
         Long n = 0;
         switch (roundIndex(NmbrReg, kUsable[b], n)) {
             case Idx::Ok: break;
-            case Idx::Over: Err(rangeKind(b), u"", u"Cnt1"); return;
+            case Idx::Over: fail(*this, rangeKind(b), u"", u"Cnt1"); return;
             case Idx::Neg: indexErr(*this, u"Cnt1"); return;
         }
         label = cellValue(*this, b, n);
@@ -107,17 +108,17 @@ void Machine::Cnt1() {
     Long k = 0;
     switch (roundIndex(label, 10000, k)) {
         case Idx::Ok: break;
-        case Idx::Over: Err(ek::LEr, std::u16string(1, C), u"Cnt1"); return;
+        case Idx::Over: failText(*this, ek::LEr, start, start, u"", u"Cnt1"); return;
         case Idx::Neg: indexErr(*this, u"Cnt1"); return;
     }
     if (C == u'C') {
         if (CallN >= 100) {
-            Err(ek::ErMsg, u"Callは 100重 まで", u"Cnt1");
+            fail(*this, ek::ErMsg, u"Callは 100重 まで", u"Cnt1");
             return;
         }
         const Long to = LblTbl[static_cast<size_t>(k)];
         if (to == 0) {
-            Err(ek::ErMsg, u"コール先( :L_ )がない", u"Cnt1");
+            fail(*this, ek::ErMsg, u"コール先( :L_ )がない", u"Cnt1");
             return;
         }
         CallN += 1;
@@ -127,7 +128,7 @@ void Machine::Cnt1() {
     }
     const Long to = LblTbl[static_cast<size_t>(k)];
     if (to == 0) {
-        Err(ek::ErMsg, u"ジャンプ先( :L_ )がない", u"Cnt1");
+        fail(*this, ek::ErMsg, u"ジャンプ先( :L_ )がない", u"Cnt1");
         return;
     }
     PgPt = to;
@@ -137,7 +138,7 @@ void Machine::CntL() {
     const Long start = PgPt;
     const Bank bank = bankOf(next());
     if (bank == kNoBank) {
-        Err(ek::ErMsg, u"L_", u"CntL");
+        fail(*this, ek::ErMsg, u"L_", u"CntL");
         return;
     }
     next();
@@ -145,7 +146,7 @@ void Machine::CntL() {
     if (!cellRef(*this, bank, start, u"CntL", k)) return;
     const char16_t s = next();
     if (s != u'I' && s != u'D' && s != u'*') {
-        Err(ek::ErMsg, textOf(*this, start, PgPt - 1) + u"_", u"CntL");
+        failText(*this, ek::ErMsg, start, PgPt - 1, u"_", u"CntL");
         return;
     }
     if (bank == kBankM) {
@@ -157,7 +158,7 @@ void Machine::CntL() {
         int64_t step = s == u'I' ? 1 : (s == u'D' ? -1 : MemM[0]);
         int64_t v = cnt + step;
         if (v < INT32_MIN || v > INT32_MAX) {
-            PlatErr(kErrOverflow, u"オーバーフローしました。", u"CntL");
+            overflowErr(*this, u"CntL");
             return;
         }
         cnt = static_cast<Long>(v);
@@ -169,7 +170,10 @@ void Machine::CntL() {
         }
         double step = s == u'I' ? 1.0 : (s == u'D' ? -1.0 : (bank == kBankN ? MemN[0] : MemX[0]));
         double v = cnt + step;
-        if (!checkFinite(v, u"CntL")) return;
+        if (!std::isfinite(v)) {
+            overflowErr(*this, u"CntL");
+            return;
+        }
         cnt = v;
     }
     skipTarget(*this);
@@ -181,7 +185,7 @@ void Machine::CntZ() {
     if (PgCh == u'z') {
         const Bank bank = bankOf(next());
         if (bank == kNoBank) {
-            Err(ek::ErMsg, u"z_", u"CntZ");
+            fail(*this, ek::ErMsg, u"z_", u"CntZ");
             return;
         }
         next();
@@ -191,7 +195,7 @@ void Machine::CntZ() {
     }
     const char16_t o = next();
     if (o != u'=' && o != u'<' && o != u'>') {
-        Err(ek::ErMsg, textOf(*this, start, PgPt - 1) + u"_", u"CntZ");
+        failText(*this, ek::ErMsg, start, PgPt - 1, u"_", u"CntZ");
         return;
     }
     const bool orEqual = at(PgPt + 1) == u'=';

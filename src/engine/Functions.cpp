@@ -89,8 +89,15 @@ constexpr double kFactorial[171] = {
     2.5260757449731984e+302, 4.269068009004705e+304, 7.257415615307999e+306,
 };
 
+// True when v is finite; otherwise reports the overflow.
+inline bool finite(Machine& m, double v, const char16_t* proc) {
+    if (std::isfinite(v)) return true;
+    overflowErr(m, proc);
+    return false;
+}
+
 // The invalid-argument platform error (an arc function outside its domain).
-void argErr(Machine& m, const char16_t* proc) {
+[[gnu::cold, gnu::noinline]] void argErr(Machine& m, const char16_t* proc) {
     m.PlatErr(5, u"プロシージャの呼び出し、または引数が不正です。", proc);
 }
 
@@ -135,14 +142,19 @@ double roundSig(Machine& m, double v, int n) {
     return scale10(r, k);
 }
 
-std::u16string hexText(unsigned v) {
+// "^" followed by a character that names no memory: the character and its
+// code in hexadecimal.
+[[gnu::cold, gnu::noinline]] void powerLetterErr(Machine& m, char16_t c) {
     static const char16_t* hex = u"0123456789ABCDEF";
     std::u16string h;
+    unsigned v = c;
     do {
         h.insert(h.begin(), hex[v & 15]);
         v >>= 4;
     } while (v);
-    return h;
+    std::u16string msg = u"^_   ";
+    if (c) msg += c;
+    m.Err(ek::ErMsg, msg + u" [" + h + u"]", u"FX");
 }
 
 }  // namespace
@@ -154,37 +166,37 @@ void Machine::FX() {
         case u'~': x = -x; return;
         case u'D': {
             double v = x * x;
-            if (!checkFinite(v, u"FX")) return;
+            if (!finite(*this, v, u"FX")) return;
             x = v;
             return;
         }
         case u'd': {
             if (x == 0) {
-                Err(ek::ErMsg, u"1÷0", u"FX");
+                fail(*this, ek::ErMsg, u"1÷0", u"FX");
                 return;
             }
             double v = 1 / x;
-            if (!checkFinite(v, u"FX")) return;
+            if (!finite(*this, v, u"FX")) return;
             x = v;
             return;
         }
         case u'r':
             if (x < 0) {
-                Err(ek::ErMsg, u"√[-]", u"FX");
+                fail(*this, ek::ErMsg, u"√[-]", u"FX");
                 return;
             }
             x = std::sqrt(x);
             return;
         case u'A':
             if (!(std::fabs(x) <= 308)) {
-                Err(ek::ErMsg, u"範囲外   X A  |X| ≦ 308", u"FX");
+                fail(*this, ek::ErMsg, u"範囲外   X A  |X| ≦ 308", u"FX");
                 return;
             }
             x = pow10i(toLong(x));
             return;
         case u'B':
             if (!(std::fabs(x) <= 1023)) {
-                Err(ek::ErMsg, u"範囲外   X B  |X| ≦ 1023", u"FX");
+                fail(*this, ek::ErMsg, u"範囲外   X B  |X| ≦ 1023", u"FX");
                 return;
             }
             x = std::ldexp(1.0, truncLong(x));
@@ -221,7 +233,7 @@ void Machine::FX() {
                 }
                 v = s == u's' ? std::asin(x) : std::acos(x);
             } else {
-                Err(ek::ErMsg, u"a_", u"FX");
+                fail(*this, ek::ErMsg, u"a_", u"FX");
                 return;
             }
             if (at(PgPt + 1) == u'd') {
@@ -238,11 +250,11 @@ void Machine::FX() {
                 PgCh = u'l';
             }
             if (x == 0) {
-                Err(ek::ErMsg, u"log[0]", u"FX");
+                fail(*this, ek::ErMsg, u"log[0]", u"FX");
                 return;
             }
             if (x < 0) {
-                Err(ek::ErMsg, u"log[-]", u"FX");
+                fail(*this, ek::ErMsg, u"log[-]", u"FX");
                 return;
             }
             double v;
@@ -251,7 +263,7 @@ void Machine::FX() {
                 case u'a': v = std::log10(x); break;
                 case u'e': v = std::log(x); break;
                 case u'b': v = std::log2(x); break;
-                default: Err(ek::ErMsg, u"l_", u"FX"); return;
+                default: fail(*this, ek::ErMsg, u"l_", u"FX"); return;
             }
             x = roundSig(*this, v, 15);
             return;
@@ -300,7 +312,7 @@ void Machine::FX() {
                 v = scale10(std::nearbyint(scale10(x, n - 1 - e)), e - n + 1);
             }
             // Rounding up near the largest double overflows.
-            if (!checkFinite(v, u"FX")) return;
+            if (!finite(*this, v, u"FX")) return;
             x = v;
             return;
         }
@@ -313,9 +325,7 @@ void Machine::FX() {
             } else {
                 const Bank b = bankOf(c);
                 if (b == kNoBank) {
-                    std::u16string msg = u"^_   ";
-                    if (c) msg += c;
-                    Err(ek::ErMsg, msg + u" [" + hexText(c) + u"]", u"FX");
+                    powerLetterErr(*this, c);
                     return;
                 }
                 ++PgPt;
@@ -323,13 +333,13 @@ void Machine::FX() {
                 Long n = 0;
                 switch (roundIndex(NmbrReg, kUsable[b], n)) {
                     case Idx::Ok: break;
-                    case Idx::Over: Err(rangeKind(b), u"^", u"FX"); return;
+                    case Idx::Over: fail(*this, rangeKind(b), u"^", u"FX"); return;
                     case Idx::Neg: indexErr(*this, u"FX"); return;
                 }
                 ex = cellValue(*this, b, n);
             }
             const double v = std::pow(std::fabs(x), ex);
-            if (!checkFinite(v, u"FX")) return;
+            if (!finite(*this, v, u"FX")) return;
             x = v;
             return;
         }
@@ -379,11 +389,11 @@ void Machine::FX() {
         case u'!':
             x = std::trunc(x);
             if (x > 170) {
-                Err(ek::ErMsg, u"範囲外   X!   X ≦ 170", u"FX");
+                fail(*this, ek::ErMsg, u"範囲外   X!   X ≦ 170", u"FX");
                 return;
             }
             if (x < 0) {
-                Err(ek::ErMsg, u"範囲外   X!   0 < X", u"FX");
+                fail(*this, ek::ErMsg, u"範囲外   X!   0 < X", u"FX");
                 return;
             }
             x = kFactorial[static_cast<int>(x)];
@@ -413,7 +423,7 @@ void Machine::HyprFn() {
             }
             v = std::atanh(x);
         } else {
-            Err(ek::ErMsg, u"a_", u"HyprFn");
+            fail(*this, ek::ErMsg, u"a_", u"HyprFn");
             return;
         }
         if (at(PgPt + 1) == u'd') {
@@ -435,7 +445,7 @@ void Machine::HyprFn() {
     }
     // The defining form (e^x -+ e^-x) overflows once e^-x does.
     if (std::isinf(std::exp(-x))) {
-        PlatErr(kErrOverflow, u"オーバーフローしました。", u"HyprFn");
+        overflowErr(*this, u"HyprFn");
         return;
     }
     const double v = f == u's' ? std::sinh(x) : (f == u'c' ? std::cosh(x) : std::tanh(x));

@@ -21,6 +21,8 @@ namespace {
 inline bool isModifier(char16_t c) {
     return c == u'i' || c == u'd' || c == u'I' || c == u'D' || c == u'C';
 }
+[[gnu::cold, gnu::noinline]] void negativeCell(Machine& m) { m.PlatErr(9, u"MmryNo < 0", u"Mmry"); }
+
 }  // namespace
 
 void Machine::Mmry() {
@@ -40,15 +42,15 @@ void Machine::Mmry() {
         via = bankOf(c);
         if (via != kNoBank) c = next();
         if (!isDigit(c)) {
-            Err(ek::ErMsg, textOf(*this, start, PgPt - 1) + u"_", u"Mmry");
+            failText(*this, ek::ErMsg, start, PgPt - 1, u"_", u"Mmry");
             return;
         }
     }
     if (!readNumber(*this, 3)) return;
-    double n = NmbrReg;
+    double n = NmbrReg;  // digits: a whole number, not negative
     if (via != kNoBank) {
         if (!(n <= kUsable[via])) {
-            Err(rangeKind(via), u"MNX", u"Mmry");
+            fail(*this, rangeKind(via), u"MNX", u"Mmry");
             return;
         }
         n = cellValue(*this, via, static_cast<Long>(n));
@@ -56,14 +58,17 @@ void Machine::Mmry() {
     // The bank's limit is tested against the number as it is; the cell is
     // the number rounded.
     if (!(n <= kUsable[bank])) {
-        Err(rangeKind(bank), u"MNX", u"Mmry");
+        fail(*this, rangeKind(bank), u"MNX", u"Mmry");
         return;
     }
-    Long k = 0;
-    if (roundIndex(n, kUsable[bank], k) != Idx::Ok) {
-        PlatErr(9, u"MmryNo < 0", u"Mmry");
-        return;
+    if (via != kNoBank) {
+        n = n < -1 ? -1 : roundEven(n);
+        if (n < 0) {
+            negativeCell(*this);
+            return;
+        }
     }
+    const Long k = static_cast<Long>(n);
 
     if (upper && mod != u'i' && mod != u'd') Y() = X();
     if (bank == kBankM) {
@@ -93,7 +98,7 @@ void Machine::Mmry() {
             default: v = static_cast<int64_t>(cell) - 1; break;  // 'D'
         }
         if (v < INT32_MIN || v > INT32_MAX) {
-            PlatErr(kErrOverflow, u"オーバーフローしました。", u"Mmry");
+            overflowErr(*this, u"Mmry");
             return;
         }
         cell = static_cast<Long>(v);
@@ -120,7 +125,10 @@ void Machine::Mmry() {
         case u'I': v = cell + 1; break;
         default: v = cell - 1; break;  // 'D'
     }
-    if (!checkFinite(v, u"Mmry")) return;
+    if (!std::isfinite(v)) {
+        overflowErr(*this, u"Mmry");
+        return;
+    }
     cell = v;
 }
 

@@ -49,81 +49,87 @@ inline double cellValue(const Machine& m, Bank b, Long k) {
 // (fractions, exponents, signs) goes through NmbrTr. An end command "E"
 // right after the number is left in place to run as the next command.
 // Returns false when an error was reported.
+bool readNumberSlow(Machine& m, int mode, int digits);
 inline bool readNumber(Machine& m, int mode) {
     const Long len = m.PgLen;
     const char16_t* s = m.PgTxt.data();
-    Long p = m.PgPt;
+    Long p = m.PgPt;  // at least 1: commands read their operands after their letter
     uint64_t v = 0;
     int nd = 0;
-    while (p >= 1 && p <= len) {
-        char16_t c = s[p - 1];
-        if (c < u'0' || c > u'9') break;
-        if (nd < 19) v = v * 10 + static_cast<uint64_t>(c - u'0');
-        ++nd;
+    for (;;) {
+        if (p > len) break;
+        const char16_t c = s[p - 1];
+        if (c < u'0' || c > u'9') {
+            if (c == u'E' || (c == u'.' && mode == 2)) return readNumberSlow(m, mode, nd);
+            break;
+        }
+        if (++nd > 18) return readNumberSlow(m, mode, nd);
+        v = v * 10 + static_cast<uint64_t>(c - u'0');
         ++p;
     }
-    if (nd > 0 && nd <= 18) {
-        char16_t t = m.at(p);
-        bool plain = true;
-        if (t == u'.' && mode == 2) plain = false;
-        if (t == u'E') {
-            char16_t u = m.at(p + 1);
-            if (isDigit(u) || u == u'+' || u == u'-') plain = false;
-        }
-        if (plain) {
-            m.NmbrReg = static_cast<double>(v);
-            m.PgPt = p - 1;
-            return true;
-        }
-    }
-    if (nd == 0) {
-        // The reader would take a leading "E" as the end command and give
-        // no value; here a number is required.
-        Long q = m.PgPt;
-        while (m.at(q) == u' ') ++q;
-        if (m.at(q) == u'E') {
-            m.PgPt = q;
-            m.Err(ek::ErMsg, u"数字でない", u"NmbrTr");
-            return false;
-        }
-    }
-    m.NmbrTr(0, mode);
-    if (m.AbortCd) return false;
-    if (m.EEnd == 1) {
-        // NmbrTr left PgPt after the "E": step back onto the number's last
-        // character so that the "E" runs as the end command.
-        m.EEnd = 0;
-        m.PgPt -= 2;
-    }
+    if (nd == 0) return readNumberSlow(m, mode, nd);
+    m.NmbrReg = static_cast<double>(v);
+    m.PgPt = p - 1;
     return true;
+}
+
+// A number literal that is a plain run of digits (the common case inside
+// loops), read without the general reader: push, X = the literal, IntX
+// follows. False, with nothing changed, when the literal needs the general
+// reader (a fraction, an exponent or end command, very many digits).
+inline bool fastLiteral(Machine& m) {
+    const Long len = m.PgLen;
+    const char16_t* s = m.PgTxt.data();
+    Long p = m.PgPt;  // on the first digit
+    uint64_t v = 0;
+    for (int nd = 0; p <= len; ++p) {
+        char16_t c = s[p - 1];
+        if (c < u'0' || c > u'9') {
+            if (c == u'.' || c == u'E') return false;
+            break;
+        }
+        if (++nd > 18) return false;
+        v = v * 10 + static_cast<uint64_t>(c - u'0');
+    }
+    m.Y() = m.X();
+    m.X() = static_cast<double>(v);
+    if (v <= 2147483647u) m.IntX() = static_cast<Long>(v);
+    m.PgPt = p - 1;
+    return true;
+}
+
+// Nearest integer, halves to even, for |v| < 2^51: the addition rounds in
+// the default rounding mode (no library call; needs IEEE arithmetic, that
+// is no -ffast-math).
+inline double roundEven(double v) {
+    constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+    return (v + kMagic) - kMagic;
 }
 
 // Rounds a real cell or label number (halves to even). Over: above the
 // limit or not a number; Neg: negative after rounding.
 enum class Idx { Ok, Over, Neg };
 inline Idx roundIndex(double v, double limit, Long& out) {
-    double r = std::nearbyint(v);
-    if (!(r <= limit)) return Idx::Over;
+    if (!(v < limit + 1)) return Idx::Over;
+    if (v < -1) return Idx::Neg;
+    double r = roundEven(v);
+    if (r > limit) return Idx::Over;
     if (r < 0) return Idx::Neg;
     out = static_cast<Long>(r);
     return Idx::Ok;
 }
 
-// The program text from position a to b inclusive (for messages).
-inline std::u16string textOf(const Machine& m, Long a, Long b) {
-    std::u16string t;
-    for (Long p = a; p <= b; ++p) {
-        char16_t c = m.at(p);
-        if (c) t += c;
-    }
-    return t;
-}
-
-// Reports a cell number outside a bank's storage, as the platform reports
-// a subscript out of range.
-inline void indexErr(Machine& m, const char16_t* proc) {
-    m.PlatErr(9, u"インデックスが有効範囲にありません。", proc);
-}
+// Error reports, kept out of the commands' fast paths: a fixed message,
+// and a message made of the program text from `from` to `to` and a tail.
+[[gnu::cold, gnu::noinline]] void fail(Machine& m, const char16_t* kind, const char16_t* msg,
+                                       const char16_t* proc);
+[[gnu::cold, gnu::noinline]] void failText(Machine& m, const char16_t* kind, Long from, Long to,
+                                           const char16_t* tail, const char16_t* proc);
+// A cell number outside a bank's storage, reported as the platform
+// reports a subscript out of range.
+[[gnu::cold, gnu::noinline]] void indexErr(Machine& m, const char16_t* proc);
+// An overflow of a result.
+[[gnu::cold, gnu::noinline]] void overflowErr(Machine& m, const char16_t* proc);
 
 // Powers of ten 1E-308 .. 1E+308, each the double nearest to its value.
 const double* pow10Table();

@@ -4,6 +4,7 @@
 
 #include "engine/Machine.h"
 #include "engine/NumText.h"
+#include "engine/Operand.h"
 
 namespace miqor {
 
@@ -275,7 +276,7 @@ void Machine::FXPG() {
         switch (PgCh) {
             case u'0': case u'1': case u'2': case u'3': case u'4':
             case u'5': case u'6': case u'7': case u'8': case u'9':
-                cmdLiteral();
+                if (!op::fastLiteral(*this)) cmdLiteral();
                 break;
             case u'.': cmdFraction(); break;
             case u'-':

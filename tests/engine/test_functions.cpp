@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -251,5 +252,21 @@ TEST(Functions, Errors) {
             EXPECT_EQ(m.lastReportPos, c.pos) << c.prog;
             EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
         }
+    }
+}
+
+TEST(Functions, PlainLiteralsReadAsTheGeneralReaderDoes) {
+    // Runs of digits take a short path; values and IntX must not differ
+    // from the general reader's (which takes the other forms).
+    for (const char* d : {"0", "7", "2147483647", "2147483648", "4294967296", "123456789012345678",
+                          "1234567890123456789", "99999999999999999999", "9007199254740993", "12.5",
+                          "12E2", "00012"}) {
+        TestRun t;
+        Machine& m = t.run(std::string("5 ") + d);
+        ASSERT_FALSE(t.failed()) << d;
+        double want = std::strtod(d, nullptr);
+        EXPECT_EQ(m.X(), want) << d;
+        EXPECT_EQ(m.Y(), 5) << d;
+        EXPECT_EQ(m.IntX(), want <= 2147483647.0 ? static_cast<int32_t>(want) : 5) << d;
     }
 }
