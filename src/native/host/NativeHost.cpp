@@ -231,6 +231,10 @@ void NativeHost::DLLPg() {
                 m.VBDLLTr = u"DLL+VB";
                 m.PgPt = base + (onDollar ? p + 1 : p);  // the "$"
                 m.PgCh = m.at(m.PgPt);
+                if (m.PgPt + 1 > m.PgLen) {
+                    m.Err(ek::ErMsg, u"$_", u"FXPG");
+                    return;
+                }
                 m.DateTr();
                 if (m.AbortCd) return;
                 S[qor::kStsPos] = m.PgPt - 1 - base;
@@ -304,6 +308,10 @@ bool NativeHost::FXPGDLL() {
         m.PgPt = S[qor::kStsPos] + base;
         m.PgCh = m.at(m.PgPt);
         if (C == u'@') {
+            if (m.PgPt + 1 > m.PgLen) {
+                m.Err(ek::ErMsg, u"@_", u"FXPG");
+                return false;
+            }
             m.NmbrReg = m.OpReg[qor::kOpX];
             S[qor::kStsMode] = qor::kModeClearOps;
             m.VBTr1();

@@ -119,6 +119,9 @@ TEST(Agreement, BothEnginesOnOneTable) {
         {"1 C1 :L1 C1", 0},  // calls nested beyond 100
         {"1+2&", 0},         // handed back: the built-in reports it
         {"12V_", 0},
+        {"5P", 0},
+        {"5@", 0},
+        {"12$", 0},
         // Extended precision.
         {"0.1+0.2=", kX},
         {"0.1*3 -0.3=", kX},

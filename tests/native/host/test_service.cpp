@@ -316,10 +316,10 @@ TEST(NativeGraph, BlockErrors) {
 
 TEST(NativeGraph, ShowAsAllowedInsideBlockAndColours) {
     DllRun t;
-    Machine& m = t.dll("6gS @S gE");
+    Machine& m = t.dll("6gS 2gx @S gE");  // offsets inside the block are its own
     ASSERT_FALSE(t.failed()) << t.report();
     EXPECT_EQ(m.X(), 1);
-    EXPECT_EQ(m.Y(), 6);
+    EXPECT_EQ(m.Y(), 2);
 
     t.dll("12gC 5gLC 16777215gLc");
     ASSERT_FALSE(t.failed()) << t.report();
