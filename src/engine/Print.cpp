@@ -7,6 +7,7 @@
 #include "engine/Formats.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"
+#include "graphics/GraphGeom.h"
 
 namespace miqor {
 
@@ -153,16 +154,15 @@ void Machine::PrntChShw() {
 }
 
 void Machine::PrntJ() {
-    // The graph scale of the 2-D graphs: centred, y up.
-    double e4 = GrfReg[4], e5 = GrfReg[5];
-    if (!(e4 * e5 != 0) || !std::isfinite(e4 * e5)) {
-        GrfReg[4] = GrfReg[5] = e4 = e5 = 1;
+    // The graph scale of the 2-D graphs from cells 4 and 5: centred, y up.
+    if (!(GrfReg[4] * GrfReg[5] != 0) || !std::isfinite(GrfReg[4] * GrfReg[5])) GrfReg[4] = GrfReg[5] = 1;
+    ScaleRect r = graphScale(4 * std::fabs(GrfReg[4]), 4 * std::fabs(GrfReg[5]), cv.pixelWidth(),
+                             cv.pixelHeight(), ScrGX, ScrGY);
+    if (!std::isfinite(r.width) || !std::isfinite(r.height)) {
+        PlatErr(kErrOverflow, u"オーバーフローしました。", u"PrntJ");
+        return;
     }
-    double W = 4 * std::fabs(e4), H = 4 * std::fabs(e5);
-    double ph = cv.pixelHeight() > 0 ? cv.pixelHeight() : 1;
-    double gx = ScrGX > 0 && std::isfinite(ScrGX) ? ScrGX : 1, gy = ScrGY > 0 && std::isfinite(ScrGY) ? ScrGY : 1;
-    double sw = W * (cv.pixelWidth() / ph) / gx, sh = H / gy;
-    cv.setScale(-sw / 2, -sh / 2, sw / 2, sh / 2);
+    cv.setScaleRect(r.left, r.top, r.width, r.height);
     cv.currentX = GrfReg[1];
     cv.currentY = -GrfReg[2];
     cv.foreColor = colorOf(GrfReg[0]);

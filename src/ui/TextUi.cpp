@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 #include "engine/Machine.h"
 #include "engine/NumText.h"
@@ -75,6 +76,7 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         m_.TFXChng = !w_.TFX->document()->isEmpty();
     });
     m_.applyTextLook = [this] { applyLook(); };
+    w_.BxTxD->viewport()->installEventFilter(this);  // Shift+Ctrl+click clears the data box
 
     // ---- menus -------------------------------------------------------------
     auto add = [&](QMenu* menu, const QString& name, const QString& caption, QKeySequence key, auto fn) {
@@ -287,6 +289,18 @@ void TextUi::TxtBkColor() {
         applyLook();
         lookMessage(true);
     });
+}
+
+bool TextUi::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == w_.BxTxD->viewport() && ev->type() == QEvent::MouseButtonPress) {
+        auto* e = static_cast<QMouseEvent*>(ev);
+        Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (e->button() == Qt::LeftButton && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+            guarded([&] { m_.DtTxtClr(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(obj, ev);
 }
 
 // ---------------------------------------------------------------------------

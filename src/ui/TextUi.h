@@ -41,6 +41,9 @@ public:
     // Page keys of the main text box; true when the key was used.
     bool pageKeys(QKeyEvent* k);
 
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
 private:
     // Runs an operation inside the menu operation guard.
     void guarded(const std::function<void()>& op, bool idleOnly = false);
