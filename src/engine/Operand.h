@@ -92,7 +92,7 @@ inline bool fastLiteral(Machine& m) {
         v = v * 10 + static_cast<uint64_t>(c - u'0');
     }
     m.Y() = m.X();
-    m.X() = static_cast<double>(v);
+    m.X() = m.NmbrReg = static_cast<double>(v);
     if (v <= 2147483647u) m.IntX() = static_cast<Long>(v);
     m.PgPt = p - 1;
     return true;

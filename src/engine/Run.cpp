@@ -389,11 +389,16 @@ void Machine::cmdColon() {
             Err(ek::ErMsg, u":L_", u"FXPG");
             return;
         }
-        ++PgPt;
-        double saveX = X(), saveY = Y();
-        NmbrTr(1, 3);
-        X() = saveX;
-        Y() = saveY;
+        // The label's digits, read as the label scan reads them (an "E"
+        // after them is the end command, as after a jump to the label).
+        PgPt += 2;
+        double n = 0;
+        while (isDigit(at(PgPt))) {
+            n = n * 10 + (at(PgPt) - u'0');
+            ++PgPt;
+        }
+        --PgPt;
+        NmbrReg = n;
         return;
     }
     ++PgPt;  // ":" skips the next character

@@ -127,6 +127,12 @@ TEST(Control, LabelScan) {
     // a label executed in sequence is skipped, its digits only
     t.run("3 :L12 + 4=");
     EXPECT_EQ(t.m->X(), 7);
+    EXPECT_EQ(t.m->NmbrReg, 4);
+    t.run("2 :L1E5 7");  // the "E" ends the run, in sequence as after "G1"
+    EXPECT_EQ(t.m->X(), 2);
+    EXPECT_EQ(t.caption(LblId::L3).rfind("E (VB)", 0), 0u);
+    t.run("2 G1 :L1E5 7");
+    EXPECT_EQ(t.m->X(), 2);
     t.run(":L10001 1");
     EXPECT_EQ(t.errMsgLine(), "  範囲外  :LX  0 ≦ X ≦ 10000");
     EXPECT_EQ(u8(t.m->lastReportProc), "LblTr");

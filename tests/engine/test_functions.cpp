@@ -267,6 +267,7 @@ TEST(Functions, PlainLiteralsReadAsTheGeneralReaderDoes) {
         double want = std::strtod(d, nullptr);
         EXPECT_EQ(m.X(), want) << d;
         EXPECT_EQ(m.Y(), 5) << d;
+        EXPECT_EQ(m.NmbrReg, want) << d;
         EXPECT_EQ(m.IntX(), want <= 2147483647.0 ? static_cast<int32_t>(want) : 5) << d;
     }
 }
