@@ -3,7 +3,12 @@
 
 #include "engine/Machine.h"
 #include "engine/PlainSurface.h"
+#include "memory/Codec.h"
+#include "memory/FileIO.h"
 #include "memory/TextPages.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace miqor;
 
@@ -94,5 +99,25 @@ static void BM_DataLineAppends(benchmark::State& st) {
     st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * n);
 }
 BENCHMARK(BM_DataLineAppends)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Loading and saving a 5 MB CP932 text file (strict decoding, atomic replace).
+static void BM_LoadSave5MB(benchmark::State& st) {
+    std::u16string text;
+    while (text.size() < (5u << 20) / 2) text += u"0012345 計算 メモリ テキスト abc ｱｲｳ ①② ～ data\r\n";
+    auto bytes = encodeCp932(text);
+    char dir[] = "/tmp/miqor-bench-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    std::string path = std::string(dir) + "/t.txt";
+    replaceFile(path, *bytes);
+    for (auto _ : st) {
+        std::u16string t;
+        loadCp932Text(path, t);
+        saveCp932Text(path, t);
+    }
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(bytes->size()) * 2);
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+BENCHMARK(BM_LoadSave5MB)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
