@@ -40,13 +40,15 @@ std::u16string Machine::joinedText() const { return TFXFront + ui.mainText() + T
 // ---------------------------------------------------------------------------
 // F11: the start command with its guards.
 void Machine::StartVB() {
+    // A run in progress keeps Busy set while it yields; a second start then
+    // only says so.
+    if (PgON != 0 && HLTON == u"0") {
+        ui.setCaption(LblId::L2, u"プログラム実行中");
+        ui.setCaption(LblId::L4, u"プログラム実行中");
+        return;
+    }
     if (Busy) return;
     if (PgON != 0) {
-        if (HLTON == u"0") {
-            ui.setCaption(LblId::L2, u"プログラム実行中");
-            ui.setCaption(LblId::L4, u"プログラム実行中");
-            return;
-        }
         HltOfTr();
         return;
     }

@@ -284,7 +284,8 @@ TEST(Run, BusyGuardAndRunningMessage) {
     Machine& m = *t.m;
     t.ui.setMainText(u"1,2");
     m.StartVB();
-    m.HLTON = u"0";  // pretend the run is still going
+    m.HLTON = u"0";  // pretend the run is still going, inside a yield
+    m.Busy = 1;
     m.StartVB();
     EXPECT_EQ(t.caption(LblId::L2), "プログラム実行中");
 }
