@@ -61,7 +61,7 @@ struct Mach {
 
   // Byte at offset i of the region, 0 outside it.
   int at(int32_t i) const {
-    return static_cast<uint32_t>(i) <= static_cast<uint32_t>(end) && i >= 0 ? Pg[i] : 0;
+    return i >= 0 && i <= end ? Pg[i] : 0;
   }
 
   int32_t run();
@@ -83,7 +83,7 @@ struct Mach {
   void push() { Y = X; }
   void roundIx() {
     if (X >= -2147483648.0L && X <= 2147483647.0L)
-      ix = static_cast<int32_t>(roundevenl(X));
+      ix = static_cast<int32_t>(lrintExt(X));
   }
 
   // Digits after the cursor as an index (saturating above 10^8).

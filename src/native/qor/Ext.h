@@ -28,6 +28,19 @@ inline int ldExpField(LD v) {
   return se & 0x7FFF;
 }
 
+// Nearest integer, ties to even, in the default rounding mode that SbDl
+// sets; not-a-number and magnitudes of 2^63 and above are returned as they are.
+inline LD rintEven(LD x) {
+  LD a = fabsl(x);
+  if (!(a < 0x1p63L)) return x;
+  LD r = (a + 0x1p63L) - 0x1p63L;  // the sum rounds to an integer
+  return x < 0 ? -r : r;
+}
+
+// v rounded to the nearest integer (ties to even) as an integer, for
+// |v| < 2^63, in the default rounding mode; one fistp with -fno-math-errno.
+inline int64_t lrintExt(LD v) { return __builtin_lrintl(v); }
+
 struct DD {
   LD hi, lo;
 };

@@ -87,7 +87,11 @@ int Mach::fullStart() {
   StsReg[36] = 15361;
   StsReg[37] = 2147483647;
   StsReg[38] = -2147483647 - 1;
-  for (int i = 0, p = 1; i <= 9; ++i, p *= 10) StsReg[50 + i] = p;
+  int32_t p10 = 1;
+  for (int i = 0; i <= 9; ++i) {
+    StsReg[50 + i] = p10;
+    if (i < 9) p10 *= 10;
+  }
   StsReg[70] = kMaxLabel;
   StsReg[71] = kMaxMemX;
   StsReg[72] = kMaxMemN;
@@ -159,9 +163,9 @@ int Mach::ref(Rd& rd, int good, int limit, int limErr, int32_t& k) {
     return 0;
   }
   LD v = b == 'N' ? static_cast<LD>(MemN[n]) : memX(n);
-  LD r = roundevenl(v);
+  LD r = rintEven(v);
   if (!(r >= 0 && r <= limit)) return fail(limErr, 0, rd);
-  k = static_cast<int32_t>(r);
+  k = static_cast<int32_t>(lrintExt(r));
   return 0;
 }
 
@@ -177,6 +181,7 @@ int Mach::skipExit(int ex, Rd& rd) {
     return fail(19, ex, rd);
   }
   pos += 10 * (ex - '0');
+  if (pos > end) pos = end;  // skipped past the region: the next step ends the run
   return 0;
 }
 
@@ -370,7 +375,8 @@ int32_t Mach::run() {
           if (n <= 5000) ++n;
         }
         if (n > 4932) return finish(fail(100));
-        LD f = mulPow10(v, -n);
+        // Up to 19 digits and 10^27 are exact: one division rounds once.
+        LD f = n <= 19 ? v / pow10Exact(n) : mulPow10(v, -n);
         X = negPrev ? X - f : X + f;
         break;
       }

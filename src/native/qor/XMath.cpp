@@ -115,6 +115,8 @@ LD hugeOrNan(LD x) { return std::isnan(x) ? x : HUGE_VALL; }
 
 }  // namespace
 
+LD pow10Exact(int n) { return kP10[n]; }
+
 DDX pow10x(int n) {
   if (n >= 0 && n <= 27) return {{kP10[n], 0}, 0};
   unsigned a = static_cast<unsigned>(std::abs(n));

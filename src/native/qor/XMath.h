@@ -9,6 +9,8 @@ namespace qor {
 
 // 10^n as a scaled double-extended value (any n of moderate size).
 DDX pow10x(int n);
+// 10^n for 0 <= n <= 27 (exact in the extended format).
+LD pow10Exact(int n);
 // x * 10^n rounded once.
 LD mulPow10(LD x, int n);
 // Decimal exponent floor(log10(ax)) of a finite ax > 0, exact.
