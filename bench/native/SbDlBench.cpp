@@ -78,6 +78,26 @@ void BM_ArithmeticLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticLoop)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A plotting loop: "gP" returns code 1 every four steps, so this measures
+// the cost of one return and re-entry of SbDl.
+void BM_PlotLoop(benchmark::State& state) {
+  Arrays a;
+  load(a, "100000n9 :L1 N9 LN1I_ gP G1 _");
+  double calls = 0;
+  for (auto _ : state) {
+    a.MemN[1] = 0;
+    a.IntReg[qor::kIntPeriod] = 500;
+    a.StsReg[qor::kStsPos] = 0;
+    int code = a.call(qor::kModeStartTop);
+    while (code == qor::kRetPeriod || code == qor::kRetPlot2D) {
+      ++calls;
+      code = a.call(qor::kModeKeep);
+    }
+  }
+  state.counters["calls/s"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlotLoop)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

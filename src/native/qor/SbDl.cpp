@@ -1,5 +1,8 @@
 // The entry point SbDl: entry modes, label scan, the step loop and the
 // commands executed in it directly.
+#include <fpu_control.h>
+#include <xmmintrin.h>
+
 #include <cfenv>
 #include <cfloat>
 #include <cstring>
@@ -13,19 +16,29 @@ namespace {
 
 // Runs the engine in the default floating-point environment (round to
 // nearest, 64-bit significand, exceptions masked) and gives the caller its
-// own environment back.
+// own environment back. Reading the two control words is cheap; the full
+// save and restore is done only when the caller's differ from the default.
 class FpEnv {
  public:
   FpEnv() {
-    fegetenv(&saved_);
-    fesetenv(FE_DFL_ENV);
+    fpu_control_t cw;
+    _FPU_GETCW(cw);
+    const unsigned csr = _mm_getcsr();
+    changed_ = (cw & 0x0F3F) != 0x033F || (csr & 0xFFC0) != 0x1F80;
+    if (changed_) {
+      fegetenv(&saved_);
+      fesetenv(FE_DFL_ENV);
+    }
   }
-  ~FpEnv() { fesetenv(&saved_); }
+  ~FpEnv() {
+    if (changed_) fesetenv(&saved_);
+  }
   FpEnv(const FpEnv&) = delete;
   FpEnv& operator=(const FpEnv&) = delete;
 
  private:
   fenv_t saved_;
+  bool changed_;
 };
 
 // Converts an extended register to the double copy in OpReg.

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"Vx", 9, 0, 'V', 0}, CodeCase{"$T", 70, 1, '$', 'T'},
                       CodeCase{"`", 6, 0, 0, 0}, CodeCase{"'", 7, 0, 0, 0}, CodeCase{"\"", 8, 0, 0, 0},
                       CodeCase{"1,2", 501, 1, 0, 0}, CodeCase{"12E", 91, 2, 0, 0},
-                      CodeCase{"5 \r\n ", 99, 4, 0, 0}, CodeCase{"", 99, -1, 0, 0},
+                      CodeCase{"5 \r\n ", 99, 4, 0, 0}, CodeCase{"0Z<1 5", 99, 5, 0, 0}, CodeCase{"", 99, -1, 0, 0},
                       CodeCase{"gP", 1, 1, 0, 0}, CodeCase{"gp", 2, 1, 0, 0}, CodeCase{"gJ", 3, 1, 0, 0},
                       CodeCase{"gC", 4, 1, 0, 0}, CodeCase{"gLc", 11, 2, 0, 0}, CodeCase{"gLC", 12, 2, 0, 0},
                       CodeCase{"gS1", 15, 1, 0, 0}, CodeCase{"gSL", 16, 2, 0, 0}, CodeCase{"gs", 17, 1, 0, 0},
