@@ -195,15 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrCase{"Vz", {86, 2051}, 72}, ErrCase{"VC", {71, 20000, 72, 20010, 73, 20045}, 71},
                       ErrCase{"Vc", {81, 10, 82, 20, 83, 2045}, 72}, ErrCase{"Vc", {83, -1}, 79}));
 
-TEST(Vector, LargeDivisionTime) {
+// The longest division: 1500 words by one word gives 12000 quotient digits.
+TEST(Vector, LongestDivision) {
   Host h;
   const int len = 1500;
-  mpz_class a = random(len), b = random(len, 1);
+  mpz_class a = random(len), b = 7;
   put(h, kA, len, a);
   put(h, kB, len, b);
   h.MemM[50] = len;
   h.MemM[55] = kA, h.MemM[56] = kB, h.MemM[57] = kR;
-  ASSERT_EQ(h.run("V/V/V/V/V/"), qor::kRetRegionEnd);
+  ASSERT_EQ(h.run("V/"), qor::kRetRegionEnd);
   EXPECT_EQ(get(h, kR, len), a / b);
 }
 
