@@ -131,16 +131,8 @@ double scale10(double v, int k) {
     return k >= 0 ? v * pow10i(k) : v / pow10i(-k);
 }
 
-// Rounding to n significant digits (halves away from zero) as N45Tr does
-// it, also for magnitudes below 1E-280 where its power of ten overflows.
-double roundSig(Machine& m, double v, int n) {
-    if (v == 0 || !std::isfinite(v) || std::fabs(v) >= 1e-280) return m.N45Tr(v, n);
-    const int k = decExp(v) - n + 1;
-    const double q = scale10(v, -k);
-    double r = std::trunc(q);
-    if (std::fabs(q - r) >= 0.5) r += q < 0 ? -1 : 1;
-    return scale10(r, k);
-}
+// Rounding to n significant digits (halves away from zero).
+double roundSig(Machine& m, double v, int n) { return m.N45Tr(v, n); }
 
 // "^" followed by a character that names no memory: the character and its
 // code in hexadecimal.

@@ -1,6 +1,10 @@
 // Number literals and the number readers.
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <cstdlib>
 #include <locale.h>
 
@@ -217,6 +221,11 @@ void Machine::NTrInt() {
     NmbrReg = valPrefix(text);
 }
 
+// Rounds to n significant digits, halves away from zero. The rounding works
+// on the shortest decimal text that reads back as v, so that a value shows
+// the digits the user sees (0.15 gives 0.2 at one digit) and no false half
+// appears from scaling by a power of ten; tiny and huge values need no
+// scaling at all.
 double Machine::N45Tr(double v, int n) {
     if (v == 0) return 0;
     if (n >= 16) {
@@ -224,13 +233,42 @@ double Machine::N45Tr(double v, int n) {
         return v;
     }
     if (!std::isfinite(v)) return v;
-    double e = std::floor(std::log10(std::fabs(v)));
-    double k = e - n + 1;
-    double scale = std::pow(10.0, std::fabs(k));
-    double q = k >= 0 ? v / scale : v * scale;
-    double r = std::trunc(q);
-    if (std::fabs(q - r) >= 0.5) r += (q < 0 ? -1 : 1);
-    return k >= 0 ? r * scale : r / scale;
+    static locale_t cloc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const double a = std::fabs(v);
+    char buf[48];
+    for (int p = 0; p <= 16; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p, a);
+        if (strtod_l(buf, nullptr, cloc) == a) break;
+    }
+    // buf: d[.ddd]e±XX
+    char* ep = std::strchr(buf, 'e');
+    int exp10 = std::atoi(ep + 1);
+    std::string digits;
+    for (char* c = buf; c < ep; ++c)
+        if (*c != '.') digits += *c;
+    if (n <= 0) {
+        if (n < 0 || digits[0] < '5') return 0;
+        digits = "1";
+        exp10 += 1;
+        n = 1;
+    } else if (static_cast<size_t>(n) < digits.size()) {
+        bool up = digits[static_cast<size_t>(n)] >= '5';
+        digits.resize(static_cast<size_t>(n));
+        if (up) {
+            int i = n - 1;
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+            if (i >= 0) {
+                ++digits[static_cast<size_t>(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                exp10 += 1;
+            }
+        }
+    }
+    std::snprintf(buf, sizeof buf, "%c.%se%d", digits[0], digits.c_str() + 1, exp10);
+    double r = strtod_l(buf, nullptr, cloc);
+    return v < 0 ? -r : r;
 }
 
 }  // namespace miqor

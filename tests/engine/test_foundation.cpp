@@ -335,3 +335,17 @@ TEST(ErrorReport, CancelledDialogShowsNothing) {
     EXPECT_TRUE(t.log.empty());
     EXPECT_EQ(m.cv.foreColor, m.PFClr);
 }
+
+TEST(Rounding, SignificantDigitsHalvesAwayFromZero) {
+    TestRun t;
+    Machine& m = *t.m;
+    struct Case { double v; int n; double r; } cases[] = {
+        {2.5, 1, 3}, {-2.5, 1, -3}, {0.15, 1, 0.2}, {1234.5678, 6, 1234.57}, {9.99, 2, 10},
+        {-9.96, 2, -10}, {0.000123456, 3, 0.000123}, {1.5e-300, 1, 2e-300}, {4.9e-320, 1, 5e-320},
+        {std::asinh(0.5), 15, 0.481211825059603}, {123456789, 15, 123456789}, {0, 3, 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(m.N45Tr(c.v, c.n), c.r) << c.v << " " << c.n;
+    EXPECT_FALSE(t.failed());
+    m.N45Tr(1, 16);
+    EXPECT_EQ(t.errMsgLine(), "15桁まで");
+}
