@@ -19,7 +19,43 @@ inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // The decimal value of a number text, read from the left as far as it forms
 // a number ("1.2.3" gives 1.2). Independent of the process locale; number
 // texts hold only digits, signs, points and "E".
+// Short decimal texts without an exponent: an integer of at most 15 digits
+// divided by an exact power of ten is correctly rounded, like strtod.
+bool fastDecimal(const char16_t* t, size_t n, double& out) {
+    static constexpr double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                     1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    bool neg = false;
+    if (i < n && (t[i] == u'-' || t[i] == u'+')) neg = t[i++] == u'-';
+    uint64_t mant = 0;
+    int digits = 0, frac = 0;
+    bool point = false, any = false;
+    for (; i < n; ++i) {
+        char16_t c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            any = true;
+            if (mant == 0 && c == u'0') {
+                if (point) ++frac;
+                continue;
+            }
+            if (++digits > 15) return false;
+            mant = mant * 10 + static_cast<uint64_t>(c - u'0');
+            if (point) ++frac;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;  // a second point or anything else ends the number
+        }
+    }
+    if (!any || frac > 15 || (i < n && t[i] == u'E')) return false;
+    double v = static_cast<double>(mant) / p10[frac];
+    out = neg ? -v : v;
+    return true;
+}
+
 double valPrefix(const char16_t* t, size_t n) {
+    double fast;
+    if (fastDecimal(t, n, fast)) return fast;
     static locale_t cloc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char small[64];
     std::string big;

@@ -349,3 +349,25 @@ TEST(Rounding, SignificantDigitsHalvesAwayFromZero) {
     m.N45Tr(1, 16);
     EXPECT_EQ(t.errMsgLine(), "15桁まで");
 }
+
+TEST(Literals, DecimalValuesAreCorrectlyRounded) {
+    // Random decimal texts of up to 20 digits: the literal must equal the
+    // correctly rounded value of its text.
+    TestRun t;
+    uint64_t seed = 12345;
+    auto rnd = [&] { return (seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) >> 33; };
+    for (int i = 0; i < 3000; ++i) {
+        std::string s;
+        int intDigits = static_cast<int>(rnd() % 10), fracDigits = static_cast<int>(rnd() % 12);
+        for (int k = 0; k < intDigits; ++k) s += static_cast<char>('0' + rnd() % 10);
+        if (s.empty()) s = "0";
+        if (fracDigits) {
+            s += '.';
+            for (int k = 0; k < fracDigits; ++k) s += static_cast<char>('0' + rnd() % 10);
+        }
+        if (rnd() % 4 == 0) s = "-" + s;
+        Machine& m = t.run(s);
+        ASSERT_FALSE(t.failed()) << s;
+        EXPECT_EQ(m.X(), std::strtod(s.c_str(), nullptr)) << s;
+    }
+}
