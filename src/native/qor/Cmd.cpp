@@ -9,13 +9,7 @@ namespace qor {
 
 namespace {
 
-// X compared with v through the difference rounded to a double:
-// 0 equal, 1 v < X, -1 v > X, 2 unordered.
-int compare(LD x, LD v) {
-  double d = static_cast<double>(x - v);
-  if (std::fabs(d) < 2.2250738585072014e-308) return 0;
-  return d > 0 ? 1 : d < 0 ? -1 : 2;
-}
+int compare(LD x, LD v) { return compareLd(x, v); }
 
 enum Cmp { kEq, kLt, kGt, kLe, kGe };
 
@@ -29,15 +23,10 @@ bool holds(int op, int c) {
   }
 }
 
-bool validExit(int ex) { return ex == '_' || (ex >= '1' && ex <= '9'); }
-
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
-
 }  // namespace
 
 int Mach::memCmd() {
   const int kind = cmd & ~0x20;  // M, N or X
-  const bool upper = cmd == kind;
   Rd rd;
   int mod = at(pos + 1);
   if (mod == 'i' || mod == 'd' || mod == 'I' || mod == 'D' || mod == 'C') {
@@ -50,66 +39,7 @@ int Mach::memCmd() {
   int rc = ref(rd, mod ? 2 : 1, memLimit(kind), memErr(kind), k);
   if (rc) return rc;
 
-  switch (mod) {
-    case 0:
-      if (upper) {
-        push();
-        if (kind == 'M') {
-          ix = MemM[k];
-          X = ix;
-        } else {
-          X = kind == 'N' ? static_cast<LD>(MemN[k]) : memX(k);
-        }
-      } else if (kind == 'M') {
-        MemM[k] = ix;
-      } else if (kind == 'N') {
-        MemN[k] = static_cast<double>(X);
-      } else {
-        setMemX(k, X);
-      }
-      break;
-    case 'i':
-    case 'd':
-      if (kind == 'M') {
-        MemM[k] = static_cast<int32_t>(mod == 'i' ? u32(MemM[k]) + u32(ix) : u32(MemM[k]) - u32(ix));
-      } else if (kind == 'N') {
-        LD v = static_cast<LD>(MemN[k]);
-        MemN[k] = static_cast<double>(mod == 'i' ? v + X : v - X);
-      } else {
-        setMemX(k, mod == 'i' ? memX(k) + X : memX(k) - X);
-      }
-      break;
-    case 'I':
-    case 'D':
-      if (upper) push();
-      if (kind == 'M') {
-        MemM[k] = static_cast<int32_t>(mod == 'I' ? u32(MemM[k]) + 1u : u32(MemM[k]) - 1u);
-      } else if (kind == 'N') {
-        MemN[k] += mod == 'I' ? 1.0 : -1.0;
-      } else {
-        setMemX(k, memX(k) + (mod == 'I' ? 1 : -1));
-      }
-      break;
-    default:  // 'C'
-      if (upper) {
-        push();
-      } else if (kind == 'M') {
-        int32_t t = MemM[k];
-        MemM[k] = ix;
-        ix = t;
-        push();
-        X = ix;
-      } else if (kind == 'N') {
-        push();
-        X = static_cast<LD>(MemN[k]);
-        MemN[k] = static_cast<double>(Y);
-      } else {
-        push();
-        X = memX(k);
-        setMemX(k, Y);
-      }
-      break;
-  }
+  memOp(*this, X, Y, ix, cmd, mod, k);
   return 0;
 }
 
@@ -127,23 +57,8 @@ int Mach::loop() {
   const int ex = at(++pos);
   if (!validExit(ex)) return fail(ex == '0' ? 1 : 4, ex, rd);
 
-  int c;
-  if (kind == 'M') {
-    c = compare(X, MemM[k]);
-  } else if (kind == 'N') {
-    c = compare(static_cast<double>(X), MemN[k]);
-  } else {
-    c = compare(X, memX(k));
-  }
-  if (c == 0) return skipExit(ex, rd);
-  if (kind == 'M') {
-    uint32_t d = st == 'I' ? 1u : st == 'D' ? ~0u : u32(MemM[0]);
-    MemM[k] = static_cast<int32_t>(u32(MemM[k]) + d);
-  } else if (kind == 'N') {
-    MemN[k] += st == 'I' ? 1.0 : st == 'D' ? -1.0 : MemN[0];
-  } else {
-    setMemX(k, memX(k) + (st == 'I' ? 1 : st == 'D' ? -1 : memX(0)));
-  }
+  if (loopCompare(*this, X, kind, k) == 0) return skipExit(ex, rd);
+  loopStep(*this, kind, st, k);
   return 0;  // the body follows the exit byte
 }
 

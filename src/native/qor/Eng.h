@@ -3,6 +3,7 @@
 // before the call returns; nothing survives the call.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Ext.h"
@@ -65,6 +66,7 @@ struct Mach {
   }
 
   int32_t run();
+  int32_t steps_();
   int32_t finish(int32_t code);
 
   // Error: code and the characters involved into ChrReg; returns code 900.
@@ -106,6 +108,9 @@ struct Mach {
   }
 
   int ref(Rd& rd, int good, int limit, int limErr, int32_t& k);
+  int jump();
+  int ret();
+  int cold(int b);
   int fullStart();
   int scanLabels();
   int skipExit(int ex, Rd& rd);
@@ -131,5 +136,102 @@ inline int memLimit(int kind) {
   return kind == 'M' ? kMaxMemM : kind == 'N' ? kMaxMemN : kMaxMemX;
 }
 inline int memErr(int kind) { return kind == 'M' ? 71 : kind == 'N' ? 72 : 73; }
+
+inline bool validExit(int ex) { return ex == '_' || (ex >= '1' && ex <= '9'); }
+inline bool isMemMod(int b) { return b == 'i' || b == 'd' || b == 'I' || b == 'D' || b == 'C'; }
+
+// X compared with v through the difference rounded to a double:
+// 0 equal, 1 v < X, -1 v > X, 2 unordered.
+[[gnu::always_inline]] inline int compareLd(LD x, LD v) {
+  double d = static_cast<double>(x - v);
+  if (std::fabs(d) < 2.2250738585072014e-308) return 0;
+  return d > 0 ? 1 : d < 0 ? -1 : 2;
+}
+
+// Memory command c (M N X m n x) with modifier mod (0 or i d I D C) on the
+// valid index k; x, y and ix are the registers X, Y and IntX.
+[[gnu::always_inline]] inline void memOp(Mach& m, LD& x, LD& y, int32_t& ix, int c, int mod, int32_t k) {
+  const int kind = c & ~0x20;
+  const bool upper = c == kind;
+  auto u32 = [](int32_t v) { return static_cast<uint32_t>(v); };
+  switch (mod) {
+    case 0:
+      if (upper) {
+        y = x;
+        if (kind == 'M') {
+          ix = m.MemM[k];
+          x = ix;
+        } else {
+          x = kind == 'N' ? static_cast<LD>(m.MemN[k]) : m.memX(k);
+        }
+      } else if (kind == 'M') {
+        m.MemM[k] = ix;
+      } else if (kind == 'N') {
+        m.MemN[k] = static_cast<double>(x);
+      } else {
+        m.setMemX(k, x);
+      }
+      break;
+    case 'i':
+    case 'd':
+      if (kind == 'M') {
+        m.MemM[k] = static_cast<int32_t>(mod == 'i' ? u32(m.MemM[k]) + u32(ix) : u32(m.MemM[k]) - u32(ix));
+      } else if (kind == 'N') {
+        LD v = static_cast<LD>(m.MemN[k]);
+        m.MemN[k] = static_cast<double>(mod == 'i' ? v + x : v - x);
+      } else {
+        m.setMemX(k, mod == 'i' ? m.memX(k) + x : m.memX(k) - x);
+      }
+      break;
+    case 'I':
+    case 'D':
+      if (upper) y = x;
+      if (kind == 'M') {
+        m.MemM[k] = static_cast<int32_t>(mod == 'I' ? u32(m.MemM[k]) + 1u : u32(m.MemM[k]) - 1u);
+      } else if (kind == 'N') {
+        m.MemN[k] += mod == 'I' ? 1.0 : -1.0;
+      } else {
+        m.setMemX(k, m.memX(k) + (mod == 'I' ? 1 : -1));
+      }
+      break;
+    default:  // 'C'
+      if (upper) {
+        y = x;
+      } else if (kind == 'M') {
+        int32_t t = m.MemM[k];
+        m.MemM[k] = ix;
+        ix = t;
+        y = x;
+        x = ix;
+      } else if (kind == 'N') {
+        y = x;
+        x = static_cast<LD>(m.MemN[k]);
+        m.MemN[k] = static_cast<double>(y);
+      } else {
+        y = x;
+        x = m.memX(k);
+        m.setMemX(k, y);
+      }
+      break;
+  }
+}
+
+// Loop head on memory kind (M N X) cell k: X compared with the counter.
+[[gnu::always_inline]] inline int loopCompare(const Mach& m, LD x, int kind, int32_t k) {
+  if (kind == 'M') return compareLd(x, m.MemM[k]);
+  if (kind == 'N') return compareLd(static_cast<double>(x), m.MemN[k]);
+  return compareLd(x, m.memX(k));
+}
+// Loop head: the counter's step (st: I, D or *).
+[[gnu::always_inline]] inline void loopStep(Mach& m, int kind, int st, int32_t k) {
+  if (kind == 'M') {
+    uint32_t d = st == 'I' ? 1u : st == 'D' ? ~0u : static_cast<uint32_t>(m.MemM[0]);
+    m.MemM[k] = static_cast<int32_t>(static_cast<uint32_t>(m.MemM[k]) + d);
+  } else if (kind == 'N') {
+    m.MemN[k] += st == 'I' ? 1.0 : st == 'D' ? -1.0 : m.MemN[0];
+  } else {
+    m.setMemX(k, m.memX(k) + (st == 'I' ? 1 : st == 'D' ? -1 : m.memX(0)));
+  }
+}
 
 }  // namespace qor

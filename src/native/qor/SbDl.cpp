@@ -198,6 +198,102 @@ int Mach::skipExit(int ex, Rd& rd) {
   return 0;
 }
 
+// G and C: jump or call to a label (at the cursor: the command byte).
+int Mach::jump() {
+  Rd rd;
+  int32_t k;
+  int rc = ref(rd, 1, kMaxLabel, cmd == 'G' ? 74 : 75, k);
+  if (rc) return rc;
+  if (cmd == 'C') {
+    int32_t depth = callDepth();
+    if (depth >= kMaxCallDepth) return fail(9);
+    ++depth;
+    CallStck[depth] = pos;
+    CallStck[0] = 4 * depth;
+  }
+  int32_t p = LblTbl[k];
+  if (p <= start || p > end) {
+    rc = fail(7);
+    ChrReg[kChrErrPos2] = pos + 1;
+    return rc;
+  }
+  pos = p;
+  return 0;
+}
+
+// R: return from a call.
+int Mach::ret() {
+  int32_t depth = callDepth();
+  if (depth < 1) {
+    int rc = fail(8);
+    ChrReg[kChrErrPos2] = pos + 1;
+    return rc;
+  }
+  int32_t r = CallStck[depth];
+  CallStck[0] = 4 * (depth - 1);
+  pos = r < start - 1 ? start - 1 : r > end ? end : r;
+  return 0;
+}
+
+// Commands kept out of the step loop, and the general forms (references
+// through memories, errors) of those it runs directly. The cursor is on the
+// command byte b.
+int Mach::cold(int b) {
+  switch (b) {
+    case 'G': case 'C': return jump();
+    case 'R': return ret();
+    case 'M': case 'N': case 'X': case 'm': case 'n': case 'x': return memCmd();
+    case 'L': return loop();
+    case 'Z': return condZ();
+    case 'z': return condz();
+    case 'u': return progWrite();
+    case 'U': return dataRead();
+    case 'g': return graph();
+    case 'V': return vec();
+    case 'h': return hyper();
+    case '^': return power();
+    case 'Q': case 'q': return roundDigits(b == 'q');
+    case '>': return decompose();
+    default: return func();
+  }
+}
+
+namespace {
+
+// Reads the decimal digits after offset q (inclusive end lim) into k,
+// saturating above 10^8 like Mach::digits; q ends on the last digit.
+inline int32_t scanIndex(const uint8_t* pg, int32_t lim, int32_t& q) {
+  int32_t k = 0;
+  while (q + 1 <= lim && isDigit(pg[q + 1])) {
+    ++q;
+    if (k < 100000000) k = k * 10 + (pg[q] - '0');
+  }
+  return k;
+}
+
+// Decimal integer literal starting with the digit at offset q; q ends on
+// the last digit. Up to 19 digits are exact in 64 bits, as they are in the
+// extended format, so the value equals the digit-by-digit extended sum.
+// ixv receives the value when it fits IntX (fits set), for negative too.
+inline LD scanLiteral(const uint8_t* pg, int32_t lim, int32_t& q, uint64_t& u, bool& more) {
+  int n = 1;
+  u = static_cast<uint64_t>(pg[q] - '0');
+  while (q + 1 <= lim && isDigit(pg[q + 1]) && n < 19) {
+    ++q;
+    ++n;
+    u = u * 10 + static_cast<uint64_t>(pg[q] - '0');
+  }
+  LD v = static_cast<LD>(u);
+  more = q + 1 <= lim && isDigit(pg[q + 1]);
+  while (q + 1 <= lim && isDigit(pg[q + 1])) {
+    ++q;
+    v = v * 10 + (pg[q] - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
 int32_t Mach::run() {
   const int mode = StsReg[kStsMode];
   StsReg[kStsMode] = 0;
@@ -258,347 +354,398 @@ int32_t Mach::run() {
       }
       break;
   }
+  return steps_();
+}
+
+// The step loop. The registers and the cursor live in locals here; the
+// members are brought up to date before a command kept out of the loop runs
+// (and read back after it) and before every return. The cursor p is never
+// below start - 1 >= -1, so p + 1 is never a negative offset; every read of
+// the program is checked against lim, the region's last byte.
+int32_t Mach::steps_() {
+  const uint8_t* const pg = Pg;
+  const int32_t lim = end;
+  const int32_t per = period;
+  int32_t* const stop = StsReg + kStsStop;
+  LD x = X, y = Y, s = S;
+  int32_t p = pos, ixl = ix, st = steps, op = ops, lvl = level;
+  bool ng = neg;
+  auto at = [pg, lim](int32_t i) -> int { return i <= lim ? pg[i] : 0; };
+
+#define QOR_OUT()  \
+  do {             \
+    X = x;         \
+    Y = y;         \
+    S = s;         \
+    ix = ixl;      \
+    pos = p;       \
+    ops = op;      \
+    level = lvl;   \
+    neg = ng;      \
+    steps = st;    \
+  } while (0)
+#define QOR_IN() \
+  do {           \
+    x = X;       \
+    y = Y;       \
+    s = S;       \
+    ixl = ix;    \
+    p = pos;     \
+  } while (0)
+#define QOR_RETURN(code)  \
+  do {                    \
+    QOR_OUT();            \
+    return finish(code);  \
+  } while (0)
+#define QOR_FAIL(code)          \
+  do {                          \
+    QOR_OUT();                  \
+    return finish(fail(code));  \
+  } while (0)
 
   for (;;) {
-    if (fabsl(X) < LDBL_MIN) X = 0;  // zero, denormal or -0
-    if (steps >= period) {
-      OpReg[kOpStepsHi] += steps;
-      steps = 0;
-      return finish(kRetPeriod);
+    if (fabsl(x) < LDBL_MIN) x = 0;  // zero, denormal or -0
+    if (st >= per) {
+      OpReg[kOpStepsHi] += st;
+      st = 0;
+      QOR_RETURN(kRetPeriod);
     }
-    ++steps;
-    if (StsReg[kStsStop] != 0) return finish(kRetStopped);
+    ++st;
+    if (__atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_RETURN(kRetStopped);
 
     int b;
     for (;;) {
-      if (pos >= end) {
-        --steps;
-        pos = end;
-        return finish(kRetRegionEnd);
+      if (p >= lim) {
+        --st;
+        p = lim;
+        QOR_RETURN(kRetRegionEnd);
       }
-      b = Pg[++pos];
+      b = pg[++p];
       if (b != ' ' && b != '\r' && b != '\n') break;
     }
     cmd = b;
-    const bool negPrev = neg;
-    neg = false;
-    int rc = 0;
+    const bool negPrev = ng;
+    ng = false;
 
     switch (b) {
       case '0': case '1': case '2': case '3': case '4':
       case '5': case '6': case '7': case '8': case '9': {
-        push();
-        LD v = b - '0';
-        int d;
-        while (isDigit(d = at(pos + 1))) {
-          ++pos;
-          v = v * 10 + (d - '0');
+        y = x;
+        uint64_t u;
+        bool more;
+        x = scanLiteral(pg, lim, p, u, more);
+        if (!more) {
+          if (u <= 2147483647u) ixl = static_cast<int32_t>(u);
+        } else if (x <= 2147483647.0L) {
+          ixl = static_cast<int32_t>(lrintExt(x));
         }
-        X = v;
-        roundIx();
-        break;
+        continue;
       }
+      case 'N': case 'M': case 'X': case 'n': case 'm': case 'x': {
+        int mod = at(p + 1);
+        int32_t q = p;
+        if (isMemMod(mod)) ++q;
+        else mod = 0;
+        if (!isDigit(at(q + 1))) break;  // reference through a memory, or an error
+        const int32_t k = scanIndex(pg, lim, q);
+        if (k > memLimit(b & ~0x20)) break;
+        p = q;
+        memOp(*this, x, y, ixl, b, mod, k);
+        continue;
+      }
+      case 'L': {
+        const int kind = at(p + 1);
+        if (kind != 'X' && kind != 'N' && kind != 'M') break;
+        int32_t q = p + 1;
+        if (!isDigit(at(q + 1))) break;
+        const int32_t k = scanIndex(pg, lim, q);
+        if (k > memLimit(kind)) break;
+        const int sp = at(q + 1);
+        if (sp != 'I' && sp != 'D' && sp != '*') break;
+        const int ex = at(q + 2);
+        if (!validExit(ex)) break;
+        q += 2;
+        if (loopCompare(*this, x, kind, k) != 0) {
+          loopStep(*this, kind, sp, k);
+          p = q;  // the body follows the exit byte
+        } else if (ex == '_') {
+          int32_t i = q + 1;
+          while (i <= lim && pg[i] != '_') ++i;
+          if (i > lim) break;  // no exit: reported by the general form
+          p = i;
+        } else {
+          p = q + 10 * (ex - '0');
+          if (p > lim) p = lim;  // skipped past the region: the next step ends the run
+        }
+        continue;
+      }
+      case 'G':
+      case 'C': {
+        if (!isDigit(at(p + 1))) break;
+        int32_t q = p;
+        const int32_t k = scanIndex(pg, lim, q);
+        if (k > kMaxLabel) break;
+        const int32_t t = LblTbl[k];
+        if (t <= start || t > lim) break;
+        if (b == 'C') {
+          int32_t depth = callDepth();
+          if (depth >= kMaxCallDepth) break;
+          ++depth;
+          CallStck[depth] = q;
+          CallStck[0] = 4 * depth;
+        }
+        p = t;
+        continue;
+      }
+      case 'R': {
+        const int32_t depth = callDepth();
+        if (depth < 1) break;
+        const int32_t r = CallStck[depth];
+        CallStck[0] = 4 * (depth - 1);
+        p = r < start - 1 ? start - 1 : r > lim ? lim : r;
+        continue;
+      }
+      case '_':
+        continue;
       case '-': {
-        if (isDigit(at(pos + 1))) {
-          push();
-          LD v = 0;
-          int d;
-          while (isDigit(d = at(pos + 1))) {
-            ++pos;
-            v = v * 10 + (d - '0');
+        if (isDigit(at(p + 1))) {
+          y = x;
+          ++p;
+          uint64_t u;
+          bool more;
+          const LD v = scanLiteral(pg, lim, p, u, more);
+          x = -v;
+          if (!more) {
+            if (u <= 2147483648u) ixl = static_cast<int32_t>(-static_cast<int64_t>(u));
+          } else if (x >= -2147483648.0L) {
+            ixl = static_cast<int32_t>(lrintExt(x));
           }
-          X = -v;
-          roundIx();
-          neg = true;
-          break;
+          ng = true;
+          continue;
         }
         [[fallthrough]];
       }
       case '+':
       case '=': {
-        int md = ops & 0xFF;
+        const int md = op & 0xFF;
         if (md == '*') {
-          X = Y * X;
+          x = y * x;
         } else if (md == '/') {
-          if (X == 0) return finish(fail(0));
-          X = Y / X;
+          if (x == 0) QOR_FAIL(0);
+          x = y / x;
         }
-        int as = (ops >> 8) & 0xFF;
-        if (as == '+') X = S + X;
-        else if (as == '-') X = S - X;
+        const int as = (op >> 8) & 0xFF;
+        if (as == '+') x = s + x;
+        else if (as == '-') x = s - x;
         if (b == '=') {
-          ops = 0;
-          roundIx();
+          op = 0;
+          if (x >= -2147483648.0L && x <= 2147483647.0L) ixl = static_cast<int32_t>(lrintExt(x));
         } else {
-          S = X;
-          ops = b << 8;
+          s = x;
+          op = b << 8;
         }
-        break;
+        continue;
       }
       case '*':
       case '/': {
-        int md = ops & 0xFF;
+        const int md = op & 0xFF;
         if (md == '*') {
-          X = Y * X;
+          x = y * x;
         } else if (md == '/') {
-          if (X == 0) return finish(fail(0));
-          X = Y / X;
+          if (x == 0) QOR_FAIL(0);
+          x = y / x;
         }
-        ops = (ops & 0xFF00) | b;
-        break;
+        op = (op & 0xFF00) | b;
+        continue;
       }
       case '(':
       case '[': {
-        if (level >= kMaxBracket) return finish(fail(21));
-        ++level;
-        IntReg[kIntBrcPtr + level] = ops;
-        ldStore(MemF + kFBrcBase + 20 * level, X);
-        ldStore(MemF + kFBrcBase + 20 * level + 10, S);
-        ops = 0;
-        break;
+        if (lvl >= kMaxBracket) QOR_FAIL(21);
+        ++lvl;
+        IntReg[kIntBrcPtr + lvl] = op;
+        ldStore(MemF + kFBrcBase + 20 * lvl, x);
+        ldStore(MemF + kFBrcBase + 20 * lvl + 10, s);
+        op = 0;
+        continue;
       }
       case ')':
       case ']': {
-        if (level <= 0) return finish(fail(22));
-        int md = ops & 0xFF;
+        if (lvl <= 0) QOR_FAIL(22);
+        const int md = op & 0xFF;
         if (md == '*') {
-          X = Y * X;
+          x = y * x;
         } else if (md == '/') {
-          if (X == 0) return finish(fail(0));
-          X = Y / X;
+          if (x == 0) QOR_FAIL(0);
+          x = y / x;
         }
-        int as = (ops >> 8) & 0xFF;
-        if (as == '+') X = S + X;
-        else if (as == '-') X = S - X;
-        ops = IntReg[kIntBrcPtr + level];
-        Y = ldLoad(MemF + kFBrcBase + 20 * level);
-        S = ldLoad(MemF + kFBrcBase + 20 * level + 10);
-        --level;
-        break;
+        const int as = (op >> 8) & 0xFF;
+        if (as == '+') x = s + x;
+        else if (as == '-') x = s - x;
+        op = IntReg[kIntBrcPtr + lvl];
+        y = ldLoad(MemF + kFBrcBase + 20 * lvl);
+        s = ldLoad(MemF + kFBrcBase + 20 * lvl + 10);
+        --lvl;
+        continue;
       }
       case '.': {  // fraction of a literal; not a step of its own
-        --steps;
-        neg = negPrev;
-        if (!isDigit(at(pos + 1))) break;
+        --st;
+        ng = negPrev;
+        if (!isDigit(at(p + 1))) continue;
         LD v = 0;
         int n = 0, d;
-        while (isDigit(d = at(pos + 1))) {
-          ++pos;
+        while (isDigit(d = at(p + 1))) {
+          ++p;
           v = v * 10 + (d - '0');
           if (n <= 5000) ++n;
         }
-        if (n > 4932) return finish(fail(100));
+        if (n > 4932) QOR_FAIL(100);
         // Up to 19 digits and 10^27 are exact: one division rounds once.
-        LD f = n <= 19 ? v / pow10Exact(n) : mulPow10(v, -n);
-        X = negPrev ? X - f : X + f;
-        break;
+        const LD f = n <= 19 ? v / pow10Exact(n) : mulPow10(v, -n);
+        x = negPrev ? x - f : x + f;
+        continue;
       }
       case 'E': {
-        int d = at(pos + 1);
-        if (d != '+' && d != '-' && !isDigit(d)) return finish(kRetEnd);
-        --steps;
-        neg = negPrev;
-        bool ng = false;
+        const int d = at(p + 1);
+        if (d != '+' && d != '-' && !isDigit(d)) QOR_RETURN(kRetEnd);
+        --st;
+        ng = negPrev;
+        bool minus = false;
         if (!isDigit(d)) {
-          ++pos;
-          ng = d == '-';
-          if (!isDigit(at(pos + 1))) {
-            ++pos;
+          ++p;
+          minus = d == '-';
+          if (!isDigit(at(p + 1))) {
+            ++p;
+            QOR_OUT();
             Rd rd;
             rd.add(d);
-            return finish(fail(1, at(pos), rd));
+            return finish(fail(1, at(p), rd));
           }
         }
-        int32_t n = digits();
-        if (n > 4932) return finish(fail(100));
-        X = mulPow10(X, ng ? -n : n);
-        roundIx();
-        break;
+        const int32_t n = scanIndex(pg, lim, p);
+        if (n > 4932) QOR_FAIL(100);
+        x = mulPow10(x, minus ? -n : n);
+        if (x >= -2147483648.0L && x <= 2147483647.0L) ixl = static_cast<int32_t>(lrintExt(x));
+        continue;
       }
       case 'h': {
-        int d = at(pos + 1);
-        if (isDigit(d) || (d >= 'A' && d <= 'F')) {
-          push();
-          LD v = 0;
-          for (;;) {
-            d = at(pos + 1);
-            int h = isDigit(d) ? d - '0' : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
-            if (h < 0) break;
-            ++pos;
-            v = v * 16 + h;
-          }
-          X = v;
-          roundIx();
-          break;
+        int d = at(p + 1);
+        if (!isDigit(d) && !(d >= 'A' && d <= 'F')) break;  // hyperbolic functions
+        y = x;
+        LD v = 0;
+        for (;;) {
+          d = at(p + 1);
+          const int h = isDigit(d) ? d - '0' : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
+          if (h < 0) break;
+          ++p;
+          v = v * 16 + h;
         }
-        rc = hyper();
-        break;
+        x = v;
+        if (x >= -2147483648.0L && x <= 2147483647.0L) ixl = static_cast<int32_t>(lrintExt(x));
+        continue;
       }
       case 'b': {
-        push();
+        y = x;
         LD v = 0;
         int d;
-        while ((d = at(pos + 1)) == '0' || d == '1') {
-          ++pos;
+        while ((d = at(p + 1)) == '0' || d == '1') {
+          ++p;
           v = v * 2 + (d - '0');
         }
-        X = v;
-        roundIx();
-        break;
+        x = v;
+        if (x >= -2147483648.0L && x <= 2147483647.0L) ixl = static_cast<int32_t>(lrintExt(x));
+        continue;
       }
-      case '_':
-        break;
       case ';': {  // comment up to CR LF
-        const uint8_t* p = Pg + pos + 1;
-        const uint8_t* lim = Pg + end + 1;
+        const uint8_t* c = pg + p + 1;
+        const uint8_t* const e = pg + lim + 1;
         for (;;) {
-          p = static_cast<const uint8_t*>(std::memchr(p, '\r', lim - p));
-          if (!p) {
-            pos = end;
-            return finish(kRetRegionEnd);
+          c = static_cast<const uint8_t*>(std::memchr(c, '\r', static_cast<size_t>(e - c)));
+          if (!c) {
+            p = lim;
+            QOR_RETURN(kRetRegionEnd);
           }
-          if (p + 1 < lim && p[1] == '\n') break;
-          ++p;
+          if (c + 1 < e && c[1] == '\n') break;
+          ++c;
         }
-        pos = static_cast<int32_t>(p + 1 - Pg);
-        break;
+        p = static_cast<int32_t>(c + 1 - pg);
+        continue;
       }
       case ':': {
-        if (at(pos + 1) == 'L') {
-          ++pos;
-          if (!isDigit(at(pos + 1))) {
-            ++pos;
+        if (at(p + 1) == 'L') {
+          ++p;
+          if (!isDigit(at(p + 1))) {
+            ++p;
+            QOR_OUT();
             Rd rd;
             rd.add('L');
-            return finish(fail(1, at(pos), rd));
+            return finish(fail(1, at(p), rd));
           }
-          while (isDigit(at(pos + 1))) ++pos;
+          while (isDigit(at(p + 1))) ++p;
         } else {
-          ++pos;
+          ++p;
         }
-        break;
+        continue;
       }
-      case 'G':
-      case 'C': {
-        Rd rd;
-        int32_t k;
-        rc = ref(rd, 1, kMaxLabel, b == 'G' ? 74 : 75, k);
-        if (rc) break;
-        if (b == 'C') {
-          int32_t depth = callDepth();
-          if (depth >= kMaxCallDepth) {
-            rc = fail(9);
-            break;
-          }
-          ++depth;
-          CallStck[depth] = pos;
-          CallStck[0] = 4 * depth;
-        }
-        int32_t p = LblTbl[k];
-        if (p <= start || p > end) {
-          rc = fail(7);
-          ChrReg[kChrErrPos2] = pos + 1;
-          break;
-        }
-        pos = p;
-        break;
-      }
-      case 'R': {
-        int32_t depth = callDepth();
-        if (depth < 1) {
-          rc = fail(8);
-          ChrReg[kChrErrPos2] = pos + 1;
-          break;
-        }
-        int32_t r = CallStck[depth];
-        CallStck[0] = 4 * (depth - 1);
-        pos = r < start - 1 ? start - 1 : r > end ? end : r;
-        break;
-      }
-      case 'M': case 'N': case 'X': case 'm': case 'n': case 'x':
-        rc = memCmd();
-        break;
-      case 'L':
-        rc = loop();
-        break;
-      case 'Z':
-        rc = condZ();
-        break;
-      case 'z':
-        rc = condz();
-        break;
-      case 'u':
-        rc = progWrite();
-        break;
-      case 'U':
-        rc = dataRead();
-        break;
-      case 'g':
-        rc = graph();
-        break;
-      case 'V':
-        rc = vec();
-        break;
       case '|':
-        X = fabsl(X);
-        break;
+        x = fabsl(x);
+        continue;
       case '~':
-        X = -X;
-        break;
+        x = -x;
+        continue;
       case 'D':
-        X = X * X;
-        break;
+        x = x * x;
+        continue;
       case 'd':
-        if (X == 0) return finish(fail(0));
-        X = 1 / X;
-        break;
+        if (x == 0) QOR_FAIL(0);
+        x = 1 / x;
+        continue;
+      case 'Z': case 'z': case 'u': case 'U': case 'g': case 'V': case '^':
+      case 'Q': case 'q': case '>':
       case 'r': case 'p': case 'e': case 'I': case 'F': case 's': case 'c':
       case 't': case 'a': case 'l': case '!': case 'B': case 'A':
-        rc = func();
-        break;
-      case '^':
-        rc = power();
-        break;
-      case 'Q':
-      case 'q':
-        rc = roundDigits(b == 'q');
-        break;
-      case '>':
-        rc = decompose();
         break;
       case '`':
-        return finish(kRetShow);
+        QOR_RETURN(kRetShow);
       case '\'':
-        return finish(kRetPrint);
+        QOR_RETURN(kRetPrint);
       case '"':
-        return finish(kRetData);
+        QOR_RETURN(kRetData);
       case '$':
         StsReg[kStsCmd] = '$';
-        StsReg[kStsLetter] = at(++pos);
-        return finish(kRetDate);
+        StsReg[kStsLetter] = at(++p);
+        QOR_RETURN(kRetDate);
       case ',':
-        return finish(kRetHalt);
+        QOR_RETURN(kRetHalt);
       case 'J': case 'j': case 'T': case '#': case '%': case '&':
         StsReg[kStsCmd] = b;
         StsReg[kStsLetter] = 0;
-        return finish(kRetHandBack);
+        QOR_RETURN(kRetHandBack);
       case '@':
       case 'P': {
-        int l = at(++pos);
+        const int l = at(++p);
         StsReg[kStsCmd] = b;
         StsReg[kStsLetter] = l;
         if (b == '@' && l == 'D') {
           StsReg[kStsVer1] = kVersion1;
           StsReg[kStsVer2] = kVersion2;
         }
-        return finish(kRetHandBack);
+        QOR_RETURN(kRetHandBack);
       }
       default:
-        --steps;
-        return finish(fail(1000));
+        --st;
+        QOR_FAIL(1000);
     }
+
+    // The command's general form, with the cursor on the command byte.
+    QOR_OUT();
+    const int rc = cold(b);
     if (rc) return finish(rc);
+    QOR_IN();
   }
+#undef QOR_OUT
+#undef QOR_IN
+#undef QOR_RETURN
+#undef QOR_FAIL
 }
 
 }  // namespace qor
