@@ -181,6 +181,7 @@ public:
     void Txt32KRc(int mode);      // mode 1: TFXAll was just replaced; else reassemble first
     bool Txt32KRcCrsr();          // reassemble and re-page, caret kept; false on error
     void DTxt32Rc(std::u16string all);  // show a text in the data box (tail hidden)
+    void appendDataText(const std::u16string& t);  // add at the end of box + tail
     Long absCaret() const;        // 0-based caret in the whole main text
     void setAbsCaret(Long p0);    // caret at a 0-based position, showing its page
     void pageKey(int key, bool caretToEnd);  // 0 prev, 1 next, 2 first, 3 last

@@ -107,7 +107,7 @@ void Machine::VBTr1() {
     if (O == u'\'') {
         printAtColumn(text);
     } else {
-        DTxt32Rc(dataTextAll() + text);
+        appendDataText(text);
     }
 }
 

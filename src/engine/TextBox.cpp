@@ -117,6 +117,21 @@ void Machine::pageKey(int key, bool caretToEnd) {
 std::u16string Machine::dataTextAll() const { return ui.dataText() + DtTxtRear; }
 size_t Machine::dataTextLen() const { return ui.dataTextSize() + DtTxtRear.size(); }
 
+// Appends a text at the end of the data text without joining the box and
+// its tail again: a program that shows values in a loop stays linear.
+void Machine::appendDataText(const std::u16string& t) {
+    if (!DtTxtRear.empty()) {
+        DtTxtRear += t;
+        return;
+    }
+    size_t box = ui.dataTextSize();
+    if (box + t.size() <= static_cast<size_t>(TxtEx < 0 ? 0 : TxtEx)) {
+        ui.appendDataText(t);
+        return;
+    }
+    DTxt32Rc(ui.dataText() + t);  // the box fills up: split once
+}
+
 void Machine::DTxt32Rc(std::u16string all) {
     size_t n = dataBoxLen(all, TxtEx);
     DtTxtRear.assign(all, n, std::u16string::npos);

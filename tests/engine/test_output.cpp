@@ -253,3 +253,14 @@ TEST(Formats, DegreeCarryAndExtendedText) {
     EXPECT_EQ(u8(extText(123456000, 0, 2)), " 1.23456000000000000E2");
     EXPECT_EQ(u8(binText(-1)), std::string(32, '1'));
 }
+
+TEST(DataText, ShowAsAppendsStayInOrderPastThePageSize) {
+    miqor::test::TestRun t;
+    Machine& m = t.run("0n1 :L1 30000 LN1I_ 65@A\" G1 _ 66@A\"");
+    ASSERT_FALSE(t.failed()) << t.report();
+    std::u16string all = t.ui.dataText() + m.DtTxtRear;
+    EXPECT_EQ(all.size(), 30001u);
+    EXPECT_EQ(all.back(), u'B');
+    EXPECT_LE(t.ui.dataText().size(), static_cast<size_t>(m.TxtEx));
+    EXPECT_FALSE(m.DtTxtRear.empty());
+}
