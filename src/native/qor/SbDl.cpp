@@ -274,7 +274,7 @@ inline int32_t scanIndex(const uint8_t* pg, int32_t lim, int32_t& q) {
 // Decimal integer literal starting with the digit at offset q; q ends on
 // the last digit. Up to 19 digits are exact in 64 bits, as they are in the
 // extended format, so the value equals the digit-by-digit extended sum.
-// ixv receives the value when it fits IntX (fits set), for negative too.
+// more: digits followed the first 19 (v is then summed digit by digit).
 inline LD scanLiteral(const uint8_t* pg, int32_t lim, int32_t& q, uint64_t& u, bool& more) {
   int n = 1;
   u = static_cast<uint64_t>(pg[q] - '0');
@@ -405,6 +405,7 @@ int32_t Mach::steps_() {
 
   for (;;) {
     if (fabsl(x) < LDBL_MIN) x = 0;  // zero, denormal or -0
+  keepX:  // commands that leave X as it is come back here
     if (st >= per) {
       OpReg[kOpStepsHi] += st;
       st = 0;
@@ -450,8 +451,31 @@ int32_t Mach::steps_() {
         const int32_t k = scanIndex(pg, lim, q);
         if (k > memLimit(b & ~0x20)) break;
         p = q;
+        if (mod == 0) {  // the common forms first
+          if (b == 'N') {
+            y = x;
+            x = static_cast<LD>(MemN[k]);
+            continue;
+          }
+          if (b == 'M') {
+            y = x;
+            ixl = MemM[k];
+            x = ixl;
+            continue;
+          }
+        } else if (mod == 'i') {
+          if (b == 'n') {
+            MemN[k] = static_cast<double>(static_cast<LD>(MemN[k]) + x);
+            goto keepX;
+          }
+          if (b == 'm') {
+            MemM[k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[k]) + static_cast<uint32_t>(ixl));
+            goto keepX;
+          }
+        }
         memOp(*this, x, y, ixl, b, mod, k);
-        continue;
+        if (mod == 0 ? b < 'a' : mod == 'C') continue;  // X changed
+        goto keepX;
       }
       case 'L': {
         const int kind = at(p + 1);
@@ -477,7 +501,7 @@ int32_t Mach::steps_() {
           p = q + 10 * (ex - '0');
           if (p > lim) p = lim;  // skipped past the region: the next step ends the run
         }
-        continue;
+        goto keepX;
       }
       case 'G':
       case 'C': {
@@ -495,7 +519,7 @@ int32_t Mach::steps_() {
           CallStck[0] = 4 * depth;
         }
         p = t;
-        continue;
+        goto keepX;
       }
       case 'R': {
         const int32_t depth = callDepth();
@@ -503,10 +527,10 @@ int32_t Mach::steps_() {
         const int32_t r = CallStck[depth];
         CallStck[0] = 4 * (depth - 1);
         p = r < start - 1 ? start - 1 : r > lim ? lim : r;
-        continue;
+        goto keepX;
       }
       case '_':
-        continue;
+        goto keepX;
       case '-': {
         if (isDigit(at(p + 1))) {
           y = x;
@@ -668,7 +692,7 @@ int32_t Mach::steps_() {
           ++c;
         }
         p = static_cast<int32_t>(c + 1 - pg);
-        continue;
+        goto keepX;
       }
       case ':': {
         if (at(p + 1) == 'L') {
@@ -684,7 +708,7 @@ int32_t Mach::steps_() {
         } else {
           ++p;
         }
-        continue;
+        goto keepX;
       }
       case '|':
         x = fabsl(x);
