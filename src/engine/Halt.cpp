@@ -50,17 +50,7 @@ void Machine::HltOfTr() {
         // The text was edited during the halt: join it again and take the
         // program from it; the run goes on at the same position.
         if (!Txt32KRcCrsr()) return;
-        const std::u16string& all = TFXAll;
-        size_t cut = all.size();
-        for (size_t i = 0; i + 1 < all.size(); ++i)
-            if (all[i] == u':' && (all[i + 1] == u'E' || all[i + 1] == u'e')) {
-                cut = i;
-                break;
-            }
-        PgTxt.assign(all, 0, cut);
-        PgLen = static_cast<Long>(PgTxt.size());
-        PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
-        GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+        extractProgram(TFXAll);
         textChanged = false;
         if (rebuildDllBytes) rebuildDllBytes();
     }

@@ -227,7 +227,9 @@ public:
     // ====================================================================
     // Run control
     void ClcStVBTr();
-    bool PgStTr1();  // false when there is nothing to run
+    bool PgStTr1();
+    // PgTxt = the text up to the first ":E", with fresh byte copies; false when empty.
+    bool extractProgram(const std::u16string& all);
     void PgStTr2();
     void PgStINI();
     void PgINI();

@@ -96,10 +96,7 @@ void Machine::ClcStVBTr() {
     if (HLTON != u"0") HltTr();
 }
 
-bool Machine::PgStTr1() {
-    PgStINI();
-    if (!Txt32KRcCrsr()) return false;  // join the pages (the page shown may move)
-    const std::u16string& all = TFXAll;
+bool Machine::extractProgram(const std::u16string& all) {
     // The program ends before the first ":E" (either case).
     size_t cut = all.size();
     for (size_t i = 0; i + 1 < all.size(); ++i) {
@@ -108,16 +105,18 @@ bool Machine::PgStTr1() {
             break;
         }
     }
-    if (cut == 0 || all.empty()) {
-        PgTxt.clear();
-        PgLen = 0;
-        return false;
-    }
+    if (cut > 0x7FFFFF00u) cut = 0x7FFFFF00u;
     PgTxt.assign(all, 0, cut);
-    if (PgTxt.size() > 0x7FFFFF00u) PgTxt.resize(0x7FFFFF00u);
     PgLen = static_cast<Long>(PgTxt.size());
     PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
     GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+    return PgLen > 0;
+}
+
+bool Machine::PgStTr1() {
+    PgStINI();
+    if (!Txt32KRcCrsr()) return false;  // join the pages (the page shown may move)
+    if (!extractProgram(TFXAll)) return false;
     PgPt = 1;
     ClcDt.clear();
     dataRecOn = false;
