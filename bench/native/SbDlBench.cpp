@@ -7,30 +7,11 @@
 #include <vector>
 
 #include "SbDl.h"
+#include "SbDlArrays.h"
 
 namespace {
 
-struct Arrays {
-  std::vector<int32_t> IntReg = std::vector<int32_t>(qor::kIntRegCells);
-  std::vector<int32_t> StsReg = std::vector<int32_t>(qor::kStsRegCells);
-  std::vector<int32_t> CallStck = std::vector<int32_t>(qor::kCallStckCells);
-  std::vector<int32_t> ChrReg = std::vector<int32_t>(qor::kChrRegCells);
-  std::vector<int32_t> LblTbl = std::vector<int32_t>(qor::kLblTblCells);
-  std::vector<int32_t> MemM = std::vector<int32_t>(qor::kMemMCells);
-  std::vector<uint8_t> MemF = std::vector<uint8_t>(qor::kMemFBytes);
-  std::vector<uint8_t> MemXE = std::vector<uint8_t>(qor::kMemXEBytes);
-  std::vector<double> MemN = std::vector<double>(qor::kMemNCells);
-  std::vector<double> GrfReg = std::vector<double>(qor::kGrfRegCells);
-  std::vector<double> OpReg = std::vector<double>(qor::kOpRegCells);
-  std::vector<uint8_t> Pg;
-
-  int call(int mode) {
-    StsReg[qor::kStsMode] = mode;
-    return SbDl(0, IntReg.data(), StsReg.data(), CallStck.data(), ChrReg.data(), LblTbl.data(),
-                MemM.data(), MemF.data(), MemXE.data(), MemN.data(), GrfReg.data(), OpReg.data(),
-                Pg.data());
-  }
-};
+using Arrays = qor::SbDlArrays;
 
 // Runs text to its end; returns the steps the engine counted.
 double runOnce(Arrays& a, int period) {
@@ -44,18 +25,12 @@ double runOnce(Arrays& a, int period) {
   return a.OpReg[qor::kOpStepsHi] + a.IntReg[qor::kIntSteps];
 }
 
-void load(Arrays& a, const std::string& text) {
-  a.Pg.assign(text.begin(), text.end());
-  a.Pg.resize(text.size() + qor::kPgTail + 1, 0);
-  a.StsReg[qor::kStsRgnStart] = 0;
-  a.StsReg[qor::kStsRgnEnd] = static_cast<int32_t>(text.size()) - 1;
-}
 
 // 100000 passes of a loop: label, target recall, loop head with an N
 // counter, a literal, an addition into X memory, a jump back (6 steps).
 void BM_CountingLoop(benchmark::State& state) {
   Arrays a;
-  load(a, "100000n9 :L1 N9 LN1I_ 1xi1 G1 _");
+  a.load("100000n9 :L1 N9 LN1I_ 1xi1 G1 _");
   double steps = 0;
   for (auto _ : state) {
     a.MemN[1] = 0;
@@ -68,7 +43,7 @@ BENCHMARK(BM_CountingLoop)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond)
 // Arithmetic with brackets and memories in a loop over an M counter.
 void BM_ArithmeticLoop(benchmark::State& state) {
   Arrays a;
-  load(a, "100000n9 :L1 N9 LM1I_ (N2+3.5)/2- M1=n2 G1 _");
+  a.load("100000n9 :L1 N9 LM1I_ (N2+3.5)/2- M1=n2 G1 _");
   double steps = 0;
   for (auto _ : state) {
     a.MemM[1] = 0;
@@ -82,7 +57,7 @@ BENCHMARK(BM_ArithmeticLoop)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecon
 // the cost of one return and re-entry of SbDl.
 void BM_PlotLoop(benchmark::State& state) {
   Arrays a;
-  load(a, "100000n9 :L1 N9 LN1I_ gP G1 _");
+  a.load("100000n9 :L1 N9 LN1I_ gP G1 _");
   double calls = 0;
   for (auto _ : state) {
     a.MemN[1] = 0;

@@ -8,29 +8,11 @@
 #include <vector>
 
 #include "SbDl.h"
+#include "SbDlArrays.h"
 
 namespace {
 
-struct Arrays {
-  std::vector<int32_t> IntReg = std::vector<int32_t>(qor::kIntRegCells);
-  std::vector<int32_t> StsReg = std::vector<int32_t>(qor::kStsRegCells);
-  std::vector<int32_t> CallStck = std::vector<int32_t>(qor::kCallStckCells);
-  std::vector<int32_t> ChrReg = std::vector<int32_t>(qor::kChrRegCells);
-  std::vector<int32_t> LblTbl = std::vector<int32_t>(qor::kLblTblCells);
-  std::vector<int32_t> MemM = std::vector<int32_t>(qor::kMemMCells);
-  std::vector<uint8_t> MemF = std::vector<uint8_t>(qor::kMemFBytes);
-  std::vector<uint8_t> MemXE = std::vector<uint8_t>(qor::kMemXEBytes);
-  std::vector<double> MemN = std::vector<double>(qor::kMemNCells);
-  std::vector<double> GrfReg = std::vector<double>(qor::kGrfRegCells);
-  std::vector<double> OpReg = std::vector<double>(qor::kOpRegCells);
-
-  int call(int mode, std::vector<uint8_t>& pg) {
-    StsReg[qor::kStsMode] = mode;
-    return SbDl(0, IntReg.data(), StsReg.data(), CallStck.data(), ChrReg.data(), LblTbl.data(),
-                MemM.data(), MemF.data(), MemXE.data(), MemN.data(), GrfReg.data(), OpReg.data(),
-                pg.data());
-  }
-};
+using Arrays = qor::SbDlArrays;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -65,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t grfSt = 0, grfEnd = 0;
   for (int calls = 0; calls < 200; ++calls) {
     std::vector<uint8_t>& cur = inSeg ? seg : pg;
-    const int code = a.call(mode, cur);
+    const int code = a.call(mode, &cur);
     const int32_t end = a.StsReg[qor::kStsRgnEnd];
     const int32_t pos = a.StsReg[qor::kStsPos];
     check(pos >= -1 && pos <= end + 1);

@@ -48,7 +48,9 @@ TEST(Control, Programs) {
         Machine& m = t.run(c.prog);
         ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
         EXPECT_EQ(m.X(), c.x) << c.prog;
-        if (c.n) EXPECT_EQ(m.MemN[c.n], c.v) << c.prog;
+        if (c.n) {
+            EXPECT_EQ(m.MemN[c.n], c.v) << c.prog;
+        }
         EXPECT_EQ(m.CallN, 0) << c.prog;
     }
 }

@@ -123,7 +123,9 @@ TEST(NativeHandBack, BuiltInErrorsReportTheirOwnPosition) {
         t.dll(c.prog);
         if (!t.failed()) continue;  // T may be a valid command by now
         std::string r = t.report();
-        if (c.first) EXPECT_TRUE(startsWith(r, c.first)) << c.prog << ": " << r;
+        if (c.first) {
+            EXPECT_TRUE(startsWith(r, c.first)) << c.prog << ": " << r;
+        }
         EXPECT_TRUE(endsWith(r, "ErPt=" + std::to_string(c.pos) + "  [EXE]")) << c.prog << ": " << r;
     }
 }

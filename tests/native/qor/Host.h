@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SbDl.h"
+#include "SbDlArrays.h"
 
 namespace qortest {
 
@@ -22,40 +23,12 @@ inline LD ldGet(const uint8_t* p) {
 }
 inline void ldPut(uint8_t* p, LD v) { std::memcpy(p, &v, 10); }
 
-struct Host {
-  std::vector<int32_t> IntReg = std::vector<int32_t>(qor::kIntRegCells);
-  std::vector<int32_t> StsReg = std::vector<int32_t>(qor::kStsRegCells);
-  std::vector<int32_t> CallStck = std::vector<int32_t>(qor::kCallStckCells);
-  std::vector<int32_t> ChrReg = std::vector<int32_t>(qor::kChrRegCells);
-  std::vector<int32_t> LblTbl = std::vector<int32_t>(qor::kLblTblCells);
-  std::vector<int32_t> MemM = std::vector<int32_t>(qor::kMemMCells);
-  std::vector<uint8_t> MemF = std::vector<uint8_t>(qor::kMemFBytes);
-  std::vector<uint8_t> MemXE = std::vector<uint8_t>(qor::kMemXEBytes);
-  std::vector<double> MemN = std::vector<double>(qor::kMemNCells);
-  std::vector<double> GrfReg = std::vector<double>(qor::kGrfRegCells);
-  std::vector<double> OpReg = std::vector<double>(qor::kOpRegCells);
-  std::vector<uint8_t> Pg;
-
+struct Host : qor::SbDlArrays {
   std::vector<int> codes;       // every return code of the last run
   std::vector<double> printed;  // OpReg X at codes 6, 7, 8
   std::vector<int> handed;      // StsReg 170 at code 9
 
   Host() { IntReg[qor::kIntPeriod] = 500; }
-
-  // Copies a program text into the program bytes (low byte of each char).
-  void load(std::string_view text) {
-    Pg.assign(text.begin(), text.end());
-    Pg.resize(text.size() + qor::kPgTail + 1, 0);
-    StsReg[qor::kStsRgnStart] = 0;
-    StsReg[qor::kStsRgnEnd] = static_cast<int32_t>(text.size()) - 1;
-  }
-
-  int call(int mode) {
-    StsReg[qor::kStsMode] = mode;
-    return SbDl(0, IntReg.data(), StsReg.data(), CallStck.data(), ChrReg.data(),
-                LblTbl.data(), MemM.data(), MemF.data(), MemXE.data(), MemN.data(),
-                GrfReg.data(), OpReg.data(), Pg.data());
-  }
 
   // Serves codes until the run ends (90, 91, 99, 501, 900) or maxCalls.
   int serve(int code, int maxCalls = 100000) {
