@@ -261,6 +261,7 @@ void Machine::FXPG() {
     }
     PgPt -= 1;
     const bool vb = CallName == u"VB";
+    const bool limited = stepLimit < 1e300;  // only headless runs set a step limit
     for (;;) {
         ++FXPGC1;
         do next();
@@ -374,7 +375,7 @@ void Machine::FXPG() {
                 ++FXPGC0;
             }
         }
-        if (FXPGC1 + FXPGC2 >= stepLimit && PgON != 0) {
+        if (limited && FXPGC1 + FXPGC2 >= stepLimit && PgON != 0) {
             Busy = 0;
             PgOfTr();
         }
