@@ -10,7 +10,7 @@
 #include <string>
 
 #include "RunnerEngine.h"
-#include "Json.h"
+#include "engine/Json.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"

@@ -11,6 +11,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/Fonts.h"
+#include "engine/Subsystem.h"
 #include "engine/Surface.h"
 
 namespace miqor {
@@ -66,6 +67,7 @@ public:
 
     Surface& ui;
     Canvas& cv;
+    Subsystems subs;  // settings, files, search, comm, database, print, pictures, media
 
     // ---- shared arrays ---------------------------------------------------
     std::unique_ptr<SharedArrays> sh;

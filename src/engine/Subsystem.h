@@ -1,0 +1,104 @@
+// The port between the language and the subsystems around it (settings,
+// timers, files, search, communication, database, printing, pictures,
+// media). Each subsystem is a class in its own folder that owns its state
+// and overrides the calls it serves; the machine asks the registered
+// subsystems in order until one answers. A subsystem never adds members to
+// Machine: what it needs to remember, it keeps itself.
+//
+// Every call runs on the one user-interface thread, inside the step loop or
+// a menu handler. A failing operation fills the error record through
+// Machine::Err and returns; nothing is thrown across this port.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace miqor {
+
+class Machine;
+
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+
+    // ---- the language ---------------------------------------------------
+    // A "%" control word, as read after the "%" (for example u"JFL5Tx",
+    // u"CR", u"TdOF"). True when the word is this subsystem's; it then has
+    // done the command or reported its error.
+    virtual bool control(Machine& m, const std::u16string& word) {
+        (void)m; (void)word;
+        return false;
+    }
+    // A "#" temporary setting: the name as read, the value text after it.
+    virtual bool tempSetting(Machine& m, const std::u16string& name, const std::u16string& value) {
+        (void)m; (void)name; (void)value;
+        return false;
+    }
+    // A step-loop command letter that this subsystem owns ('T', '$', 'J',
+    // 'j', 'U'), with PgPt on the letter. True when it carried it out.
+    virtual bool command(Machine& m, char16_t letter) {
+        (void)m; (void)letter;
+        return false;
+    }
+    // An "@" show-as letter that needs this subsystem (for example the
+    // window layout number).
+    virtual bool showAs(Machine& m, char16_t letter, double& value) {
+        (void)m; (void)letter; (void)value;
+        return false;
+    }
+
+    // ---- events of the run ----------------------------------------------
+    virtual void runStarted(Machine& m) { (void)m; }      // after the run state was reset
+    virtual void runEnded(Machine& m) { (void)m; }        // normal end, after the summary
+    virtual void errorReported(Machine& m) { (void)m; }   // the error report: timers off, lines and files closed
+    virtual void stopped(Machine& m) { (void)m; }         // a stop key ended the run
+    virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
+    virtual void shutdown(Machine& m) { (void)m; }        // the program ends
+
+    // ---- headless state -------------------------------------------------
+    // miqor-run's JSON: appends ,"key":value pairs of the keys this
+    // subsystem owns (null when it was not used).
+    virtual void json(std::string& out) const { (void)out; }
+};
+
+// The registered subsystems, in the order they are asked. Not owned.
+class Subsystems {
+public:
+    void add(Subsystem* s) { list_.push_back(s); }
+    void remove(Subsystem* s) {
+        for (auto it = list_.begin(); it != list_.end(); ++it)
+            if (*it == s) { list_.erase(it); return; }
+    }
+    template <class T> T* find() const {
+        for (Subsystem* s : list_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+    bool control(Machine& m, const std::u16string& word) const {
+        for (Subsystem* s : list_) if (s->control(m, word)) return true;
+        return false;
+    }
+    bool tempSetting(Machine& m, const std::u16string& name, const std::u16string& value) const {
+        for (Subsystem* s : list_) if (s->tempSetting(m, name, value)) return true;
+        return false;
+    }
+    bool command(Machine& m, char16_t letter) const {
+        for (Subsystem* s : list_) if (s->command(m, letter)) return true;
+        return false;
+    }
+    bool showAs(Machine& m, char16_t letter, double& value) const {
+        for (Subsystem* s : list_) if (s->showAs(m, letter, value)) return true;
+        return false;
+    }
+    void runStarted(Machine& m) const { for (Subsystem* s : list_) s->runStarted(m); }
+    void runEnded(Machine& m) const { for (Subsystem* s : list_) s->runEnded(m); }
+    void errorReported(Machine& m) const { for (Subsystem* s : list_) s->errorReported(m); }
+    void stopped(Machine& m) const { for (Subsystem* s : list_) s->stopped(m); }
+    void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
+    void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
+    void json(std::string& out) const { for (Subsystem* s : list_) s->json(out); }
+
+private:
+    std::vector<Subsystem*> list_;
+};
+
+}  // namespace miqor
