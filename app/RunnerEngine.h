@@ -1,5 +1,6 @@
 // What the runner needs beyond the machine: the engines and the settings.
 #pragma once
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/Machine.h"
 #include "native/host/NativeHost.h"
 #include "settings/Settings.h"
+#include "settings/Timers.h"
 
 namespace miqor {
 
@@ -15,7 +17,27 @@ class RunnerEngine {
 public:
     // Without --ini the settings are the table's defaults: the runner never
     // reads the user's own QOR.INI.
-    explicit RunnerEngine(Machine& m) : m_(m), host_(m), settings_(m, "", homeDir()) {}
+    // The timers run on a simulated clock that starts at the real time
+    // unless setClock() names another.
+    explicit RunnerEngine(Machine& m)
+        : m_(m), host_(m), settings_(m, "", homeDir()), clock_(realNowMs()), timers_(m, clock_, &settings_) {
+        clock_.idleUntil = [this](int n) { return timers_.idleUntil(n); };
+    }
+    void setClock(double ms) { clock_.set(ms); }
+
+    // After a run, and at a halt that Timer2 holds, the timers go on: the
+    // clock jumps from tick to tick for at most waitMs. Other halts are
+    // released at once; a run still paused at the end is stopped as the
+    // stop key does.
+    void settle(bool dll, double waitMs) {
+        const double limit = clock_.now() + waitMs;
+        for (;;) {
+            while (m_.PgON != 0 && m_.HLTON != u"0" && m_.AbortCd == 0 && !clock_.isEnabled(2)) start(dll);
+            if (!clock_.isEnabled(2) && !clock_.isEnabled(3) && !clock_.isEnabled(4)) break;
+            if (!clock_.advance(limit)) break;
+        }
+        if (m_.PgON != 0 && m_.HLTON != u"0") m_.stopKey();
+    }
 
     // Loads a settings file as the start-up does; false (with a message)
     // when it is missing, unreadable or neither UTF-8 nor CP932. A report
@@ -51,6 +73,11 @@ public:
     std::string extX() const { return host_.extXText(); }
 
 private:
+    static double realNowMs() {
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+    }
     static std::u16string homeDir() {
         const char* h = std::getenv("HOME");
         return u16(h ? h : "/");
@@ -58,6 +85,8 @@ private:
     Machine& m_;
     NativeHost host_;
     Settings settings_;
+    SimTimers clock_;
+    Timers timers_;
 };
 
 }  // namespace miqor

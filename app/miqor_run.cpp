@@ -35,7 +35,10 @@ void usage() {
                  "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n");
+                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --clock T       simulated clock for dates and timers: YYYY-MM-DDTHH:MM:SS[.mmm] (local)\n"
+                 "                  or @SECONDS[.mmm] since the epoch (default: now)\n"
+                 "  --wait S        wait at most S seconds of that clock for timers (default 600)\n");
 }
 
 bool readAll(const std::string& path, std::string& out, std::string& err) {
@@ -91,6 +94,8 @@ std::string hex6(Color c) {
 int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
     bool json = false, saveIni = false;
+    double clockMs = -1, waitSec = 600;
+    bool haveClock = false;
     std::vector<std::string> sets;
     double maxSteps = 1e300;
     for (int i = 1; i < argc; ++i) {
@@ -111,6 +116,16 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
             sets.push_back(v);
+        } else if (a == "--clock") {
+            std::string v;
+            if (!need(v) || !readStamp(v, clockMs)) { usage(); return 2; }
+            haveClock = true;
+        } else if (a == "--wait") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            char* end = nullptr;
+            waitSec = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(waitSec >= 0)) { usage(); return 2; }
         } else if (a == "--save-ini") {
             saveIni = true;
         } else if (a == "--max-steps") {
@@ -174,6 +189,7 @@ int main(int argc, char** argv) {
 
     Machine m(ui, *canvas);
     RunnerEngine runner(m);
+    if (haveClock) runner.setClock(clockMs);
     if (!ini.empty()) {
         std::string e;
         if (!runner.loadIni(ini, e)) {
@@ -201,8 +217,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     runner.start(dll);
-    // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    // Halts are released at once, as a second start would, unless a timer holds them.
+    runner.settle(dll, waitSec * 1000.0);
 
     bool failed = m.AbortCd == 10000;
     if (saveIni && !runner.saveIni()) {

@@ -22,7 +22,11 @@ std::u16string Machine::runSummaryTail() const {
 void Machine::HltTr() {
     THltSt = TClc_PgEnd = ui.msClock();
     const bool keyHalt = HLTON == u"DllKey" || HLTON == u"DllFrmKey" || HLTON == u"FrmKey";
-    if (keyHalt) Busy = 0;
+    const bool timer = subs.timerHolds(*this);  // the countdown timer drives the run
+    if (keyHalt) {
+        if (timer) subs.halting(*this);  // it pauses and keeps its remaining time
+        Busy = 0;
+    }
     yield();
     if (HLTON == u"VBCode" || HLTON == u"FrmKey") {
         NVBINI = X();
@@ -32,13 +36,23 @@ void Machine::HltTr() {
     }
     HltLX = IntX();
     HltDX = X();
-    HltSX = longText16(HltLX) + u"  " + numText16(HltDX) + u"  再開 ⇒ F11, F12";
-    ui.setCaption(LblId::L2, HltSX);
+    if (!timer) {
+        HltSX = longText16(HltLX) + u"  " + numText16(HltDX) + u"  再開 ⇒ F11, F12";
+        ui.setCaption(LblId::L2, HltSX);
+    } else if (keyHalt) {
+        HltSX = u"Tm 再開 ⇒ F11, F12";
+        ui.setCaption(LblId::L2, HltSX);
+    }
     DfTmClc = (TClc_PgEnd - TClc_PgSt) / 1000.0;
     L3Cptn = u"HLT " + longText16(HltLC) + u"  " + runSummaryTail();
     ui.setCaption(LblId::L3, L3Cptn);
     yield();
     if (HltCr == 1) setAbsCaret(HltLC - 1);
+    if (timer) {
+        // The timer releases the run: a key halt becomes a code halt.
+        if (HLTON == u"DllKey" || HLTON == u"DllFrmKey") HLTON = u"DllCode";
+        else if (HLTON == u"FrmKey") HLTON = u"VBCode";
+    }
 }
 
 void Machine::HltOfTr() {
@@ -60,6 +74,7 @@ void Machine::HltOfTr() {
     LblTrSw = 0;
     StsReg[150] = 9;
     X() = NVBINI;
+    if (subs.releasing(*this)) return;  // a key halt paused the countdown: it resumes the run
     ui.setCaption(LblId::L2, u"");
     ui.setBusyPointer(true);
     if (HltOff == u"DllKey" || HltOff == u"DllCode" || HltOff == u"DllFrmKey") {
@@ -77,6 +92,12 @@ void Machine::HltOfTr() {
 
 void Machine::haltKey() {
     CnclSw = true;
+    if ((PgON == 2 || PgON == 3) && subs.timerHolds(*this)) {
+        const bool halted = HLTON != u"0";
+        HLTON = DLLSt == 1 ? u"DllFrmKey" : u"FrmKey";
+        if (halted) HltTr();  // the loop is not running: halt at once
+        return;
+    }
     if (PgON != 1) return;
     if (HLTON == u"VBCode" || HLTON == u"DllCode") {
         CnclSw = false;

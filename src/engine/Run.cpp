@@ -42,7 +42,7 @@ std::u16string Machine::joinedText() const { return TFXFront + ui.mainText() + T
 void Machine::StartVB() {
     // A run in progress keeps Busy set while it yields; a second start then
     // only says so.
-    if (PgON != 0 && HLTON == u"0") {
+    if (PgON != 0 && (HLTON == u"0" || subs.timerHolds(*this))) {
         ui.setCaption(LblId::L2, u"プログラム実行中");
         ui.setCaption(LblId::L4, u"プログラム実行中");
         return;
@@ -137,6 +137,7 @@ void Machine::PgStTr2() {
     ui.setBusyPointer(true);
     ui.setCaption(LblId::L3, CallName);
     TClc_PgSt = ui.msClock();
+    subs.runStarted(*this);
 }
 
 void Machine::PgStINI() {
@@ -357,7 +358,7 @@ void Machine::FXPG() {
                         EEnd = 1;
                         EndPt = PgPt;
                         PgEndTr();
-                        break;
+                        return;  // also when a timer keeps PgON at 3
                     case u'_': break;
                     default: unknownChar(); break;
                 }

@@ -54,6 +54,9 @@ public:
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
     virtual void settingChanged(Machine& m, const std::u16string& key) { (void)m; (void)key; }  // "#" or a menu changed a current copy
+    virtual bool timerHolds(const Machine& m) const { (void)m; return false; }  // the countdown timer is switched on
+    virtual void halting(Machine& m) { (void)m; }                 // a halt is entered (HLTON set)
+    virtual bool releasing(Machine& m) { (void)m; return false; } // a halt is released; true: a timer resumes it
 
     // ---- headless state -------------------------------------------------
     // miqor-run's JSON: appends ,"key":value pairs of the keys this
@@ -97,6 +100,15 @@ public:
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
     void settingChanged(Machine& m, const std::u16string& key) const { for (Subsystem* s : list_) s->settingChanged(m, key); }
+    bool timerHolds(const Machine& m) const {
+        for (Subsystem* s : list_) if (s->timerHolds(m)) return true;
+        return false;
+    }
+    void halting(Machine& m) const { for (Subsystem* s : list_) s->halting(m); }
+    bool releasing(Machine& m) const {
+        for (Subsystem* s : list_) if (s->releasing(m)) return true;
+        return false;
+    }
     void json(std::string& out) const { for (Subsystem* s : list_) s->json(out); }
 
 private:

@@ -117,3 +117,16 @@ TEST(Runner, SettingsFile) {
     EXPECT_EQ(saved.substr(saved.size() - 17), "[Comment]\r\nkeep\r\n");
     EXPECT_EQ(run("--json " + tempFile("s.txt", "2+2=")).out.find("\"ini_error\":null") != std::string::npos, true);
 }
+
+TEST(Runner, ClockAndTimers) {
+    ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    auto r = run("--json --clock 2026-03-08T01:59:50 " + tempFile("t.txt", "3T*, $h' TW0 07:15 %CR"));
+    EXPECT_EQ(r.code, 0);
+    // The pause ran on the simulated clock; the weekly timer is still armed after 600 s.
+    EXPECT_NE(r.out.find("\"clock\":\"2026-03-08T03:09:50.000\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"timers\":{\"Tm\":false,\"Tw\":true,\"Td\":false}"), std::string::npos);
+    EXPECT_NE(r.out.find("\"Lbl11\":\"TW\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"text\":\" 1 \""), std::string::npos);
+    EXPECT_EQ(run("--clock 2026-13-01T00:00:00 " + tempFile("t.txt", "1=")).code, 2);
+    EXPECT_EQ(run("--wait x " + tempFile("t.txt", "1=")).code, 2);
+}
