@@ -354,7 +354,7 @@ int32_t Mach::run() {
       }
       break;
   }
-  return steps_();
+  return exec();
 }
 
 // The step loop. The registers and the cursor live in locals here; the
@@ -406,6 +406,13 @@ int32_t Mach::steps_() {
   for (;;) {
     if (fabsl(x) < LDBL_MIN) x = 0;  // zero, denormal or -0
   keepX:  // commands that leave X as it is come back here
+    if (one) {  // one command for the decoded loop
+      if (oneDone) {
+        QOR_OUT();
+        return kStepDone;
+      }
+      oneDone = true;
+    }
     if (st >= per) {
       OpReg[kOpStepsHi] += st;
       st = 0;
