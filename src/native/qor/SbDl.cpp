@@ -354,7 +354,11 @@ int32_t Mach::run() {
       }
       break;
   }
+#ifdef QOR_CHARACTER_LOOP
+  return steps_();  // the reference engine of the differential fuzzer
+#else
   return exec();
+#endif
 }
 
 // The step loop. The registers and the cursor live in locals here; the
