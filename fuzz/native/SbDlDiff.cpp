@@ -29,7 +29,7 @@ int callRef(Arrays& a, int mode, std::vector<uint8_t>& pg) {
 
 template <typename T>
 void same(const std::vector<T>& a, const std::vector<T>& b, const char* what, int call) {
-  if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0) return;
+  if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0)) return;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
       std::fprintf(stderr, "call %d: %s differs first at cell %zu\n", call, what, i);
