@@ -53,6 +53,7 @@ public:
     virtual void stopped(Machine& m) { (void)m; }         // a stop key ended the run
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
+    virtual void mainTextShown(Machine& m, bool newText) { (void)m; (void)newText; }  // a page or a new text in TFX
 
     // ---- headless state -------------------------------------------------
     // miqor-run's JSON: appends ,"key":value pairs of the keys this
@@ -95,6 +96,7 @@ public:
     void stopped(Machine& m) const { for (Subsystem* s : list_) s->stopped(m); }
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
+    void mainTextShown(Machine& m, bool newText) const { for (Subsystem* s : list_) s->mainTextShown(m, newText); }
     void json(std::string& out) const { for (Subsystem* s : list_) s->json(out); }
 
 private:
