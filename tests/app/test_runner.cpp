@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -56,6 +57,36 @@ TEST(Runner, UsageAndFileErrorsExitTwo) {
     EXPECT_EQ(run(tempFile("bad.txt", std::string("1\x85\xff", 3))).code, 2);
 }
 
+TEST(Runner, InputItCannotReadExitsTwoWithAMessage) {
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {".", "is a folder"},
+        {"/dev/zero", "not a regular file"},
+        {"- < .", "standard input"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.args, true);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
+    }
+    // A program file above the limit (a sparse file: no disk space used).
+    std::string big = testing::TempDir() + "big.txt";
+    { std::ofstream(big, std::ios::binary) << "1"; }
+    ASSERT_EQ(truncate(big.c_str(), (128 << 20) + 1), 0);
+    auto r = run(big, true);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("larger than 134217728 bytes"), std::string::npos) << r.out;
+    unlink(big.c_str());
+}
+
+TEST(Runner, DecodingRuleAndByteOrderMark) {
+    // UTF-8 with a byte-order mark, and a comment in UTF-8.
+    auto r = run(tempFile("bom.txt", "\xef\xbb\xbf" "7 ; \xe6\x97\xa5\xe6\x9c\xac\n"), true);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, " 7 \n");
+}
+
 TEST(Runner, ReadsStandardInputAndCp932) {
     EXPECT_EQ(run("- < " + tempFile("c.txt", "1+1=")).out, " 2 \n");
     // "3*3= ;" then a comment in CP932 (Japanese text)
@@ -92,4 +123,28 @@ TEST(Runner, HaltsAreReleased) {
     auto r = run(tempFile("h.txt", "1,2+3="));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, " 5 \n");
+}
+
+TEST(Runner, SettingsFile) {
+    // Missing, unreadable as text, or --save-ini without a file: exit 2.
+    EXPECT_EQ(run("--ini /nonexistent/QOR.INI " + tempFile("s.txt", "1=")).code, 2);
+    EXPECT_EQ(run("--ini " + tempFile("bad.ini", "\x82\xFF\xFF") + " " + tempFile("s.txt", "1=")).code, 2);
+    EXPECT_EQ(run("--save-ini " + tempFile("s.txt", "1=")).code, 2);
+    // A key that is not defined is reported in ini_error, and the run goes on.
+    std::string ini = tempFile("q.ini", "; mine\r\n[Main]\r\nOtCnt=77\r\nTxtex=1\r\n[Comment]\r\nkeep\r\n");
+    auto r = run("--json --ini " + ini + " --set EndCr=0 --save-ini " + tempFile("s.txt", "2+2="));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\"OtCnt\":\"77\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"EndCr\":\"0\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"CmcBT\":\"\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"ini_error\":{\"text\":\" QOR.INI  Txtex\\r\\n\",\"kind\":\"ErMsgNPg\",\"proc\":\"INILoad\"}"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\"graph_prints\":[{\"x\":0,\"y\":0,\"text\":\" 4 \""), std::string::npos);
+    std::ifstream f(ini, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(saved.rfind("; mine\r\n[Main]\r\n", 0), 0u);
+    EXPECT_NE(saved.find("\r\nEndCr=0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nTxtex=1\r\n"), std::string::npos);
+    EXPECT_EQ(saved.substr(saved.size() - 17), "[Comment]\r\nkeep\r\n");
+    EXPECT_EQ(run("--json " + tempFile("s.txt", "2+2=")).out.find("\"ini_error\":null") != std::string::npos, true);
 }
