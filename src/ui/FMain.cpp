@@ -15,6 +15,7 @@
 #include "engine/NumText.h"
 #include "memory/Codec.h"
 #include "ui/Desktop.h"
+#include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
@@ -105,6 +106,7 @@ FMain::FMain() {
     buildTextUi();
     buildGraphUi();
     buildDllUi();
+    helpMediaUi_ = new HelpMediaUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
