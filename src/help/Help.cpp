@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -42,6 +45,14 @@ Help::Help(Machine& m, std::string manual, std::function<std::u16string()> brows
 }
 
 Help::~Help() { m_.subs.remove(this); }
+
+std::string Help::programDir() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(".");
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+}
 
 std::string Help::findManual(const std::string& exeDir) {
     for (const std::string& p : {exeDir + "/MiqorManual.html", exeDir + "/../share/miqor/manual/MiqorManual.html"})

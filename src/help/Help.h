@@ -43,6 +43,8 @@ public:
 
     // The manual beside the program, else in the installed data folder.
     static std::string findManual(const std::string& exeDir);
+    // The folder of the running program.
+    static std::string programDir();
 
 private:
     bool manualThere(const char16_t* proc);

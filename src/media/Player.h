@@ -23,4 +23,17 @@ public:
     std::function<void(const std::u16string& reason)> onError;
 };
 
+// A player that plays nothing and follows the requests: headless runs.
+class RecordingPlayer : public Player {
+public:
+    void play(const std::u16string&) override { state_ = "playing"; }
+    void pause() override { state_ = "paused"; }
+    void stop() override { state_ = "stopped"; }
+    std::string statusName() const override { return state_ == "stopped" ? "NoMedia" : "LoadedMedia"; }
+    std::string playback() const override { return state_; }
+
+private:
+    std::string state_ = "stopped";
+};
+
 }  // namespace miqor
