@@ -107,6 +107,10 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end) {
 
 inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
 
+// Register copies as plain 16-byte moves: the registers live in memory
+// across the handlers, and the x87 load and store of a copy cost more.
+[[gnu::always_inline]] inline void mov(LD& d, const LD& s) { std::memcpy(&d, &s, sizeof(LD)); }
+
 }  // namespace
 
 int32_t Mach::exec() {
@@ -202,31 +206,31 @@ dispatch:
   QOR_OP(kLit) {
     QOR_STEP();
     ng = false;
-    y = x;
-    x = in->v;
+    mov(y, x);
+    mov(x, in->v);
     if (in->setIx) ixl = in->ixv;
     QOR_NEXT();
   }
   QOR_OP(kLitNeg) {
     QOR_STEP();
     ng = true;
-    y = x;
-    x = in->v;
+    mov(y, x);
+    mov(x, in->v);
     if (in->setIx) ixl = in->ixv;
     QOR_NEXT();
   }
   QOR_OP(kRclN) {
     QOR_STEP();
     ng = false;
-    y = x;
-    x = static_cast<LD>(MemN[in->k]);
-    QOR_FLUSH();
+    mov(y, x);
+    const double d = MemN[in->k];
+    x = d == 0 ? 0 : static_cast<LD>(d);  // never below the extended range; -0 becomes 0
     QOR_NEXT();
   }
   QOR_OP(kRclM) {
     QOR_STEP();
     ng = false;
-    y = x;
+    mov(y, x);
     ixl = MemM[in->k];
     x = ixl;
     QOR_NEXT();
@@ -234,7 +238,7 @@ dispatch:
   QOR_OP(kRclX) {
     QOR_STEP();
     ng = false;
-    y = x;
+    mov(y, x);
     x = memX(in->k);
     QOR_FLUSH();
     QOR_NEXT();
