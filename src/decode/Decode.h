@@ -65,6 +65,13 @@ enum Op : uint8_t {
   kNeg,     // ~
   kSqr,     // D
   kInv,     // d
+  // Common forms of the above, told apart for speed.
+  kLoopNI,  // L N k I exit
+  kLoopMI,  // L M k I exit
+  kRclInd,  // N M X through memory
+  kStoInd,  // n m x through memory
+  kIncM,    // mI k
+  kDecM,    // mD k
   kOpCount
 };
 

@@ -188,7 +188,7 @@ int32_t Mach::exec() {
       &&L_kAddN,   &&L_kAddM,    &&L_kMem,   &&L_kMemInd,  &&L_kLoop,      &&L_kLoopInd, &&L_kCondZ,
       &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
       &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
-      &&L_kInv};
+      &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM};
 #else
 #define QOR_DISPATCH() goto dispatch
 #define QOR_OP(o) case qdec::o:
@@ -299,6 +299,67 @@ dispatch:
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
     QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kLoopNI) {
+    QOR_STEP();
+    double& c = MemN[in->k];
+    if (compareLd(static_cast<double>(x), c) != 0) {
+      ng = false;
+      c += 1.0;
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kLoopMI) {
+    QOR_STEP();
+    int32_t& c = MemM[in->k];
+    if (compareLd(x, c) != 0) {
+      ng = false;
+      c = static_cast<int32_t>(static_cast<uint32_t>(c) + 1u);
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kRclInd) {  // N M X through memory
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->c), k)) QOR_BAIL();
+    ng = false;
+    mov(y, x);
+    if (in->c == 'M') {
+      ixl = MemM[k];
+      x = ixl;
+    } else {
+      x = in->c == 'N' ? static_cast<LD>(MemN[k]) : memX(k);
+      QOR_FLUSH();
+    }
+    QOR_NEXT();
+  }
+  QOR_OP(kStoInd) {  // n m x through memory
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->c & ~0x20), k)) QOR_BAIL();
+    ng = false;
+    if (in->c == 'm') MemM[k] = ixl;
+    else if (in->c == 'n') MemN[k] = static_cast<double>(x);
+    else setMemX(k, x);
+    QOR_NEXT();
+  }
+  QOR_OP(kIncM) {
+    QOR_STEP();
+    ng = false;
+    MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) + 1u);
+    QOR_NEXT();
+  }
+  QOR_OP(kDecM) {
+    QOR_STEP();
+    ng = false;
+    MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) - 1u);
+    QOR_NEXT();
   }
   QOR_OP(kLoopInd) {
     QOR_STEP();
