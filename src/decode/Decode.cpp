@@ -353,9 +353,21 @@ void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) 
       d.op = kNop;
       d.end = p;
       return;
+    case 'r':
+      d.op = kSqrt;
+      d.end = p;
+      return;
+    case 's': case 'c': case 't':
+      if (r.at(p + 1) == 'd') {
+        d.op = kCold;  // degrees
+        return;
+      }
+      d.op = kSin;
+      d.end = p;
+      return;
     case 'u': case 'U': case 'g': case 'V': case '^': case 'Q': case 'q': case '>':
-    case 'r': case 'p': case 'e': case 'I': case 'F': case 's': case 'c':
-    case 't': case 'a': case 'l': case '!': case 'B': case 'A':
+    case 'p': case 'e': case 'I': case 'F':
+    case 'a': case 'l': case '!': case 'B': case 'A':
       d.op = kCold;
       return;
     default:

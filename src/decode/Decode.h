@@ -72,6 +72,8 @@ enum Op : uint8_t {
   kStoInd,  // n m x through memory
   kIncM,    // mI k
   kDecM,    // mD k
+  kSqrt,    // r
+  kSin,     // s, c, t in radians (c)
   kOpCount
 };
 

@@ -188,7 +188,8 @@ int32_t Mach::exec() {
       &&L_kAddN,   &&L_kAddM,    &&L_kMem,   &&L_kMemInd,  &&L_kLoop,      &&L_kLoopInd, &&L_kCondZ,
       &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
       &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
-      &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM};
+      &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM,
+      &&L_kSqrt,   &&L_kSin};
 #else
 #define QOR_DISPATCH() goto dispatch
 #define QOR_OP(o) case qdec::o:
@@ -359,6 +360,21 @@ dispatch:
     QOR_STEP();
     ng = false;
     MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) - 1u);
+    QOR_NEXT();
+  }
+  QOR_OP(kSqrt) {
+    QOR_STEP();
+    if (x < 0) QOR_BAIL();
+    ng = false;
+    x = sqrtl(x);
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kSin) {
+    QOR_STEP();
+    ng = false;
+    x = in->c == 's' ? sinRad(x) : in->c == 'c' ? cosRad(x) : tanl(x);
+    QOR_FLUSH();
     QOR_NEXT();
   }
   QOR_OP(kLoopInd) {
