@@ -59,7 +59,7 @@ void Machine::unknownChar() {
 
 void Machine::ErrEXE(const std::u16string& kindIn) {
     std::u16string kind = kindIn;
-    if (closeFiles) closeFiles();
+    subs.errorReported(*this);
     bool wasBusy = Busy != 0;
     Busy = 0;
     // Capture the platform error.

@@ -163,7 +163,7 @@ void Machine::PctrBClr() {
     ErrYPt = 25;
     PctrFlName.clear();
     ui.setCaption(LblId::L4, u"");
-    if (graphUiChanged) graphUiChanged();
+    ui.graphUiChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +179,7 @@ void Machine::PctrClrDt(int mode) {
     if (graphArea) cv.autoRedraw = true;
     BitmapInfo bi;
     std::u16string err;
-    bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : (pictureInfo && pictureInfo(mode, bi, err));
+    bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : subs.pictureInfo(*this, mode, bi, err);
     if (!ok) {
         if (err.empty()) err = u"ファイルデータがない";
         GtDIBtsSw = 3;
@@ -243,7 +243,7 @@ void Machine::VrblFntLinePctr() {
     }
     applyFont(cv, PFnNm, PFnSzI, PFnOtI);
     cv.foreColor = PFClrI;
-    if (applyTextFont) applyTextFont();
+    ui.textFontReset();
 }
 
 }  // namespace miqor

@@ -52,7 +52,7 @@ void Machine::HltOfTr() {
         if (!Txt32KRcCrsr()) return;
         extractProgram(TFXAll);
         textChanged = false;
-        if (rebuildDllBytes) rebuildDllBytes();
+        subs.programReread(*this);
     }
     ui.setCaption(LblId::L3, u"HLT OFF (" + VBDLLTr + u")  " + L3Cptn);
     yield();
@@ -63,7 +63,7 @@ void Machine::HltOfTr() {
     ui.setCaption(LblId::L2, u"");
     ui.setBusyPointer(true);
     if (HltOff == u"DllKey" || HltOff == u"DllCode" || HltOff == u"DllFrmKey") {
-        if (startDll) startDll();
+        subs.startNative(*this);
     } else {
         Busy = 1;
         ClcStVBTr();
@@ -91,9 +91,8 @@ void Machine::stopKey() {
 }
 
 void Machine::forcedStopKey() {
-    if (commOff) commOff();
+    subs.forcedStop(*this);
     if (PgON != 0) PgOfTr();
-    if (closeFiles) closeFiles();
     Busy = 0;
     forcedStop = true;
     PlatErr(11, u"", u"FMainKey");

@@ -342,7 +342,7 @@ void Machine::PrntMDt() {
     if (!record) return;
     builder.finish();
     addLine(ClcDt, numText16(DfTmClc) + u"[Sec]");
-    if (sendClcDt) sendClcDt(fmt.dest);
+    subs.sendCalcData(*this, fmt.dest);
 }
 
 }  // namespace miqor

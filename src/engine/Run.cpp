@@ -128,6 +128,7 @@ bool Machine::PgStTr1() {
     std::fill(MemF, MemF + kMemFN, 0);
     textChanged = false;
     StartPt = ui.caret();
+    subs.runStarted(*this);
     return true;
 }
 
@@ -208,7 +209,7 @@ void Machine::PgINI() {
     for (auto& s : MemJ) s.clear();
     std::fill(MemXE, MemXE + kMemXEN, 0);
     ui.setCaption(LblId::L2, u"メモリ( N, M, X, J )を消去");
-    if (reloadSettings) reloadSettings();
+    subs.reloadSettings(*this);
     PgStINI();
     ui.setCaption(LblId::L2, u"プログラムを初期化");
 }
@@ -457,14 +458,15 @@ void Machine::PgEndTr() {
         DllStVBTr = 0;
         PgLen = 0;
         if (ClcRc == 1) ui.setClipboardText(numText16(X()));
-        if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100 && saveRecordedData) saveRecordedData();
+        if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100) subs.saveRecordedData(*this);
+        subs.runEnded(*this);
     }
     StsReg[190] = 0;
     PgON = (PgON == 2) ? 3 : 0;
 }
 
 void Machine::PgOfTr() {
-    if (stopTimer2) stopTimer2();
+    subs.stopped(*this);
     PgOFF = 2;
     EndPt = ui.caret() + static_cast<Long>(TFXFront.size());
     PgEndTr();

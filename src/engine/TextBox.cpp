@@ -36,7 +36,7 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled) {
         m.TFXRear.assign(all.substr(pc.end));
         m.ui.setMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
     }
-    if (m.onMainTextShown) m.onMainTextShown();
+    m.subs.mainTextShown(m);
 }
 
 void Machine::Txt32K01Rc() {
@@ -392,7 +392,7 @@ void Machine::TxtBxClrTr() {
     TFXChng = false;
     TxtBxName.clear();
     for (LblId id : {LblId::L1, LblId::L2, LblId::L3}) ui.setCaption(id, u"");
-    if (onMainTextShown) onMainTextShown();
+    subs.mainTextShown(*this);
 }
 
 void Machine::DtTxtClr() {

@@ -14,6 +14,7 @@
 
 #include "engine/NumText.h"
 #include "memory/Codec.h"
+#include "ui/GraphUi.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
@@ -294,6 +295,14 @@ void FMain::setBusyPointer(bool busy) {
 
 void FMain::showMainWindow() {
     if (!isVisible()) show();
+}
+
+void FMain::textLookChanged() {
+    if (textUi_) textUi_->applyLook();
+}
+
+void FMain::graphUiChanged() {
+    if (graphUi_) graphUi_->sync();
 }
 
 double FMain::msClock() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }

@@ -68,7 +68,6 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
 
     view_->onMouseMove = [this](QMouseEvent* e) { mouseMove(e); };
     view_->onMousePress = [this](QMouseEvent* e) { mousePress(e); };
-    m_.graphUiChanged = [this] { sync(); };
 
     // ---- menus -------------------------------------------------------------
     QMenu* g = topMenu(QStringLiteral("グラフ(&G)"));

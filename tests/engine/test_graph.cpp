@@ -7,6 +7,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/GraphGeom.h"
+#include "support/FakeSubsystem.h"
 #include "support/RecordingCanvas.h"
 #include "support/TestRun.h"
 
@@ -404,7 +405,8 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
     EXPECT_EQ(g.cap(LblId::L2), "ピクチャーボックス");
     EXPECT_FALSE(m.cv.autoRedraw);  // back to PctrR
     EXPECT_EQ(m.GtDIBtsSw, 1);
-    m.pictureInfo = [](int, BitmapInfo& b, std::u16string&) {
+    FakeSubsystem pictures(m);
+    pictures.picture = [](int, BitmapInfo& b, std::u16string&) {
         b = {640, 480, 24, 640 * 3 * 480};
         return true;
     };
@@ -413,7 +415,7 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
     m.PctrClrDt(11);
     EXPECT_EQ(g.cap(LblId::L4), " 16M色921600[B]  640×480[Pixel]  PctrBxFile");
     EXPECT_EQ(g.cap(LblId::L2), "921654[B]  a.bmp");
-    m.pictureInfo = [](int, BitmapInfo&, std::u16string& e) {
+    pictures.picture = [](int, BitmapInfo&, std::u16string& e) {
         e = u"読めない";
         return false;
     };

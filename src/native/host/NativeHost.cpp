@@ -17,29 +17,31 @@ constexpr const char16_t* kDLL = u"DLL";
 NativeHost::NativeHost(Machine& mach) : NativeHost(mach, std::make_unique<NativeLib>()) {}
 
 NativeHost::NativeHost(Machine& mach, std::unique_ptr<NativeLib> lib) : m(mach), lib_(std::move(lib)) {
-    m.startDll = [this] {
-        m.Busy = 1;
-        ClcStDllTr();
-        m.Busy = 0;
-    };
-    m.rebuildDllBytes = [this] {
-        if (m.DLLSt != 1) return;
-        const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
-        m.PgByt.assign(n, 0);
-        m.GrfPgByt.assign(n, 0);
-        segLen_ = 0;
-        DllTxtRc();
-    };
-    m.dllVersionText = [this] {
-        return u"QOR.DLL_Version " + numText16(m.StsReg[qor::kStsVer1] / 10000.0) + u"[" +
-               longText16(m.StsReg[qor::kStsVer2]) + u"]";
-    };
+    m.subs.add(this);
 }
 
-NativeHost::~NativeHost() {
-    m.startDll = nullptr;
-    m.rebuildDllBytes = nullptr;
-    m.dllVersionText = nullptr;
+NativeHost::~NativeHost() { m.subs.remove(this); }
+
+bool NativeHost::startNative(Machine&) {
+    m.Busy = 1;
+    ClcStDllTr();
+    m.Busy = 0;
+    return true;
+}
+
+void NativeHost::programReread(Machine&) {
+    if (m.DLLSt != 1) return;
+    const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
+    m.PgByt.assign(n, 0);
+    m.GrfPgByt.assign(n, 0);
+    segLen_ = 0;
+    DllTxtRc();
+}
+
+bool NativeHost::engineVersion(Machine&, std::u16string& text) {
+    text = u"QOR.DLL_Version " + numText16(m.StsReg[qor::kStsVer1] / 10000.0) + u"[" +
+           longText16(m.StsReg[qor::kStsVer2]) + u"]";
+    return true;
 }
 
 bool NativeHost::available(std::string& err) {
