@@ -181,9 +181,9 @@ int main(int argc, char** argv) {
     }
     runner.start(dll);
     // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(dll);
 
-    bool failed = m.AbortCd == 10000;
+    bool failed = m.AbortCd == kAbortReported;
     if (!png.empty() && !canvas->savePng(png)) {
         std::fprintf(stderr, "miqor-run: cannot write %s\n", png.c_str());
         return 2;

@@ -16,7 +16,7 @@ std::u16string num(double v) { return numText16(v); }
 // ---------------------------------------------------------------------------
 // Position display. (x, y) is the pointer in the current scale (y down).
 void Machine::PctrPtShw(double x, double y, int mode) {
-    if (PgON == 0 || mode == 2) {
+    if (PgON == Pg::Idle || mode == 2) {
         int n = mode == 2 ? XYPtC : XYPtM;
         if (n >= 16) {
             Err(ek::ErMsg, u"15桁まで", u"PctrN45");

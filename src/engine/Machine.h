@@ -10,6 +10,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/Fonts.h"
+#include "engine/States.h"
 #include "engine/Subsystem.h"
 #include "engine/Surface.h"
 
@@ -53,9 +54,8 @@ constexpr const char16_t* JEr = u"JEr";
 constexpr const char16_t* AEr = u"AEr";
 }  // namespace ek
 
-// Platform error numbers used by the capture step.
+// Platform error numbers used by the capture step (and kErrCancel, States.h).
 constexpr Long kErrOverflow = 6;
-constexpr Long kErrCancel = 32755;
 
 class Machine {
 public:
@@ -123,12 +123,13 @@ public:
     int16_t CallN = 0, CNo = 0, LblTrSw = 0, FXTr = 0, EEnd = 0;
 
     // ---- run state -------------------------------------------------------
-    int16_t PgON = 0, PgSt = 0, PgEnd = 0, PgOFF = 0;
-    std::u16string HLTON = u"0", HltOff = u"0";
+    Pg PgON = Pg::Idle;  // run state
+    int16_t PgSt = 0, PgEnd = 0, PgOFF = 0;
+    Hlt HLTON = Hlt::None, HltOff = Hlt::None;  // halt asked for; halt being released
     Long PgPtINI = 0;
     Long StartPt = 0;
     Long EndPt = 0;
-    std::u16string CallName = u"VB", VBDLLTr = u"VB";
+    Eng CallName = Eng::VB, VBDLLTr = Eng::VB;  // engine of the run; of the current command
     int16_t DLLSt = -1, DLLTr = 0, DllStVBTr = 0;
     double TClc_PgSt = 0, TClc_PgEnd = 0, DfTmClc = 0;
     std::u16string ClcDt;
