@@ -83,6 +83,7 @@ public:
     virtual void mainTextShown(Machine& m) { (void)m; }   // a new page or text in the main box
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
+    virtual void settingChanged(Machine& m, const std::u16string& key) { (void)m; (void)key; }  // "#" or a menu changed a current copy
 
     // ---- headless state -------------------------------------------------
     // miqor-run's JSON: appends ,"key":value pairs of the keys this
@@ -146,6 +147,7 @@ public:
     void mainTextShown(Machine& m) const { for (Subsystem* s : list_) s->mainTextShown(m); }
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
+    void settingChanged(Machine& m, const std::u16string& key) const { for (Subsystem* s : list_) s->settingChanged(m, key); }
     void json(std::string& out) const { for (Subsystem* s : list_) s->json(out); }
 
 private:
