@@ -80,9 +80,9 @@ public:
     virtual void errorReported(Machine& m) { (void)m; }   // the error report: timers off, lines and files closed
     virtual void stopped(Machine& m) { (void)m; }         // the run was switched off (stop key, step limit, %-command)
     virtual void forcedStop(Machine& m) { (void)m; }      // Ctrl+Alt+Space, before the run ends: lines off
-    virtual void mainTextShown(Machine& m) { (void)m; }   // a new page or text in the main box
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
+    virtual void mainTextShown(Machine& m, bool newText) { (void)m; (void)newText; }  // a page or a new text in TFX
     virtual void settingChanged(Machine& m, const std::u16string& key) { (void)m; (void)key; }  // "#" or a menu changed a current copy
 
     // ---- headless state -------------------------------------------------
@@ -144,9 +144,9 @@ public:
     void stopped(Machine& m) const { for (Subsystem* s : list_) s->stopped(m); }
     void saveRecordedData(Machine& m) const { for (Subsystem* s : list_) s->saveRecordedData(m); }
     void forcedStop(Machine& m) const { for (Subsystem* s : list_) s->forcedStop(m); }
-    void mainTextShown(Machine& m) const { for (Subsystem* s : list_) s->mainTextShown(m); }
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
+    void mainTextShown(Machine& m, bool newText) const { for (Subsystem* s : list_) s->mainTextShown(m, newText); }
     void settingChanged(Machine& m, const std::u16string& key) const { for (Subsystem* s : list_) s->settingChanged(m, key); }
     void json(std::string& out) const { for (Subsystem* s : list_) s->json(out); }
 
