@@ -20,7 +20,7 @@
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
-#include "platform/PngCanvas.h"
+#include "PngPlugin.h"
 #endif
 
 using namespace miqor;
@@ -157,10 +157,14 @@ int main(int argc, char** argv) {
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
 #ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PngSupport> pngSupport;
+    PngModule pngModule;
     if (!png.empty()) {
-        pngSupport = std::make_unique<PngSupport>(argc, argv);
-        canvas = pngSupport->makeCanvas();
+        std::string e;
+        if (!pngModule.load(argc, argv, e)) {
+            std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            return 2;
+        }
+        canvas = pngModule.makeCanvas();
     }
 #else
     if (!png.empty()) {
