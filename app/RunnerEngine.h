@@ -32,11 +32,11 @@ public:
     void settle(bool dll, double waitMs) {
         const double limit = clock_.now() + waitMs;
         for (;;) {
-            while (m_.PgON != 0 && m_.HLTON != u"0" && m_.AbortCd == 0 && !clock_.isEnabled(2)) start(dll);
+            while (m_.PgON != Pg::Idle && m_.HLTON != Hlt::None && m_.AbortCd == 0 && !clock_.isEnabled(2)) start(dll);
             if (!clock_.isEnabled(2) && !clock_.isEnabled(3) && !clock_.isEnabled(4)) break;
             if (!clock_.advance(limit)) break;
         }
-        if (m_.PgON != 0 && m_.HLTON != u"0") m_.stopKey();
+        if (m_.PgON != Pg::Idle && m_.HLTON != Hlt::None) m_.stopKey();
     }
 
     // Loads a settings file as the start-up does; false (with a message)

@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
     // Halts are released at once, as a second start would, unless a timer holds them.
     runner.settle(dll, waitSec * 1000.0);
 
-    bool failed = m.AbortCd == 10000;
+    bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;

@@ -13,8 +13,6 @@ namespace {
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 const char16_t* const kWeekday[] = {u"毎日 ",   u"日曜日 ", u"月曜日 ", u"火曜日 ",
                                     u"水曜日 ", u"木曜日 ", u"金曜日 ", u"土曜日 "};
-bool codeHalt(const std::u16string& h) { return h == u"DllCode" || h == u"VBCode"; }
-bool keyHaltState(const std::u16string& h) { return h == u"DllKey" || h == u"DllFrmKey" || h == u"FrmKey"; }
 }  // namespace
 
 Timers::Timers(Machine& m, WindowTimers& port, Settings* settings) : m_(m), port_(port), settings_(settings) {
@@ -95,7 +93,7 @@ void Timers::TimerTr() {
     const Long tPos = m.PgPt;
     const bool quiet = TmrErr == 1;  // after a timer error the commands only pass
     if (!quiet) {
-        m.PgON = 2;
+        m.PgON = Pg::Timer;
         tmSeconds = std::fabs(m.X());
         tmDeadline = port_.now() + tmSeconds * 1000.0 + 10.0;
         TmrChN = tPos;
@@ -228,7 +226,7 @@ void Timers::TimerTr() {
 }
 
 // ---------------------------------------------------------------------------
-bool Timers::programRunning() const { return m_.PgON != 0; }
+bool Timers::programRunning() const { return m_.PgON != Pg::Idle; }
 
 void Timers::onTick(int n) {
     Machine& m = m_;
@@ -236,10 +234,10 @@ void Timers::onTick(int n) {
         const double left = tmDeadline - port_.now();
         if (Tmr2DfShw == 1 && !T2Mssg.empty())
             m.ui.setCaption(LblId::L2, T2Mssg + u"   " + numText16(std::floor(std::max(0.0, left) / 1000.0)) + u"[Sec]");
-        const bool halted = m.HLTON != u"0";
+        const bool halted = m.HLTON != Hlt::None;
         if (Tmr2Sw == 1 && halted && codeHalt(m.HLTON)) Tmr2Sw = 11;
-        if (programRunning() && (Tmr2Sw == 0 || (Tmr2Sw == 1 && m.PgON == 2))) return;
-        if (keyHaltState(m.HLTON)) return;
+        if (programRunning() && (Tmr2Sw == 0 || (Tmr2Sw == 1 && m.PgON == Pg::Timer))) return;
+        if (miqor::keyHalt(m.HLTON)) return;
         if (left > 0) return;
         m.PgStCntrl = PgStCnT2;
         std::u16string cmd = T2TmrOnNm;
@@ -257,7 +255,7 @@ void Timers::onTick(int n) {
         const bool atOrAfter = week ? Tmrw0 == 1 : Tmrd0 == 1;
         const int nowMin = t.hour * 60 + t.minute, setMin = h * 60 + mi;
         if (atOrAfter ? nowMin < setMin : nowMin != setMin) return;
-        if (m.PgON == 2 && !codeHalt(m.HLTON)) return;
+        if (m.PgON == Pg::Timer && !codeHalt(m.HLTON)) return;
         m.PgStCntrl = week ? PgStCnT3 : PgStCnT4;
         std::u16string cmd = week ? T3TmrOnNm : T4TmrOnNm;
         if (week) Tmr3OFF();
@@ -306,8 +304,7 @@ void Timers::TmrTr(const std::u16string& cmd) {
     if (cmd[0] == u'%') {
         if (cmd.size() > 1 && cmd[1] == u'G') {
             // A new run at the restart label with the engine of the last run.
-            if (m.CallName == u"DLL" && m.startDll) {
-                m.startDll();
+            if (m.CallName == Eng::DLL && m.subs.startNative(m)) {
             } else {
                 m.Busy = 1;
                 m.ClcStVBTr();
@@ -325,7 +322,7 @@ void Timers::TmrTr(const std::u16string& cmd) {
         if (m.AbortCd) return;
     }
     m.yield();
-    if (m.PgON != 0 && codeHalt(m.HLTON)) m.HltOfTr();
+    if (m.PgON != Pg::Idle && codeHalt(m.HLTON)) m.HltOfTr();
 }
 
 // ---------------------------------------------------------------------------
@@ -341,8 +338,8 @@ void Timers::Tmr2OFF() {
         m.ui.setCaption(LblId::L4, u"");
     }
     Tmr2Sw = 0;
-    if (m.PgON == 2) m.PgON = 1;
-    else if (m.PgON == 3) m.PgON = 0;
+    if (m.PgON == Pg::Timer) m.PgON = Pg::On;
+    else if (m.PgON == Pg::TimerEnded) m.PgON = Pg::Idle;
 }
 
 void Timers::Tmr3OFF() {
@@ -353,8 +350,8 @@ void Timers::Tmr3OFF() {
     m.ui.setCaption(LblId::L11, u"");
     m.ui.setCaption(LblId::L2, u"WeekTimer OFF");
     m.ui.setCaption(LblId::L4, u"");
-    if (m.PgON == 2) m.PgON = 1;
-    else if (m.PgON == 3) m.PgON = 0;
+    if (m.PgON == Pg::Timer) m.PgON = Pg::On;
+    else if (m.PgON == Pg::TimerEnded) m.PgON = Pg::Idle;
 }
 
 void Timers::Tmr4OFF() {
@@ -365,8 +362,8 @@ void Timers::Tmr4OFF() {
     m.ui.setCaption(LblId::L12, u"");
     m.ui.setCaption(LblId::L2, u"DateTimer OFF");
     m.ui.setCaption(LblId::L4, u"");
-    if (m.PgON == 2) m.PgON = 1;
-    else if (m.PgON == 3) m.PgON = 0;
+    if (m.PgON == Pg::Timer) m.PgON = Pg::On;
+    else if (m.PgON == Pg::TimerEnded) m.PgON = Pg::Idle;
 }
 
 void Timers::allOff() {

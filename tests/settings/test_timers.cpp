@@ -52,7 +52,7 @@ struct TimerRun : ::testing::Test {
         m.StartVB();
         const double limit = clock.now() + waitSec * 1000;
         for (;;) {
-            while (m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0 && !clock.isEnabled(2)) m.StartVB();
+            while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0 && !clock.isEnabled(2)) m.StartVB();
             if (!clock.isEnabled(2) && !clock.isEnabled(3) && !clock.isEnabled(4)) break;
             if (!clock.advance(limit)) break;
         }
@@ -79,13 +79,13 @@ TEST_F(TimerRun, PauseTimer) {
     EXPECT_EQ(run.prints().front(), " 7 ");
     EXPECT_EQ(stamp(), "2026-01-01T00:00:03.100");  // 3 s + 10 ms, at the next 100 ms tick
     EXPECT_EQ(run.caption(LblId::L10), "");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     // Five seconds and more say so, and the countdown shows.
     run.ui.setMainText(u"10T*, 7'");
     m.StartVB();
     EXPECT_EQ(run.caption(LblId::L2), "プログラムを 10秒間 一時停止");
     EXPECT_EQ(run.caption(LblId::L10), "Tm");
-    EXPECT_EQ(m.HLTON, u"VBCode");
+    EXPECT_EQ(m.HLTON, Hlt::VBCode);
     clock.advance(clock.now() + 5000, false);
     EXPECT_EQ(run.caption(LblId::L2), "プログラムを 10秒間 一時停止   9[Sec]");
     // Esc pauses the countdown; F11 lets it go on with the time that was left.
@@ -96,11 +96,11 @@ TEST_F(TimerRun, PauseTimer) {
     clock.set(clock.now() + 60000);  // the pause does not count
     m.StartVB();
     EXPECT_EQ(run.caption(LblId::L10), "Tm");
-    EXPECT_EQ(m.HLTON, u"VBCode");
+    EXPECT_EQ(m.HLTON, Hlt::VBCode);
     const double resumed = clock.now();
     while (clock.advance(clock.now() + 20000, false)) {}
     EXPECT_NEAR(clock.now() - resumed, 9910, 150);  // 10.01 s less the one tick before Esc
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(run.caption(LblId::L10), "");
     EXPECT_EQ(run.prints().back(), " 7 ");
 }
@@ -108,11 +108,11 @@ TEST_F(TimerRun, PauseTimer) {
 TEST_F(TimerRun, CommandTimerWaitsForTheEnd) {
     at("2026-01-01T00:00:00");
     Machine& m = go("1T%CR 2'", 0);
-    EXPECT_EQ(m.PgON, 3);  // ended with a timer armed
+    EXPECT_EQ(m.PgON, Pg::TimerEnded);  // ended with a timer armed
     EXPECT_TRUE(words.seen.empty());
     go("1T%CR 2'");
     EXPECT_EQ(words.seen, std::vector<std::u16string>{u"CR"});
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     // "%G" restarts at the label.
     words.seen.clear();
     go("2T%G5 1' E\n:L5 5'");
@@ -165,7 +165,7 @@ TEST_F(TimerRun, ArmingTextsAndSwitchingOff) {
     t.allOff();
     EXPECT_FALSE(clock.isEnabled(3));
     EXPECT_EQ(run.caption(LblId::L2), "All Timer OFF");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
 }
 
 TEST_F(TimerRun, Errors) {
