@@ -20,7 +20,14 @@
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+
+#include "comm/Comm.h"
 #include "platform/PngCanvas.h"
+#include "platform/QtCommHost.h"
+#include "platform/QtSerialPort.h"
 #endif
 
 using namespace miqor;
@@ -39,7 +46,13 @@ void usage() {
                  "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n");
+                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
+                 "                  serial line and for the line to drain after the run\n"
+                 "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
+                 "  --answer-open FILE  answer the next open-file dialog of the run (repeatable;\n"
+                 "                  none left = cancelled)\n"
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -96,6 +109,8 @@ int main(int argc, char** argv) {
     bool json = false, saveIni = false;
     std::vector<std::string> sets;
     double maxSteps = 1e300;
+    double waitS = 10;
+    std::vector<std::string> cipherInputs, answerOpen;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](std::string& v) {
@@ -122,6 +137,20 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--wait") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            char* end = nullptr;
+            waitS = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(waitS >= 0)) { usage(); return 2; }
+        } else if (a == "--cipher-input") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            cipherInputs.push_back(v);
+        } else if (a == "--answer-open") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            answerOpen.push_back(v);
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -190,6 +219,32 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+#ifdef MIQOR_HAVE_QT
+    // The serial line: no Qt application until the port first opens.
+    std::unique_ptr<QCoreApplication> app;
+    int qargc = 1;
+    QtSerialPort port;
+    port.beforeOpen = [&] {
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(qargc, argv);
+    };
+    QtCommHost commHost;
+    for (auto& f : answerOpen) commHost.answers.push_back(f);
+    Comm comm(m, port, commHost);
+    commHost.attach(&comm);
+    m.subs.add(&comm);
+    comm.reloadSettings(m);
+    for (auto& t : cipherInputs) comm.cipherInput(u16(t));
+    auto clockS = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+#else
+    if (!cipherInputs.empty() || !answerOpen.empty()) {
+        std::fprintf(stderr, "miqor-run: this build has no serial line\n");
+        return 2;
+    }
+    (void)waitS;
+#endif
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.reportPrints.clear();
@@ -202,8 +257,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     runner.start(dll);
-    // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    // Halts are released at once, as a second start would; a halt with the
+    // line on waits (timers running) until the line releases it.
+    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) {
+#ifdef MIQOR_HAVE_QT
+        if (comm.CmcON && QCoreApplication::instance()) {
+            double t0 = clockS();
+            while (m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0 && comm.CmcON) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(1);
+                if (clockS() - t0 > waitS) {
+                    comm.timedOut = true;
+                    m.stopKey();
+                    break;
+                }
+            }
+            continue;
+        }
+#endif
+        runner.start(dll);
+    }
+#ifdef MIQOR_HAVE_QT
+    // What was written leaves before the port closes.
+    if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
+#endif
 
     bool failed = m.AbortCd == 10000;
     if (saveIni && !runner.saveIni()) {
@@ -223,6 +300,7 @@ int main(int argc, char** argv) {
         o += ",\"IntX\":" + std::to_string(m.IntX());
         o += ",\"X_text\":" + jsonStr(u8(numText16(m.X())));
         o += ",\"X_ext\":" + (dll ? jsonStr(runner.extX()) : std::string("null"));
+        o += ",\"Lbl1\":" + jsonStr(u8(ui.caption(LblId::L1)));
         o += ",\"Lbl2\":" + jsonStr(u8(ui.caption(LblId::L2)));
         o += ",\"Lbl3\":" + jsonStr(u8(ui.caption(LblId::L3)));
         o += ",\"Lbl4\":" + jsonStr(u8(ui.caption(LblId::L4)));
@@ -278,5 +356,9 @@ int main(int argc, char** argv) {
             std::fwrite(r.data(), 1, r.size(), stderr);
         }
     }
+#ifdef MIQOR_HAVE_QT
+    comm.shutdown(m);
+    m.subs.remove(&comm);
+#endif
     return failed ? 1 : 0;
 }
