@@ -20,14 +20,11 @@
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
-#include <QCoreApplication>
-#include <QThread>
 #include <chrono>
 
+#include "PngPlugin.h"
+#include "SerialPlugin.h"
 #include "comm/Comm.h"
-#include "platform/PngCanvas.h"
-#include "platform/QtCommHost.h"
-#include "platform/QtSerialPort.h"
 #endif
 
 using namespace miqor;
@@ -186,10 +183,14 @@ int main(int argc, char** argv) {
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
 #ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PngSupport> pngSupport;
+    PngModule pngModule;
     if (!png.empty()) {
-        pngSupport = std::make_unique<PngSupport>(argc, argv);
-        canvas = pngSupport->makeCanvas();
+        std::string e;
+        if (!pngModule.load(argc, argv, e)) {
+            std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            return 2;
+        }
+        canvas = pngModule.makeCanvas();
     }
 #else
     if (!png.empty()) {
@@ -221,16 +222,14 @@ int main(int argc, char** argv) {
     }
 #ifdef MIQOR_HAVE_QT
     // The serial line: no Qt application until the port first opens.
-    std::unique_ptr<QCoreApplication> app;
     int qargc = 1;
-    QtSerialPort port;
-    port.beforeOpen = [&] {
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(qargc, argv);
+    LazySerial port(qargc, argv);
+    for (auto& f : answerOpen) port.answers.push_back(f);
+    Comm comm(m, port, port);
+    port.ticks = [&comm](int which) {
+        if (which == 1) comm.Timer1Tick();
+        else comm.Timer2Tick();
     };
-    QtCommHost commHost;
-    for (auto& f : answerOpen) commHost.answers.push_back(f);
-    Comm comm(m, port, commHost);
-    commHost.attach(&comm);
     m.subs.add(&comm);
     comm.reloadSettings(m);
     for (auto& t : cipherInputs) comm.cipherInput(u16(t));
@@ -261,11 +260,10 @@ int main(int argc, char** argv) {
     // line on waits (timers running) until the line releases it.
     for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) {
 #ifdef MIQOR_HAVE_QT
-        if (comm.CmcON && QCoreApplication::instance()) {
+        if (comm.CmcON && port.loaded()) {
             double t0 = clockS();
             while (m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0 && comm.CmcON) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                QThread::msleep(1);
+                port.processEvents(5);
                 if (clockS() - t0 > waitS) {
                     comm.timedOut = true;
                     m.stopKey();
