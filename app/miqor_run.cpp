@@ -16,7 +16,10 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "help/Help.h"
+#include "media/Media.h"
 #include "memory/Codec.h"
+#include "memory/WordAt.h"
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
@@ -49,6 +52,9 @@ void usage() {
                  "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
                  "  --answer-open FILE  answer the next open-file dialog of the run (repeatable;\n"
                  "                  none left = cancelled)\n"
+                 "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
+                 "                  (0-based); prints the help object\n"
+                 "  --help-word WORD          the same with WORD selected\n"
                  "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
 }
 
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
     double maxSteps = 1e300;
     double waitS = 10;
     std::vector<std::string> cipherInputs, answerOpen;
+    std::string helpAt, helpWord;
+    bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](std::string& v) {
@@ -148,6 +156,12 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v)) { usage(); return 2; }
             answerOpen.push_back(v);
+        } else if (a == "--help-at") {
+            if (!need(helpAt)) { usage(); return 2; }
+            helpMode = true;
+        } else if (a == "--help-word") {
+            if (!need(helpWord)) { usage(); return 2; }
+            helpMode = true;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -162,12 +176,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (helpMode && !helpWord.empty() && !helpAt.empty()) {
+        usage();
+        return 2;
+    }
+    if (helpMode && !helpWord.empty()) file = "-";  // no text needed
     if (file.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
     std::string bytes, err;
-    if (!readAll(file, bytes, err)) {
+    if (!(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
@@ -244,6 +263,32 @@ int main(int argc, char** argv) {
     }
     (void)waitS;
 #endif
+    RecordingPlayer player;
+    Media media(m, player);
+    Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
+    if (helpMode) {
+        std::u16string word = u16(helpWord);
+        if (!helpAt.empty()) {
+            char* end = nullptr;
+            long pos = std::strtol(helpAt.c_str(), &end, 10), len = 0;
+            if (end && *end == ':') len = std::strtol(end + 1, &end, 10);
+            if (!end || *end || pos < 0 || len < 0) {
+                usage();
+                return 2;
+            }
+            word = wordAtCaret(text, static_cast<size_t>(pos), static_cast<size_t>(len));
+        }
+        if (!help.HlpKyWrdTr(word)) {
+            std::fprintf(stderr, "miqor-run: %s\n", u8(m.lastReport).c_str());
+            return 1;
+        }
+        help.openInBrowser();  // records the browser's command line; nothing is started
+        std::string o;
+        help.json(o);
+        o = "{" + o.substr(1) + "}\n";
+        std::fwrite(o.data(), 1, o.size(), stdout);
+        return 0;
+    }
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.reportPrints.clear();
