@@ -303,11 +303,11 @@ int main(int argc, char** argv) {
     runner.start(dll);
     // Halts are released at once, as a second start would; a halt with the
     // line on waits (timers running) until the line releases it.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) {
+    for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) {
 #ifdef MIQOR_HAVE_QT
         if (comm.CmcON && port.loaded()) {
             double t0 = clockS();
-            while (m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0 && comm.CmcON) {
+            while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0 && comm.CmcON) {
                 port.processEvents(5);
                 if (clockS() - t0 > waitS) {
                     comm.timedOut = true;
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
     if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
 #endif
 
-    bool failed = m.AbortCd == 10000;
+    bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;
