@@ -24,6 +24,7 @@ public:
         clock_.idleUntil = [this](int n) { return timers_.idleUntil(n); };
     }
     void setClock(double ms) { clock_.set(ms); }
+    bool timerHolds() const { return clock_.isEnabled(2); }
 
     // After a run, and at a halt that Timer2 holds, the timers go on: the
     // clock jumps from tick to tick for at most waitMs. Other halts are

@@ -47,7 +47,7 @@ void Machine::HltTr() {
     L3Cptn = u"HLT " + longText16(HltLC) + u"  " + runSummaryTail();
     ui.setCaption(LblId::L3, L3Cptn);
     yield();
-    if (HltCr == 1) setAbsCaret(HltLC - 1);
+    if (cfg.HltCr == 1) setAbsCaret(HltLC - 1);
     if (timer) {
         // The timer releases the run: a key halt becomes a code halt.
         if (HLTON == Hlt::DllKey || HLTON == Hlt::DllFrmKey) HLTON = Hlt::DllCode;
@@ -64,7 +64,7 @@ void Machine::HltOfTr() {
         // The text was edited during the halt: join it again and take the
         // program from it; the run goes on at the same position.
         if (!Txt32KRcCrsr()) return;
-        extractProgram(TFXAll);
+        extractProgram(tb.TFXAll);
         textChanged = false;
         subs.programReread(*this);
     }
@@ -115,7 +115,7 @@ void Machine::forcedStopKey() {
     subs.forcedStop(*this);
     if (PgON != Pg::Idle) PgOfTr();
     Busy = 0;
-    forcedStop = true;
+    err.forcedStop = true;
     PlatErr(11, u"", u"FMainKey");
 }
 

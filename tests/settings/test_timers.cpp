@@ -191,8 +191,8 @@ TEST_F(TimerRun, Errors) {
         go(c.prog, 0);
         EXPECT_TRUE(run.failed()) << c.prog;
         EXPECT_EQ(run.errMsgLine(), c.msg) << c.prog;
-        EXPECT_EQ(run.m->lastReportProc, u"TimerTr") << c.prog;
-        EXPECT_EQ(run.m->lastReportPos, static_cast<Long>(std::string(c.prog).find('T') + 1)) << c.prog;
+        EXPECT_EQ(run.m->err.lastReportProc, u"TimerTr") << c.prog;
+        EXPECT_EQ(run.m->err.lastReportPos, static_cast<Long>(std::string(c.prog).find('T') + 1)) << c.prog;
         EXPECT_FALSE(clock.isEnabled(2) || clock.isEnabled(3) || clock.isEnabled(4)) << c.prog;
     }
 }
