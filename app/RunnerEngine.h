@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/NumText.h"
 
 #include "engine/Machine.h"
 #include "native/host/NativeHost.h"
 #include "settings/Settings.h"
+#include "settings/Layout.h"
 #include "settings/Timers.h"
 
 namespace miqor {
@@ -61,6 +63,35 @@ public:
         if (e.empty()) return true;
         err = u8(e);
         return false;
+    }
+    // The window layout WndSt on a screen of scrW x scrH twips, as the
+    // start-up applies it; the "layout" JSON object.
+    std::string layoutJson(double scrW, double scrH, double frame) {
+        Settings& s = settings_;
+        LayoutIn in;
+        in.scrW = scrW;
+        in.scrH = scrH;
+        in.frameH = frame;
+        in.ScrMd = s.num(u"ScrMd");
+        in.SmlSz = s.num(u"SmlSz");
+        in.WndXY = s.num(u"WndXY");
+        in.TPSzS = s.num(u"TPSzS");
+        in.TPSz0 = s.num(u"TPSz0");
+        in.TPSzL = s.num(u"TPSzL");
+        in.TPSzP = s.num(u"TPSzP");
+        in.TPSzT = s.num(u"TPSzT");
+        in.TPVSA = s.num(u"TPVSA");
+        in.TPMSA = s.num(u"TPMSA");
+        const int st = static_cast<int>(s.num(u"WndSt"));
+        LayoutOut o = FrmSz(in, st, 0);
+        auto rect = [](const Rect& r) {
+            return "{\"left\":" + jsonNum(r.left) + ",\"top\":" + jsonNum(r.top) + ",\"width\":" + jsonNum(r.width) +
+                   ",\"height\":" + jsonNum(r.height) + "}";
+        };
+        return "{\"WndSt\":" + std::to_string(o.WndSt) + ",\"LblH\":" + jsonNum(o.units.LblH) + ",\"LblW\":" +
+               jsonNum(o.units.LblW) + ",\"font\":" + jsonNum(o.units.font) + ",\"window\":" + rect(o.window) +
+               ",\"TFX\":" + rect(o.TFX) + ",\"BxPctrF\":" + rect(o.BxPctrF) + ",\"Lbl1\":" + rect(o.Lbl1) +
+               ",\"Lbl2\":" + rect(o.Lbl2) + ",\"Lbl3\":" + rect(o.Lbl3) + ",\"Lbl4\":" + rect(o.Lbl4) + "}";
     }
     bool saveIni() { return settings_.SetRc(false); }
     Settings& settings() { return settings_; }

@@ -51,6 +51,8 @@ void usage() {
                  "                  or @SECONDS[.mmm] since the epoch (default: now)\n"
                  "  --wait S        wait at most S seconds of that clock for timers (default 600; for a halt held\n"
                  "                  by the serial line and the line to drain: 10)\n"
+                 "  --screen W,H    screen in twips (default 28800,16200); adds \"layout\" to the JSON\n"
+                 "  --frame F       height of the frame above the client area, twips (default 0)\n"
                  "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
                  "  --answer-open FILE  answer the next open-file dialog of the run (repeatable;\n"
                  "                  none left = cancelled)\n"
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
     bool json = false, saveIni = false;
     double clockMs = -1, waitSec = 600;
     bool haveClock = false;
+    double scrW = 28800, scrH = 16200, frameH = 0;
+    bool haveScreen = false;
     std::vector<std::string> sets;
     double maxSteps = 1e300;
     double waitS = 10;
@@ -150,6 +154,19 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--screen") {
+            std::string v;
+            if (!need(v) || std::sscanf(v.c_str(), "%lf,%lf", &scrW, &scrH) != 2 || !(scrW > 0) || !(scrH > 0)) {
+                usage();
+                return 2;
+            }
+            haveScreen = true;
+        } else if (a == "--frame") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            char* end = nullptr;
+            frameH = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(frameH >= 0)) { usage(); return 2; }
         } else if (a == "--wait") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -394,6 +411,7 @@ int main(int argc, char** argv) {
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
         m.subs.json(o);
+        if (haveScreen) o += ",\"layout\":" + runner.layoutJson(scrW, scrH, frameH);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
     } else {

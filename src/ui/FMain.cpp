@@ -18,6 +18,7 @@
 #include "ui/Desktop.h"
 #include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
+#include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
 
@@ -107,6 +108,7 @@ FMain::FMain() {
     buildTextUi();
     buildGraphUi();
     buildDllUi();
+    buildSettingsUi();
     helpMediaUi_ = new HelpMediaUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
@@ -376,6 +378,10 @@ bool FMain::keyPreview(QKeyEvent* k) {
         }
         return false;
     }
+    if (mods == (Qt::AltModifier | Qt::ShiftModifier) && key == Qt::Key_Z) {
+        allTimersOff();
+        return true;
+    }
     if (mods == Qt::AltModifier && key == Qt::Key_Z) {
         m_->resetRunClock();
         return true;
@@ -397,6 +403,10 @@ void FMain::closeEvent(QCloseEvent* e) {
         m_->PgOfTr();
         e->ignore();
         QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (!closingSettings()) {
+        e->ignore();
         return;
     }
     e->accept();

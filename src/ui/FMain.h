@@ -18,6 +18,7 @@ namespace miqor {
 class NativeHost;
 class GraphUi;
 class TextUi;
+class SettingsUi;
 class HelpMediaUi;
 
 class FMain : public QMainWindow, public Surface {
@@ -52,6 +53,9 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    SettingsUi* settingsUi() const { return settingsUi_; }
+    // Start-up with the command line (settings, file, layout, temporary folder).
+    void startUp(const QStringList& args);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;
@@ -76,6 +80,9 @@ protected:
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
     void buildDllUi();    // FMainDll.cpp: native engine start
     void ClcStDll();      // F12
+    void buildSettingsUi();  // FMainSettings.cpp: settings file, timers, start-up and end
+    void allTimersOff();     // Alt+Shift+Z
+    bool closingSettings();  // the end: false when the user keeps the window
 
 private:
     void buildMenus();
@@ -84,9 +91,11 @@ private:
 
     std::unique_ptr<Machine> m_;
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
+    std::unique_ptr<SettingsUi> settingsUiOwned_;  // destroyed before m_: it leaves the machine
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
+    SettingsUi* settingsUi_ = nullptr;  // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX

@@ -30,7 +30,7 @@ Result run(const std::string& args, bool withStderr = false) {
 }
 
 std::string tempFile(const std::string& name, const std::string& bytes) {
-    std::string path = testing::TempDir() + name;
+    std::string path = testing::TempDir() + "runner-" + std::to_string(::getpid()) + "-" + name;  // other test runs share the folder
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

@@ -1,0 +1,462 @@
+#include "ui/SettingsUi.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <csignal>
+
+#include "engine/NumText.h"
+#include "memory/Codec.h"
+#include "memory/FileIO.h"
+#include "platform/QtWindowTimers.h"
+#include "settings/Layout.h"
+#include "settings/ProgSpec.h"
+#include "settings/Settings.h"
+#include "settings/TempDir.h"
+#include "settings/Timers.h"
+#include "ui/FMain.h"
+
+namespace miqor {
+
+namespace {
+QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+std::u16string us(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+int sigFd[2] = {-1, -1};
+void onUnixSignal(int) {
+    char c = 1;
+    ssize_t r = ::write(sigFd[0], &c, 1);
+    (void)r;
+}
+
+QString envDir(const char* var, const QString& fallback) {
+    QByteArray v = qgetenv(var);
+    return (v.isEmpty() || !QDir::isAbsolutePath(QString::fromLocal8Bit(v))) ? fallback : QString::fromLocal8Bit(v);
+}
+
+// What the command line's file is (the text after the first dot of its name).
+enum class Kind { Text, Other, Database, Video, Sound, Picture };
+Kind kindOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    static const QStringList db = {"mdb", "xls", "csv", "dbf", "db"};
+    static const QStringList video = {"mpg", "mp4", "cda", "avi"};
+    static const QStringList sound = {"wav", "wma", "mpa"};
+    static const QStringList pict = {"bmp", "jpg", "jpeg", "gif", "png"};
+    if (ext == "txt" || ext.isEmpty()) return Kind::Text;
+    if (db.contains(ext)) return Kind::Database;
+    if (video.contains(ext)) return Kind::Video;
+    if (sound.contains(ext)) return Kind::Sound;
+    if (pict.contains(ext)) return Kind::Picture;
+    return Kind::Other;
+}
+}  // namespace
+
+SettingsUi::SettingsUi(FMain& w) : QObject(nullptr), w_(w), m_(w.machine()) {
+    settings_ = std::make_unique<Settings>(m_, (configDir() + "/QOR.INI").toStdString(), us(QDir::homePath()));
+    settings_->tempDirCheck = [this](const std::u16string& b) { return tempDirCheck(b); };
+    port_ = new QtWindowTimers(this);
+    timers_ = std::make_unique<Timers>(m_, *port_, settings_.get());
+    temp_ = std::make_unique<TempDir>();
+    launcher = [](const QString& p, const QStringList& a) { return QProcess::startDetached(p, a); };
+
+    // The timer labels sit in the status bar, visible while they say something.
+    for (LblId id : {LblId::L10, LblId::L11, LblId::L12}) {
+        QLabel* l = w_.label(id);
+        w_.statusBar()->addPermanentWidget(l);
+        l->setToolTip(qs(Timers::toolTip(static_cast<int>(id))));
+        l->installEventFilter(this);
+        l->setMinimumWidth(28);
+        l->show();
+    }
+    buildMenus();
+
+}
+
+SettingsUi::~SettingsUi() { shutdown(); }
+
+QString SettingsUi::configDir() { return envDir("XDG_CONFIG_HOME", QDir::homePath() + "/.config") + "/miqor"; }
+QString SettingsUi::stateDir() { return envDir("XDG_STATE_HOME", QDir::homePath() + "/.local/state") + "/miqor"; }
+QString SettingsUi::recoveryPath() { return stateDir() + "/recovered.txt"; }
+
+// FrmSz on the window's screen (twips per pixel from its logical DPI).
+void SettingsUi::applyLayout(int request) {
+    QScreen* sc = w_.screen() ? w_.screen() : QGuiApplication::primaryScreen();
+    if (!sc) return;
+    const double tpp = 1440.0 / sc->logicalDotsPerInch();
+    const QRect av = sc->availableGeometry();
+    LayoutIn in;
+    in.scrW = av.width() * tpp;
+    in.scrH = av.height() * tpp;
+    in.frameH = (w_.geometry().top() - w_.frameGeometry().top()) * tpp;
+    for (auto [key, dst] : {std::pair{u"ScrMd", &in.ScrMd}, {u"SmlSz", &in.SmlSz}, {u"WndXY", &in.WndXY},
+                            {u"TPSzS", &in.TPSzS}, {u"TPSz0", &in.TPSz0}, {u"TPSzL", &in.TPSzL},
+                            {u"TPSzP", &in.TPSzP}, {u"TPSzT", &in.TPSzT}, {u"TPVSA", &in.TPVSA},
+                            {u"TPMSA", &in.TPMSA}})
+        *dst = settings_->num(key);
+    in.current = m_.ui.layout.WndLayout;
+    in.bfr05 = bfr05_;
+    in.bfr234 = bfr234_;
+    in.window = Rect{(w_.x() - av.x()) * tpp, (w_.y() - av.y()) * tpp, w_.width() * tpp, w_.height() * tpp};
+    LayoutOut o = FrmSz(in, request, 0);
+    bfr05_ = o.bfr05;
+    bfr234_ = o.bfr234;
+    m_.ui.layout.WndLayout = static_cast<int16_t>(o.WndSt);
+    if (o.maximized) {
+        w_.showMaximized();
+        return;
+    }
+    if (w_.isMaximized()) w_.showNormal();
+    const QRect r(av.x() + qRound(o.window.left / tpp), av.y() + qRound(o.window.top / tpp),
+                  qRound(o.window.width / tpp), qRound(o.window.height / tpp));
+    if (o.parked) {
+        w_.move(r.topLeft());
+        if (w_.pos() != r.topLeft()) w_.showMinimized();  // where moves are ignored, parking minimises
+        return;
+    }
+    w_.resize(r.size() - (w_.frameGeometry().size() - w_.geometry().size()));
+    w_.move(r.topLeft());
+}
+
+void SettingsUi::layoutMenu(int request) {
+    if (m_.PgON != Pg::Idle && !codeHalt(m_.HLTON)) {
+        m_.ui.setCaption(LblId::L2, u"プログラム終了かコード一時停止が必要");
+        m_.ui.setCaption(LblId::L4, u"プログラム終了かコード一時停止が必要");
+        return;
+    }
+    if (m_.Busy) return;
+    if (request == 1) {
+        applyLayout(5);
+        QTimer::singleShot(10, this, [this] { applyLayout(1); });
+        return;
+    }
+    applyLayout(request);
+}
+
+void SettingsUi::buildMenus() {
+    QMenu* menu = w_.menuBar()->addMenu(QStringLiteral("設定(&O)"));
+    auto add = [&](const char* name, const QString& caption, QKeySequence key, std::function<void()> f) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(a, &QAction::triggered, this, [f] { f(); });
+        return a;
+    };
+    QMenu* lay = w_.menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
+    auto addL = [&](const char* name, const QString& caption, int key, int request) {
+        QAction* a = lay->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(Qt::CTRL | key));
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        connect(a, &QAction::triggered, this, [this, request] { layoutMenu(request); });
+    };
+    addL("SzSml", QStringLiteral("縮小 (&4)"), Qt::Key_F4, 5);
+    addL("SzStn", QStringLiteral("標準 (&5)"), Qt::Key_F5, 0);
+    addL("SzLrg", QStringLiteral("最大 (&6)"), Qt::Key_F6, 2);
+    addL("SzPctr", QStringLiteral("ピクチャーボックス最大 (&7)"), Qt::Key_F7, 3);
+    addL("SzTxt", QStringLiteral("テキストボックス最大 (&8)"), Qt::Key_F8, 4);
+    addL("SzIcn", QStringLiteral("アイコン化 (&9)"), Qt::Key_F9, 1);
+    add("INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { INIFNew(); });
+    add("SetRc", QStringLiteral("現在の設定をINIファイルに記録 (&R)"), {}, [this] { SetRc(); });
+    menu->addSeparator();
+    add("SetViewPctrBx", QStringLiteral("現在の設定を表示  ピクチャーボックス (&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F11),
+        [this] { SetShw(1); });
+    add("SetViewDtTxtBx", QStringLiteral("現在の設定を表示  データボックス (&D)"), QKeySequence(Qt::SHIFT | Qt::Key_F12),
+        [this] { SetShw(0); });
+    menu->addSeparator();
+    add("INIF", QStringLiteral("INIファイルの編集 (&I)"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { INIF(); });
+    QAction* np = add("INIFEdNtpd", QStringLiteral("エディターで編集 (&E)"), {}, [this] { setIniEd(0); });
+    QAction* tb = add("INIFEdTxBx", QStringLiteral("テキストボックスで編集 (&T)"), {}, [this] { setIniEd(1); });
+    np->setCheckable(true);
+    tb->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, this, [this, np, tb] {
+        const bool box = settings_->num(u"INIEd") != 0;
+        np->setChecked(!box);
+        tb->setChecked(box);
+    });
+}
+
+// ---------------------------------------------------------------------------
+void SettingsUi::startUp(const QStringList& args) {
+    m_.startingUp = true;
+    // SIGTERM, SIGINT, SIGHUP end the program as the end menu does.
+    if (sigFd[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, sigFd) != 0) sigFd[0] = sigFd[1] = -1;
+    if (sigFd[1] >= 0) {
+        sigNote_ = new QSocketNotifier(sigFd[1], QSocketNotifier::Read, this);
+        connect(sigNote_, &QSocketNotifier::activated, this, &SettingsUi::onSignal);
+        struct sigaction sa {};
+        sa.sa_handler = onUnixSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+    }
+    if (QDir().mkpath(configDir()))
+        QFile::setPermissions(configDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    struct utsname u {};
+    if (::uname(&u) == 0) {
+        int major = 0, minor = 0;
+        std::sscanf(u.release, "%d.%d", &major, &minor);
+        osVr_ = QStringLiteral("OSVr %1.%2_%3").arg(major).arg(minor).arg(QString::fromLatin1(u.sysname));
+    }
+    settings_->INILoad();  // a report is shown; the start goes on with what was read
+    if (QFile::exists(recoveryPath())) {
+        m_.ui.setCaption(LblId::L2, u"前回の終了で保存されなかったテキスト  ⇒  " + us(recoveryPath()));
+    }
+    if (args.size() > 1) {
+        QStringList flags = args.mid(2);
+        openCommandLine(args.at(1), flags);
+    }
+    // The layout: the one the command line asked for, else WndSt.
+    applyLayout(startLayout_ >= 0 ? startLayout_ : m_.ui.layout.WndLayout);
+    tempDirCheck(settings_->text(u"TmpDr"));
+    m_.startingUp = false;
+}
+
+bool SettingsUi::tempDirCheck(const std::u16string& base) {
+    const bool ok = temp_->make(u8(base));
+    if (ok) return true;
+    settings_->setText(u"TmpDr", u"");
+    const bool was = m_.startingUp;
+    m_.startingUp = true;
+    m_.Err(ek::ErMsgNPg, u"TmpDr のパスが正しくないので規定値に変更", u"FMain_Load");
+    m_.startingUp = was;
+    return false;
+}
+
+void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
+    // The file argument is taken literally; "n#" and "*" only as separate
+    // arguments after it.
+    m_.ui.setCaption(LblId::L3, us(arg + (flags.isEmpty() ? QString() : " " + flags.join(' '))));
+    ProgSpec spec = readProgSpec(us(flags.join(QString())));
+    if (!spec.path.empty()) spec = ProgSpec{};
+    const QString path = arg;
+    int layout = spec.layout;
+    switch (kindOf(path)) {
+        case Kind::Text:
+        case Kind::Other: {
+            if (layout < 0) layout = (kindOf(path) == Kind::Text && spec.native) ? 0 : 4;
+            settings_->setText(u"TxFDr", us(QFileInfo(path).absolutePath()));
+            std::string bytes;
+            FileResult r = readWholeFile(QFile::encodeName(path).toStdString(), bytes);
+            std::optional<std::u16string> text;
+            if (r) text = decodeTextFile(bytes);
+            if (!text) {
+                m_.ui.setCaption(LblId::L2, r ? u"標準のテキストファイルでない" : u"ファイルが見つからない");
+                m_.ui.setCaption(LblId::L4, us(path));
+                break;
+            }
+            w_.setMainText(lfToCrLf(*text));
+            m_.tb.TxtBxName = us(path);
+            m_.tb.TFXChng = false;
+            m_.ui.setCaption(LblId::L4, us(QFileInfo(path).fileName()));
+            if (kindOf(path) == Kind::Text && spec.native) runOnFocus_ = true;
+            break;
+        }
+        case Kind::Database:
+            if (layout < 0) layout = 0;
+            settings_->setText(u"DtBDr", us(QFileInfo(path).absolutePath()));
+            m_.ui.setCaption(LblId::L2, u"データベースウィンドウはこの版にない");
+            break;
+        case Kind::Video:
+        case Kind::Sound:
+            if (layout < 0) layout = kindOf(path) == Kind::Video ? 1 : 0;
+            settings_->setText(u"DtFDr", us(QFileInfo(path).absolutePath()));
+            launch(settings_->text(u"MdPyP"), {path});
+            break;
+        case Kind::Picture:
+            if (layout < 0) layout = 3;
+            settings_->setText(u"DtFDr", us(QFileInfo(path).absolutePath()));
+            m_.ui.setCaption(LblId::L2, u"画像の表示はこの版にない");
+            break;
+    }
+    if (layout >= 0) startLayout_ = layout;
+    if (runOnFocus_) w_.TFX->installEventFilter(this);
+}
+
+bool SettingsUi::launch(const std::u16string& specText, const QStringList& extra) {
+    ProgSpec spec = readProgSpec(specText);
+    QStringList parts = QProcess::splitCommand(qs(spec.path));
+    if (parts.isEmpty()) return false;
+    const QString program = parts.takeFirst();
+    parts += extra;
+    return launcher && launcher(program, parts);
+}
+
+// ---------------------------------------------------------------------------
+void SettingsUi::INIFNew() {
+    if (m_.PgON != Pg::Idle) {
+        m_.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
+        m_.ui.setCaption(LblId::L4, u"プログラムの終了が必要");
+        return;
+    }
+    if (m_.Busy) return;
+    m_.Busy = 1;
+    const bool ok = settings_->INILoad();
+    if (ok && !m_.MDtRcTr()) {
+        m_.Busy = 0;
+        return;
+    }
+    m_.Busy = 0;
+    m_.PgINI();
+    tempDirCheck(settings_->text(u"TmpDr"));
+    if (ok) m_.ui.setCaption(LblId::L2, u"INIファイルで初期化");
+    w_.BxPctrF->flushIfDirty();
+}
+
+void SettingsUi::SetRc() {
+    if (!m_.menuOpBegin(true)) return;
+    settings_->SetRc();
+    m_.menuOpEnd();
+    w_.BxPctrF->flushIfDirty();
+}
+
+void SettingsUi::SetShw(int mode) {
+    if (!m_.menuOpBegin()) return;
+    settings_->SetShw(mode);
+    m_.menuOpEnd();
+    w_.BxPctrF->flushIfDirty();
+}
+
+void SettingsUi::INIF() {
+    if (!m_.menuOpBegin(true)) return;
+    const QString path = QString::fromStdString(settings_->iniPath());
+    if (settings_->num(u"INIEd") != 0) {
+        std::string bytes;
+        std::u16string text;
+        IniEncoding enc;
+        if (readWholeFile(path.toStdString(), bytes) && decodeIni(bytes, text, enc)) {
+            w_.setMainText(text);
+            m_.tb.TxtBxName = us(path);
+            m_.tb.TFXChng = false;
+            m_.ui.setCaption(LblId::L4, us(path));
+        } else {
+            m_.ui.setCaption(LblId::L2, u"QOR.INI がない");
+        }
+    } else if (settings_->text(u"INIEP").empty()) {
+        m_.ui.setCaption(LblId::L2, u"エディターのパスがない");
+    } else {
+        w_.showMinimized();
+        if (!launch(settings_->text(u"INIEP"), {path})) m_.ui.setCaption(LblId::L2, u"エディターを起動できない");
+    }
+    m_.menuOpEnd();
+}
+
+void SettingsUi::setIniEd(int v) {
+    settings_->setNum(u"INIEd", v);
+    m_.ui.setCaption(LblId::L2, v ? u"INIEd = 1  テキストボックスで編集" : u"INIEd = 0  エディターで編集");
+}
+
+void SettingsUi::allTimersOff() { timers_->allOff(); }
+
+bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        for (LblId id : {LblId::L10, LblId::L11, LblId::L12})
+            if (obj == w_.label(id) && me->button() == Qt::LeftButton) {
+                timers_->labelClick(static_cast<int>(id), me->modifiers() & Qt::ControlModifier);
+                return true;
+            }
+    }
+    if (obj == w_.TFX && ev->type() == QEvent::FocusIn && runOnFocus_) {
+        runOnFocus_ = false;
+        w_.TFX->removeEventFilter(this);
+        QTimer::singleShot(0, &w_, [this] {
+            if (QAction* a = w_.findChild<QAction*>(QStringLiteral("ClcStDll"))) a->trigger();
+        });
+    }
+    return QObject::eventFilter(obj, ev);
+}
+
+// ---------------------------------------------------------------------------
+bool SettingsUi::saveMainText() {
+    QString dir = qs(settings_->text(u"PrgDr"));
+    QString path = saveDialog ? saveDialog(dir)
+                              : QFileDialog::getSaveFileName(&w_, QStringLiteral("テキストの保存"), dir,
+                                                             QStringLiteral("テキスト (*.txt);;すべて (*)"));
+    if (path.isEmpty()) return false;
+    FileResult r = saveCp932Text(path.toStdString(), m_.joinedText());
+    if (!r) {
+        QMessageBox::warning(&w_, QStringLiteral("MIQOR"),
+                             r.err == FileErr::Unencodable ? QStringLiteral("Shift_JIS で書けない文字がある")
+                                                           : QStringLiteral("保存できない: ") +
+                                                                 QString::fromStdString(r.message));
+        return false;
+    }
+    m_.tb.TFXChng = false;
+    return true;
+}
+
+bool SettingsUi::confirmClose() {
+    if (shutDown_ || !m_.tb.TFXChng || m_.joinedText().empty()) return true;
+    int a = askUnsaved ? askUnsaved() : -1;
+    if (a < 0) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("MIQOR"),
+                        QStringLiteral("テキストが変更されている。保存する？"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &w_);
+        box.setDefaultButton(QMessageBox::Save);
+        int r = box.exec();
+        a = r == QMessageBox::Save ? 0 : (r == QMessageBox::Discard ? 1 : 2);
+    }
+    if (a == 2) return false;
+    if (a == 0) return saveMainText();
+    return true;
+}
+
+void SettingsUi::writeRecovery() {
+    if (!m_.tb.TFXChng) return;
+    const std::u16string t = m_.joinedText();
+    if (t.empty()) return;
+    QDir().mkpath(stateDir());
+    QFile::setPermissions(stateDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    std::optional<std::string> bytes = encodeCp932(t);
+    replaceFile(recoveryPath().toStdString(), bytes ? *bytes : u8(t), 0600);
+}
+
+void SettingsUi::onSignal() {
+    char c;
+    ssize_t r = ::read(sigFd[1], &c, 1);
+    (void)r;
+    writeRecovery();
+    m_.tb.TFXChng = false;  // kept in the recovery file: no question
+    if (m_.PgON != Pg::Idle) {
+        m_.Busy = 0;
+        m_.PgOfTr();
+    }
+    shutdown();
+    w_.close();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void SettingsUi::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (int n = 1; n <= 6; ++n) port_->disable(n);
+    m_.subs.shutdown(m_);
+    temp_->remove();
+}
+
+}  // namespace miqor

@@ -1,0 +1,93 @@
+// The settings part of the calculation window: the settings file menus,
+// the timers and their labels, the start-up (settings, temporary folder,
+// command line) and the end of the program (unsaved text, signals).
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QCloseEvent;
+class QLabel;
+class QSocketNotifier;
+
+namespace miqor {
+
+class FMain;
+class Machine;
+class Settings;
+class Timers;
+class QtWindowTimers;
+class TempDir;
+
+class SettingsUi : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsUi(FMain& w);
+    ~SettingsUi() override;
+
+    Settings& settings() { return *settings_; }
+    Timers& timers() { return *timers_; }
+    TempDir& tempDir() { return *temp_; }
+
+    // The folders of the user's files.
+    static QString configDir();   // $XDG_CONFIG_HOME/miqor (0700)
+    static QString stateDir();    // $XDG_STATE_HOME/miqor
+    static QString recoveryPath();
+
+    // Start: settings, recovery notice, command line, layout, temporary folder.
+    void startUp(const QStringList& args);
+    // "OSVr major.minor_platform" of the start-up.
+    const QString& osVersion() const { return osVr_; }
+
+    // Menu actions.
+    void INIFNew();
+    void SetRc();
+    void SetShw(int mode);
+    void INIF();
+    void setIniEd(int v);
+    void allTimersOff();  // Alt+Shift+Z
+
+    // Closing: false when the user cancelled. Asks about an edited text.
+    bool confirmClose();
+    // The end: timers, subsystems, the temporary folder.
+    void shutdown();
+    // Replaced by tests: the answer to the unsaved-text question
+    // (0 save, 1 discard, 2 cancel) and the save dialog.
+    std::function<int()> askUnsaved;
+    std::function<QString(const QString& dir)> saveDialog;
+    // Starts an external program (program specification and argument).
+    std::function<bool(const QString& program, const QStringList& args)> launcher;
+
+    bool tempDirCheck(const std::u16string& base);
+    // Window layouts: FrmSz applied to the window; the layout menus.
+    void applyLayout(int request);
+    void layoutMenu(int request);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void buildMenus();
+    void openCommandLine(const QString& arg, const QStringList& flags);
+    bool saveMainText();
+    void writeRecovery();
+    void onSignal();
+    bool launch(const std::u16string& spec, const QStringList& extra);
+
+    FMain& w_;
+    Machine& m_;
+    std::unique_ptr<Settings> settings_;
+    QtWindowTimers* port_ = nullptr;
+    std::unique_ptr<Timers> timers_;
+    std::unique_ptr<TempDir> temp_;
+    QString osVr_;
+    QSocketNotifier* sigNote_ = nullptr;
+    bool runOnFocus_ = false;
+    int startLayout_ = -1;
+    int bfr05_ = 0, bfr234_ = 2;
+    bool shutDown_ = false;
+};
+
+}  // namespace miqor
