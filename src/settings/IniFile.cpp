@@ -14,14 +14,14 @@ bool decodeIni(const std::string& bytes, std::u16string& text, IniEncoding& enc)
         if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
             static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
             enc = IniEncoding::Utf8Bom;
-            text = u16(bytes.substr(3));
+            text = utf8To16(bytes.substr(3));
         } else {
             // Plain ASCII is both; it stays in the code page of the file format.
             bool ascii = true;
             for (unsigned char c : bytes)
                 if (c >= 0x80) { ascii = false; break; }
             enc = ascii ? IniEncoding::Cp932 : IniEncoding::Utf8;
-            text = u16(bytes);
+            text = utf8To16(bytes);
         }
         return true;
     }
@@ -144,14 +144,16 @@ void readIni(const std::u16string& text, const IniParts& parts, IniRead& r) {
     eachLine(text, parts.readEnd, [&](size_t b, size_t e, size_t) {
         size_t p = b;
         while (p < e && text[p] == u' ') ++p;
-        if (p < e && text[p] == u'[') {
-            size_t c = text.find(u']', p);
-            section = text.substr(p, (c != std::u16string::npos && c < e ? c + 1 : e) - p);
+        // Searches stay inside the line: a long tail must not be scanned per line.
+        const std::u16string_view line(text.data() + p, e - p);
+        if (!line.empty() && line[0] == u'[') {
+            size_t c = line.find(u']');
+            section = std::u16string(line.substr(0, c == std::u16string_view::npos ? line.size() : c + 1));
         }
-        size_t eq = text.find(u'=', p);
-        if (eq == std::u16string::npos || eq >= e) return true;
-        size_t semi = text.find(u';', p);
-        if (semi != std::u16string::npos && semi < eq) return true;  // a comment
+        size_t eqAt = line.find(u'=');
+        if (eqAt == std::u16string_view::npos) return true;
+        size_t eq = p + eqAt;
+        if (line.substr(0, eqAt).find(u';') != std::u16string_view::npos) return true;  // a comment
         size_t ke = eq;
         while (ke > p && text[ke - 1] == u' ') --ke;
         std::u16string key = text.substr(p, ke - p);
