@@ -121,6 +121,7 @@ int32_t WindowLayout::errYStep() const {
 
 void Machine::ErrINI(const std::u16string& R, Long P) {
     ui.stopTimers();
+    subs.errorReported(*this);
     ui.setCaption(LblId::L10, u"");
     ui.setCaption(LblId::L11, u"");
     ui.setCaption(LblId::L12, u"");
