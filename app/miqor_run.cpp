@@ -8,12 +8,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "files/Files.h"
+#include "files/HeadlessDesktop.h"
 #include "memory/Codec.h"
 
 #ifdef MIQOR_HAVE_QT
@@ -32,7 +36,11 @@ void usage() {
                  "  --json          print the final state as one JSON object\n"
                  "  --png FILE      save the graph area as a PNG file at the end\n"
                  "  --ini FILE      settings file to load first\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n");
+                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --set KEY=VALUE a setting (repeatable): DtFDr, TmpDr, TxFDr, PrgDr, MDtRc, TxtEx,\n"
+                 "                  MdPyP, EdtrP, ExctF<n>, File<n> (recent entries, in order)\n"
+                 "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
+                 "                  (no FILE); a failed open runs nothing and exits 1\n");
 }
 
 bool readAll(const std::string& path, std::string& out, std::string& err) {
@@ -86,7 +94,8 @@ std::string hex6(Color c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string file, engine = "vb", png, ini;
+    std::string file, engine = "vb", png, ini, openText;
+    std::vector<std::string> sets;
     bool json = false;
     double maxSteps = 1e300;
     for (int i = 1; i < argc; ++i) {
@@ -103,6 +112,12 @@ int main(int argc, char** argv) {
             if (!need(png)) { usage(); return 2; }
         } else if (a == "--ini") {
             if (!need(ini)) { usage(); return 2; }
+        } else if (a == "--set") {
+            std::string v;
+            if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
+            sets.push_back(v);
+        } else if (a == "--open-text") {
+            if (!need(openText)) { usage(); return 2; }
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -123,17 +138,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (file.empty()) {
+    if (file.empty() == openText.empty()) {
         usage();
         return 2;
     }
     std::string bytes, err;
-    if (!readAll(file, bytes, err)) {
+    if (!file.empty() && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
     std::u16string text;
-    if (isValidUtf8(bytes)) {
+    if (file.empty()) {
+    } else if (isValidUtf8(bytes)) {
         text = u16(bytes);
     } else if (auto d = decodeCp932(bytes)) {
         text = *d;
@@ -164,6 +180,13 @@ int main(int argc, char** argv) {
 
     Machine m(ui, *canvas);
     RunnerEngine runner(m);
+    HeadlessDesktop desktop;
+    Files files(m, desktop);
+    {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) files.cfg.DtFDr = u16(cwd);
+    }
+    m.subs.add(&files);
     if (!ini.empty()) {
         std::string e;
         if (!runner.loadIni(ini, e)) {
@@ -171,7 +194,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    ui.setMainText(text);
+    for (const std::string& kv : sets) {
+        size_t eq = kv.find('=');
+        if (!files.applySetting(u16(kv.substr(0, eq)), u16(kv.substr(eq + 1)))) {
+            std::fprintf(stderr, "miqor-run: --set %s: unknown key or bad value\n", kv.c_str());
+            return 2;
+        }
+    }
+    bool opened = true;
+    if (!openText.empty()) {
+        opened = files.TxtFOpnTr(files.absolute(u16(openText)));
+    } else {
+        ui.setMainText(text);
+    }
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -179,11 +214,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    runner.start(dll);
-    // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    if (opened) {
+        runner.start(dll);
+        // Halts are released at once, as a second start would.
+        for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    }
 
-    bool failed = m.AbortCd == 10000;
+    bool failed = m.AbortCd == 10000 || !opened;
     if (!png.empty() && !canvas->savePng(png)) {
         std::fprintf(stderr, "miqor-run: cannot write %s\n", png.c_str());
         return 2;
@@ -233,6 +270,7 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+        m.subs.json(o);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
     } else {
