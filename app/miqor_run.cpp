@@ -35,12 +35,13 @@ void usage() {
                  "  --engine vb|dll run with the built-in interpreter (vb, default) or the native engine\n"
                  "  --json          print the final state as one JSON object\n"
                  "  --png FILE      save the graph area as a PNG file at the end\n"
-                 "  --ini FILE      settings file to load first\n"
+                 "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
+                 "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
+                 "                  File<n> are recent entries, in the order given\n"
+                 "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
-                 "  --set KEY=VALUE a setting (repeatable): DtFDr, TmpDr, TxFDr, PrgDr, MDtRc, TxtEx,\n"
-                 "                  MdPyP, EdtrP, ExctF<n>, File<n> (recent entries, in order)\n"
                  "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
-                 "                  (no FILE); a failed open runs nothing and exits 1\n");
+                 "                  (instead of FILE); a failed open runs nothing and exits 1\n");
 }
 
 bool readAll(const std::string& path, std::string& out, std::string& err) {
@@ -94,9 +95,10 @@ std::string hex6(Color c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string file, engine = "vb", png, ini, openText;
+    std::string file, engine = "vb", png, ini;
+    bool json = false, saveIni = false;
     std::vector<std::string> sets;
-    bool json = false;
+    std::string openText;
     double maxSteps = 1e300;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
             sets.push_back(v);
         } else if (a == "--open-text") {
             if (!need(openText)) { usage(); return 2; }
+        } else if (a == "--save-ini") {
+            saveIni = true;
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (file.empty() == openText.empty()) {
+    if (file.empty() == openText.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
     }
     std::u16string text;
     if (file.empty()) {
+        // --open-text: the File menu's open reads it
     } else if (isValidUtf8(bytes)) {
         text = u16(bytes);
     } else if (auto d = decodeCp932(bytes)) {
@@ -182,10 +187,6 @@ int main(int argc, char** argv) {
     RunnerEngine runner(m);
     HeadlessDesktop desktop;
     Files files(m, desktop);
-    {
-        char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) files.cfg.DtFDr = u16(cwd);
-    }
     m.subs.add(&files);
     if (!ini.empty()) {
         std::string e;
@@ -193,20 +194,30 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
             return 2;
         }
+        if (!e.empty()) std::fprintf(stderr, "miqor-run: %s: %s\n", ini.c_str(), e.c_str());
     }
     for (const std::string& kv : sets) {
-        size_t eq = kv.find('=');
-        if (!files.applySetting(u16(kv.substr(0, eq)), u16(kv.substr(eq + 1)))) {
-            std::fprintf(stderr, "miqor-run: --set %s: unknown key or bad value\n", kv.c_str());
+        std::string e;
+        if (!runner.setKey(kv, e)) {
+            std::fprintf(stderr, "miqor-run: --set %s: %s\n", kv.c_str(), e.c_str());
             return 2;
         }
     }
-    bool opened = true;
-    if (!openText.empty()) {
-        opened = files.TxtFOpnTr(files.absolute(u16(openText)));
-    } else {
-        ui.setMainText(text);
+    // Relative names from programs resolve against DtFDr, else the current folder.
+    std::u16string cwd;
+    if (char b[4096]; ::getcwd(b, sizeof b)) cwd = u16(b);
+    files.useSettings([&runner](const std::u16string& k) { return runner.settings().text(k); }, cwd);
+    runner.settings().recentFiles = [&files] { return files.recent.captions(); };
+    if (std::u16string msg; !files.loadRecentValues(runner.settings().files, msg)) {
+        std::fprintf(stderr, "miqor-run: [File]: %s\n", u8(msg).c_str());
+        return 2;
     }
+    // A settings report belongs to "ini_error", not to the run's prints.
+    log.clear();
+    m.reportPrints.clear();
+    bool opened = true;
+    if (!openText.empty()) opened = files.TxtFOpnTr(files.absolute(u16(openText)));
+    else ui.setMainText(text);
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -221,6 +232,10 @@ int main(int argc, char** argv) {
     }
 
     bool failed = m.AbortCd == 10000 || !opened;
+    if (saveIni && !runner.saveIni()) {
+        std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
+        return 2;
+    }
     if (!png.empty() && !canvas->savePng(png)) {
         std::fprintf(stderr, "miqor-run: cannot write %s\n", png.c_str());
         return 2;

@@ -94,6 +94,36 @@ bool Files::applySetting(const std::u16string& key, const std::u16string& value)
     return true;
 }
 
+void Files::useSettings(std::function<std::u16string(const std::u16string&)> source, std::u16string defaultDataDir) {
+    source_ = std::move(source);
+    defaultDataDir_ = std::move(defaultDataDir);
+    pullSettings();
+}
+
+void Files::pullSettings() {
+    if (!source_) return;
+    cfg.DtFDr = source_(u"DtFDr");
+    if (cfg.DtFDr.empty()) cfg.DtFDr = defaultDataDir_;
+    cfg.TmpDr = source_(u"TmpDr");
+    cfg.TxFDr = source_(u"TxFDr");
+    cfg.PrgDr = source_(u"PrgDr");
+    cfg.MdPyP = source_(u"MdPyP");
+    cfg.EdtrP = source_(u"EdtrP");
+    if (txtFolder.empty()) txtFolder = cfg.TxFDr;
+    if (prgFolder.empty()) prgFolder = cfg.PrgDr;
+}
+
+bool Files::loadRecentValues(const std::vector<std::u16string>& values, std::u16string& msg) {
+    if (values.empty()) {
+        recent.clear();
+        if (recentChanged) recentChanged();
+        return true;
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    for (size_t i = 0; i < values.size(); ++i) keys.emplace_back(u"File" + longText16(static_cast<Long>(i)), values[i]);
+    return loadRecent(keys, msg);
+}
+
 bool Files::loadRecent(const std::vector<std::pair<std::u16string, std::u16string>>& keys, std::u16string& msg) {
     fileKeys_ = keys;
     bool ok = recent.load(keys, msg);
@@ -426,7 +456,7 @@ bool Files::CntrlA(const std::u16string& w) {
 
 void Files::startProgram(const std::vector<std::u16string>& argv, int layout, bool& notFound) {
     std::u16string err;
-    LaunchResult r = desk_.launch(argv, cfg.DtFDr, layout, err);
+    LaunchResult r = desk_.launch(argv, cfg.DtFDr, layout < 0 ? 0 : layout, err);
     if (r == LaunchResult::Ok) {
         launches.push_back(argv);
         return;

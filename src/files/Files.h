@@ -50,11 +50,19 @@ public:
     // The lines the settings file keeps for this subsystem: "[ExctF]" and "[File]".
     std::vector<std::pair<std::u16string, std::u16string>> exctFLines() const;
     std::vector<std::pair<std::u16string, std::u16string>> fileLines() const;
+    // Reads the keys of FileSettings from the settings subsystem, now and
+    // whenever they change; an empty DtFDr means defaultDataDir.
+    void useSettings(std::function<std::u16string(const std::u16string& key)> source, std::u16string defaultDataDir);
+    void pullSettings();
+    // Recent entries from the values of File0, File1, ... in file order.
+    bool loadRecentValues(const std::vector<std::u16string>& values, std::u16string& msg);
     FileSettings cfg;
 
     // ---- the language -----------------------------------------------------
     bool control(Machine& m, const std::u16string& word) override;
     void runStarted(Machine& m) override;
+    void reloadSettings(Machine& m) override { (void)m; pullSettings(); }
+    void settingChanged(Machine& m, const std::u16string& key) override { (void)m; (void)key; pullSettings(); }
     void shutdown(Machine& m) override;
     void json(std::string& out) const override;
 
@@ -118,6 +126,8 @@ private:
     Machine& m_;
     Desktop& desk_;
     std::u16string binTmp_;  // created on first use
+    std::function<std::u16string(const std::u16string&)> source_;
+    std::u16string defaultDataDir_;
     std::vector<std::pair<std::u16string, std::u16string>> fileKeys_;  // File<n> settings so far
     FileResult loadBinary(int n, const std::u16string& path);  // commits only a whole, non-empty file
     bool CntrlJ(const std::u16string& word);

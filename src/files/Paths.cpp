@@ -2,46 +2,32 @@
 
 namespace miqor {
 
-namespace {
-bool isTrim(char16_t c) { return c == u' ' || c == u'"' || c == u'\'' || c == u'\u3000'; }
-void trim(std::u16string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && isTrim(s[a])) ++a;
-    while (b > a && isTrim(s[b - 1])) --b;
-    s = s.substr(a, b - a);
-}
-}  // namespace
-
-namespace {
-ProgSpec specOf(const std::u16string& text, void (*trim)(std::u16string&)) {
+ProgSpec readCommandSpec(const std::u16string& line) {
     ProgSpec p;
-    std::u16string s = text;
-    trim(s);
-    if (s.size() >= 2 && s.back() == u'#') {
-        char16_t d = s[s.size() - 2];
-        p.layout = (d >= u'0' && d <= u'5') ? d - u'0' : 0;
-        p.hasLayout = true;
-        s.resize(s.size() - 2);
-        trim(s);
-    }
-    if (!s.empty() && s.back() == u'*') {
-        p.run = true;
-        s.pop_back();
-        trim(s);
+    std::u16string s = line;
+    auto trimEnd = [&s] {
+        while (!s.empty() && (s.back() == u' ' || s.back() == u'\u3000')) s.pop_back();
+    };
+    size_t a = 0;
+    while (a < s.size() && s[a] == u' ') ++a;
+    s.erase(0, a);
+    for (bool again = true; again;) {
+        trimEnd();
+        again = false;
+        if (s.size() >= 2 && s.back() == u'#' && p.layout < 0) {
+            char16_t d = s[s.size() - 2];
+            p.layout = (d >= u'0' && d <= u'5') ? d - u'0' : 0;
+            s.resize(s.size() - 2);
+            again = true;
+        } else if (!s.empty() && s.back() == u'*' && !p.native) {
+            p.native = true;
+            s.pop_back();
+            again = true;
+        }
     }
     p.path = s;
     return p;
 }
-void trimEnd(std::u16string& s) {
-    while (!s.empty() && (s.back() == u' ' || s.back() == u'\u3000')) s.pop_back();
-    size_t a = 0;
-    while (a < s.size() && s[a] == u' ') ++a;
-    s.erase(0, a);
-}
-}  // namespace
-
-ProgSpec readProgSpec(const std::u16string& text) { return specOf(text, trim); }
-ProgSpec readCommandSpec(const std::u16string& line) { return specOf(line, trimEnd); }
 
 SplitPath splitPath(const std::u16string& path) {
     size_t k = path.find_last_of(u'/');

@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "settings/ProgSpec.h"
+
 namespace miqor {
 
-// A program or file specification: blanks and quotes around it removed, a
-// final "#" with a layout digit 0..5 (another character gives 0), then a
-// final "*" (run with the native engine) taken off.
-struct ProgSpec {
-    std::u16string path;
-    int layout = 0;
-    bool hasLayout = false;
-    bool run = false;
-};
-ProgSpec readProgSpec(const std::u16string& text);
-// A command line ("%A"): the "#" and "*" rules at its end only, so that
-// quotes that group its arguments stay.
+// A command line ("%A"): the layout ("n#") and native-run ("*") marks at
+// its end only, so that the quotes that group its arguments stay.
 ProgSpec readCommandSpec(const std::u16string& line);
 
 // Folder (up to and including the last "/", empty when none) and file part.
