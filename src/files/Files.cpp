@@ -156,7 +156,9 @@ void Files::reportFile(const FileResult& r, const char16_t* proc) {
         case FileErr::Unencodable:
             m_.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", proc);
             break;
-        default: m_.PlatErr(r.sysErr == EFBIG ? 7 : 57, u16(r.message), proc); break;
+        case FileErr::TooLarge:
+        case FileErr::NoMemory: m_.PlatErr(7, u16(r.message), proc); break;
+        default: m_.PlatErr(57, u16(r.message), proc); break;
     }
 }
 

@@ -29,62 +29,19 @@ std::string sizeText(std::uintmax_t n) { return std::to_string(n); }
 }  // namespace
 
 FileResult readRegularFile(const std::string& path, std::uintmax_t limit, std::string& out) {
-    if (path.empty()) return fail(ENOENT);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int e = errno;
-        ::close(fd);
-        return fail(e);
-    }
-    if (!S_ISREG(st.st_mode)) {  // a folder, FIFO or device where a file is expected
-        ::close(fd);
-        return fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    }
-    const auto size = static_cast<std::uintmax_t>(st.st_size);
-    if (size > limit) {
-        ::close(fd);
-        FileResult r;
-        r.err = FileErr::Other;
+    FileResult r = readWholeFile(path, out, limit);
+    if (r.err == FileErr::TooLarge) {
+        r.message = "ファイルが大きすぎる (> " + sizeText(limit) + " B)";
         r.sysErr = EFBIG;
-        r.message = "ファイルが大きすぎる (" + sizeText(size) + " B > " + sizeText(limit) + " B)";
-        return r;
     }
-    std::string buf;
-    buf.resize(static_cast<size_t>(size));
-    size_t got = 0;
-    for (;;) {
-        if (got == buf.size()) buf.resize(buf.size() + (1 << 16));  // the file grew
-        ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return fail(e);
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-        if (got > limit) {
-            ::close(fd);
-            FileResult r;
-            r.err = FileErr::Other;
-            r.sysErr = EFBIG;
-            r.message = "ファイルが大きすぎる (> " + sizeText(limit) + " B)";
-            return r;
-        }
-    }
-    ::close(fd);
-    buf.resize(got);
-    out.swap(buf);
-    return {};
+    return r;
 }
 
 FileResult readTextFile(const std::string& path, std::u16string& out, std::uintmax_t* byteSize) {
     std::string bytes;
     FileResult r = readRegularFile(path, kTextLimit, bytes);
     if (!r) return r;
-    auto t = decodeCp932(bytes);
+    auto t = decodeTextFile(bytes);
     if (!t) {
         r.err = FileErr::NotText;
         return r;

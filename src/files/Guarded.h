@@ -12,9 +12,10 @@ namespace miqor {
 constexpr std::uintmax_t kBinaryLimit = std::uintmax_t(1) << 30;  // 1 GiB
 constexpr std::uintmax_t kTextLimit = std::uintmax_t(256) << 20;  // 256 MiB
 
-// A file above the limit: err Other, sysErr EFBIG, message "ファイルが大きすぎる ...".
+// The shared guarded reader with this limit. A file above it: TooLarge,
+// message "ファイルが大きすぎる ...".
 FileResult readRegularFile(const std::string& path, std::uintmax_t limit, std::string& out);
-// The same, decoded strictly from CP932 (NotText when it is not).
+// The same, decoded as text files are (NotText when it is not text).
 FileResult readTextFile(const std::string& path, std::u16string& out, std::uintmax_t* byteSize = nullptr);
 // Size of a regular file; a folder, FIFO or device is an access error.
 FileResult regularFileSize(const std::string& path, std::uintmax_t& size);
