@@ -19,11 +19,14 @@
 #include "engine/PlainSurface.h"
 #include "files/Files.h"
 #include "files/HeadlessDesktop.h"
+#include "help/Help.h"
+#include "media/Media.h"
 #include "memory/Codec.h"
+#include "memory/WordAt.h"
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
-#include "platform/PngCanvas.h"
+#include "PngPlugin.h"
 #endif
 
 using namespace miqor;
@@ -45,7 +48,10 @@ void usage() {
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
                  "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
-                 "                  (instead of FILE); a failed open runs nothing and exits 1\n");
+                 "                  (instead of FILE); a failed open runs nothing and exits 1\n"
+                 "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
+                 "                  (0-based); prints the help object\n"
+                 "  --help-word WORD          the same with WORD selected\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -103,6 +109,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets;
     std::string openText;
     double maxSteps = 1e300;
+    std::string helpAt, helpWord;
+    bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](std::string& v) {
@@ -131,6 +139,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--help-at") {
+            if (!need(helpAt)) { usage(); return 2; }
+            helpMode = true;
+        } else if (a == "--help-word") {
+            if (!need(helpWord)) { usage(); return 2; }
+            helpMode = true;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -145,12 +159,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (helpMode && !helpWord.empty() && !helpAt.empty()) {
+        usage();
+        return 2;
+    }
+    if (helpMode && !helpWord.empty()) file = "-";  // no text needed
     if (file.empty() == openText.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
     std::string bytes, err;
-    if (!file.empty() && !readAll(file, bytes, err)) {
+    if (!file.empty() && !(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
@@ -168,10 +187,14 @@ int main(int argc, char** argv) {
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
 #ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PngSupport> pngSupport;
+    PngModule pngModule;
     if (!png.empty()) {
-        pngSupport = std::make_unique<PngSupport>(argc, argv);
-        canvas = pngSupport->makeCanvas();
+        std::string e;
+        if (!pngModule.load(argc, argv, e)) {
+            std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            return 2;
+        }
+        canvas = pngModule.makeCanvas();
     }
 #else
     if (!png.empty()) {
@@ -212,6 +235,32 @@ int main(int argc, char** argv) {
     if (std::u16string msg; !files.loadRecentValues(runner.settings().files, msg)) {
         std::fprintf(stderr, "miqor-run: [File]: %s\n", u8(msg).c_str());
         return 2;
+    }
+    RecordingPlayer player;
+    Media media(m, player);
+    Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
+    if (helpMode) {
+        std::u16string word = u16(helpWord);
+        if (!helpAt.empty()) {
+            char* end = nullptr;
+            long pos = std::strtol(helpAt.c_str(), &end, 10), len = 0;
+            if (end && *end == ':') len = std::strtol(end + 1, &end, 10);
+            if (!end || *end || pos < 0 || len < 0) {
+                usage();
+                return 2;
+            }
+            word = wordAtCaret(text, static_cast<size_t>(pos), static_cast<size_t>(len));
+        }
+        if (!help.HlpKyWrdTr(word)) {
+            std::fprintf(stderr, "miqor-run: %s\n", u8(m.lastReport).c_str());
+            return 1;
+        }
+        help.openInBrowser();  // records the browser's command line; nothing is started
+        std::string o;
+        help.json(o);
+        o = "{" + o.substr(1) + "}\n";
+        std::fwrite(o.data(), 1, o.size(), stdout);
+        return 0;
     }
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();

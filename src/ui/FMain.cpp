@@ -16,6 +16,7 @@
 #include "memory/Codec.h"
 #include "ui/GraphUi.h"
 #include "ui/Desktop.h"
+#include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
@@ -106,6 +107,7 @@ FMain::FMain() {
     buildTextUi();
     buildGraphUi();
     buildDllUi();
+    helpMediaUi_ = new HelpMediaUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
