@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     log.clear();
     m.reportPrints.clear();
     bool opened = true;
-    if (!openText.empty()) opened = files.TxtFOpnTr(files.absolute(u16(openText)));
+    if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
     else ui.setMainText(text);
     ui.setCaret(0);
     m.stepLimit = maxSteps;
@@ -278,10 +278,10 @@ int main(int argc, char** argv) {
     if (opened) {
         runner.start(dll);
         // Halts are released at once, as a second start would.
-        for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(dll);
     }
 
-    bool failed = m.AbortCd == 10000 || !opened;
+    bool failed = m.AbortCd == kAbortReported || !opened;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;

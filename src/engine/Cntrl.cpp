@@ -78,13 +78,8 @@ bool machineRow(Machine& m, const std::u16string& w) {
         m.PctrBClr();
         return true;
     }
-    if (w == u"TI") {
-        if (m.applyTextLook) m.applyTextLook();
-        lbl2(u"TxtBx(文字色, 背景色, フォント)を初期化");
-        return true;
-    }
     if (w == u"TC") {
-        if (m.PgON != 0) {
+        if (m.PgON != Pg::Idle) {
             m.Err(ek::ErMsg, u"プログラム処理中は無効", u"CntrlTr");
             return true;
         }

@@ -14,6 +14,7 @@
 #include "engine/NumText.h"
 #include "files/Guarded.h"
 #include "files/Sha256.h"
+#include "settings/Settings.h"
 
 namespace miqor {
 
@@ -44,14 +45,9 @@ bool digitsOf(std::u16string_view s, long long& n) {
 
 }  // namespace
 
-Files::Files(Machine& m, Desktop& desktop) : m_(m), desk_(desktop) {
-    m_.sendClcDt = [this](const std::u16string& d) { sendClcDt(d); };
-    m_.saveRecordedData = [this] { recordToFile(); };
-}
+Files::Files(Machine& m, Desktop& desktop) : m_(m), desk_(desktop) {}
 
 Files::~Files() {
-    m_.sendClcDt = nullptr;
-    m_.saveRecordedData = nullptr;
     if (!binTmp_.empty()) {
         // Only the files this program made there.
         for (auto k : {FileKind::Text, FileKind::Ini, FileKind::Csv, FileKind::Bmp, FileKind::Jpg, FileKind::Gif,
@@ -189,6 +185,12 @@ bool Files::control(Machine& m, const std::u16string& w) {
     }
     if (w.size() == 4 && w[0] == u'B' && w[1] == u'M' && w[3] == u'C' && w[2] >= u'1' && w[2] <= u'3') {
         BnryMClr(w[2] - u'0');
+        return true;
+    }
+    if (w == u"TI") {  // the text boxes' look back to the settings
+        if (auto* s = m_.subs.find<Settings>()) s->INITxt();
+        else m_.ui.textFontReset();
+        m_.ui.setCaption(LblId::L2, u"TxtBx(文字色, 背景色, フォント)を初期化");
         return true;
     }
     if (w == u"DD") {
@@ -377,7 +379,7 @@ bool Files::CntrlJ(const std::u16string& word) {
     }
     // JFL
     if (suffix == u"Tx" || suffix == u"TE") {
-        if (m_.PgON != 0) {
+        if (m_.PgON != Pg::Idle) {
             m_.Err(ek::ErMsg, u"プログラム処理中は無効", u"CntrlJ");
             return true;
         }
@@ -385,7 +387,7 @@ bool Files::CntrlJ(const std::u16string& word) {
             if (m_.AbortCd == 0) m_.X() = 0;
             return true;
         }
-        if (suffix == u"Tx" && m_.startDll) m_.startDll();
+        if (suffix == u"Tx") m_.subs.startNative(m_);
         return true;
     }
     if (suffix == u"DT") {
@@ -489,7 +491,7 @@ bool Files::CntrlW(SessionRequest r) {
 bool Files::endProgram() {
     used = true;
     quitRequested = true;
-    if (m_.PgON != 0) {
+    if (m_.PgON != Pg::Idle) {
         m_.EndPt = m_.PgPt;
         m_.PgEndTr();
     }

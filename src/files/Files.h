@@ -61,6 +61,8 @@ public:
     // ---- the language -----------------------------------------------------
     bool control(Machine& m, const std::u16string& word) override;
     void runStarted(Machine& m) override;
+    bool sendCalcData(Machine& m, const std::u16string& dest) override;
+    void saveRecordedData(Machine& m) override { (void)m; recordToFile(); }
     void reloadSettings(Machine& m) override { (void)m; pullSettings(); }
     void settingChanged(Machine& m, const std::u16string& key) override { (void)m; (void)key; pullSettings(); }
     void shutdown(Machine& m) override;

@@ -15,6 +15,17 @@ void Files::DD() {
     m_.ui.setCaption(LblId::L2, u"DtTxtBx にメモリデータを記録");
 }
 
+bool Files::sendCalcData(Machine& m, const std::u16string& d) {
+    (void)m;
+    static const char16_t* known[] = {u"0", u"Z", u"P", u"M", u"M+", u"T", u"T+", u"F", u"MF", u"TF"};
+    for (auto k : known)
+        if (d == k) {
+            sendClcDt(d);
+            return true;
+        }
+    return false;
+}
+
 void Files::sendClcDt(const std::u16string& d) {
     used = true;
     auto lbl2 = [&](const std::u16string& s) { m_.ui.setCaption(LblId::L2, s); };

@@ -43,7 +43,7 @@ bool match(const std::u16string& pat, const std::u16string& name) {
 }  // namespace
 
 bool Files::TxtFOpnTr(const std::u16string& path) {
-    if (m_.PgON != 0 && !(m_.HLTON == u"VBCode" || m_.HLTON == u"DllCode")) {
+    if (m_.PgON != Pg::Idle && !(codeHalt(m_.HLTON))) {
         m_.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         m_.ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return false;
@@ -68,7 +68,7 @@ bool Files::TxtFOpnTr(const std::u16string& path) {
     m_.TFXFront.clear();
     m_.TFXRear.clear();
     m_.Txt32K01Rc();
-    if (m_.AbortCd == 10000) return false;
+    if (m_.AbortCd == kAbortReported) return false;
     TFOpn = true;
     TPOpen = u'T';
     recent.add(path, u'T');

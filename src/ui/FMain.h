@@ -58,6 +58,8 @@ public:
     void setBusyPointer(bool busy) override;
     void showMainWindow() override;
     double msClock() const override;
+    void textLookChanged() override;
+    void graphUiChanged() override;
 
     // Menu actions
     void ClcStVB();
