@@ -168,7 +168,7 @@ void Files::BnryMmryShw(int n, bool external) {
             reportFile(r, u"BnryMmryShw");
             return;
         }
-        m_.DtTxtBxName = path;
+        m_.tb.DtTxtBxName = path;
         m_.DTxt32Rc(std::move(text));
         m_.ui.showDataText();
         return;

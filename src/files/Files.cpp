@@ -68,11 +68,11 @@ bool Files::applySetting(const std::u16string& key, const std::u16string& value)
     else if (key == u"PrgDr") cfg.PrgDr = prgFolder = value;
     else if (key == u"MdPyP") cfg.MdPyP = value;
     else if (key == u"EdtrP") cfg.EdtrP = value;
-    else if (key == u"MDtRc") m_.MDtRc = value;
+    else if (key == u"MDtRc") m_.cfg.MDtRc = value;
     else if (key == u"TxtEx") {
         long long n = 0;
         if (!digitsOf(value, n)) return false;
-        m_.TxtEx = static_cast<Long>(n < 1000 ? 1000 : n > 30000 ? 30000 : n);
+        m_.cfg.TxtEx = static_cast<Long>(n < 1000 ? 1000 : n > 30000 ? 30000 : n);
     } else if (key.rfind(u"ExctF", 0) == 0) {
         long long n = 0;
         if (!digitsOf(std::u16string_view(key).substr(5), n)) return false;
@@ -340,21 +340,21 @@ bool Files::CntrlJ(const std::u16string& word) {
         if (suffix == u"DT") {
             FileResult r = saveCp932Text(p8, m_.dataTextAll());
             if (!r) return fileFail(r, u"TxtFSvD");
-            m_.DtTxtBxName = path;
+            m_.tb.DtTxtBxName = path;
             lbl2(u"[DtTxtBx] " + path + u" に保存");
             return true;
         }
         if (suffix[0] == u'T' && le >= 0 && le <= 3) {
             auto i = static_cast<size_t>(le);
-            if (m_.TxtM[i].empty()) {
+            if (m_.tb.TxtM[i].empty()) {
                 m_.X() = 0;
                 m_.IntX() = 0;
                 lbl2(u"TxtM" + longText16(le) + u" に文字がない");
                 return true;
             }
-            FileResult r = saveCp932Text(p8, m_.TxtM[i]);
+            FileResult r = saveCp932Text(p8, m_.tb.TxtM[i]);
             if (!r) return fileFail(r, u"TxtFMSv");
-            m_.TxtMName[i] = path;
+            m_.tb.TxtMName[i] = path;
             txtMemFolder = splitPath(path).folder;
             lbl2(u"[TxtM" + longText16(le) + u"] " + path + u" に保存");
             return true;
@@ -395,7 +395,7 @@ bool Files::CntrlJ(const std::u16string& word) {
         std::uintmax_t size = 0;
         FileResult r = readTextFile(p8, text, &size);
         if (!r) return fileFail(r, u"TxtFOpnD");
-        m_.DtTxtBxName = path;
+        m_.tb.DtTxtBxName = path;
         m_.DTxt32Rc(std::move(text));
         lbl2(numText16(static_cast<double>(size)) + u"[B]");
         m_.ui.setCaption(LblId::L4, path + u" (DtTxtBx)");
@@ -406,8 +406,8 @@ bool Files::CntrlJ(const std::u16string& word) {
         std::uintmax_t size = 0;
         FileResult r = readTextFile(p8, text, &size);
         if (!r) return fileFail(r, u"TxtFMOpn");
-        m_.TxtM[static_cast<size_t>(le)] = std::move(text);
-        m_.TxtMName[static_cast<size_t>(le)] = path;
+        m_.tb.TxtM[static_cast<size_t>(le)] = std::move(text);
+        m_.tb.TxtMName[static_cast<size_t>(le)] = path;
         txtMemFolder = splitPath(path).folder;
         lbl2(numText16(static_cast<double>(size)) + u"[B]");
         m_.ui.setCaption(LblId::L4, path + u" (TxtM" + longText16(le) + u")");
@@ -508,9 +508,9 @@ void Files::shutdown(Machine& m) { (void)m; }
 
 void Files::json(std::string& o) const {
     o += ",\"TxtMName\":[";
-    for (size_t i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m_.TxtMName[i]));
-    o += "],\"TxtBxName\":" + jsonStr(u8(m_.TxtBxName));
-    o += ",\"DtTxtBxName\":" + jsonStr(u8(m_.DtTxtBxName));
+    for (size_t i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m_.tb.TxtMName[i]));
+    o += "],\"TxtBxName\":" + jsonStr(u8(m_.tb.TxtBxName));
+    o += ",\"DtTxtBxName\":" + jsonStr(u8(m_.tb.DtTxtBxName));
     o += ",\"BnryM\":[";
     for (size_t i = 0; i < bin.size(); ++i) {
         const BinarySlot& s = bin[i];

@@ -9,7 +9,7 @@
 namespace miqor {
 
 void Files::DD() {
-    m_.DtTxtBxName = u"ClcMmryDt.TXT";
+    m_.tb.DtTxtBxName = u"ClcMmryDt.TXT";
     m_.DTxt32Rc(m_.ClcDt);
     m_.ui.showDataText();
     m_.ui.setCaption(LblId::L2, u"DtTxtBx にメモリデータを記録");
@@ -42,12 +42,12 @@ void Files::sendClcDt(const std::u16string& d) {
             a = e + 2;
         }
     } else if (d == u"M" || d == u"MF") {
-        m_.TxtM[1] = m_.ClcDt;
-        m_.TxtMName[1] = u"M1Dt.TXT";
-        lbl2(u"TxtM１にメモリデータを記録  " + m_.TxtMName[1]);
+        m_.tb.TxtM[1] = m_.ClcDt;
+        m_.tb.TxtMName[1] = u"M1Dt.TXT";
+        lbl2(u"TxtM１にメモリデータを記録  " + m_.tb.TxtMName[1]);
     } else if (d == u"M+") {
         const std::u16string& t = m_.ClcDt;
-        m_.TxtM[1] += t.rfind(u"F1", 0) == 0 ? t.substr(t.size() < 4 ? t.size() : 4) : t;
+        m_.tb.TxtM[1] += t.rfind(u"F1", 0) == 0 ? t.substr(t.size() < 4 ? t.size() : 4) : t;
         lbl2(u"TxtM１にメモリデータを追記");
     } else if (d == u"T" || d == u"TF") {
         DD();

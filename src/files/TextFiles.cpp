@@ -56,17 +56,17 @@ bool Files::TxtFOpnTr(const std::u16string& path) {
         reportFile(r, u"TxtFOpn");
         return false;
     }
-    m_.TxtBxName = path;
+    m_.tb.TxtBxName = path;
     m_.ui.setCaption(LblId::L2, path);
     txtBoxFolder = splitPath(path).folder;
     txtBoxKind = classifyFile(path);
     if (text.size() <= 1000000) {
-        m_.TxtM[0] = text;
-        m_.TxtMName[0] = path;
+        m_.tb.TxtM[0] = text;
+        m_.tb.TxtMName[0] = path;
     }
-    m_.TFXAll = std::move(text);
-    m_.TFXFront.clear();
-    m_.TFXRear.clear();
+    m_.tb.TFXAll = std::move(text);
+    m_.tb.TFXFront.clear();
+    m_.tb.TFXRear.clear();
     m_.Txt32K01Rc();
     if (m_.AbortCd == kAbortReported) return false;
     TFOpn = true;
@@ -75,7 +75,7 @@ bool Files::TxtFOpnTr(const std::u16string& path) {
     if (recentChanged) recentChanged();
     m_.ui.setCaption(LblId::L1, u"");
     m_.ui.setCaret(0);
-    m_.TFXChng = false;
+    m_.tb.TFXChng = false;
     m_.ui.focusMainText();
     used = true;
     return true;
@@ -87,15 +87,15 @@ bool Files::TxtFSvTr(const std::u16string& path) {
         return false;
     }
     if (!m_.Txt32KRcCrsr()) return false;
-    if (m_.TFXAll.empty() && !(askOkCancel && askOkCancel(u"テキストボックスにデータがなくても保存"))) return false;
-    FileResult r = saveCp932Text(u8(path), m_.TFXAll);
+    if (m_.tb.TFXAll.empty() && !(askOkCancel && askOkCancel(u"テキストボックスにデータがなくても保存"))) return false;
+    FileResult r = saveCp932Text(u8(path), m_.tb.TFXAll);
     if (!r) {
         reportFile(r, u"TxtFSv");
         return false;
     }
-    m_.TxtBxName = path;
+    m_.tb.TxtBxName = path;
     m_.ui.setCaption(LblId::L2, u"保存 " + path);
-    m_.TFXChng = false;
+    m_.tb.TFXChng = false;
     txtBoxFolder = splitPath(path).folder;
     used = true;
     return true;
@@ -103,11 +103,11 @@ bool Files::TxtFSvTr(const std::u16string& path) {
 
 bool Files::FlTxtSv() {
     // A name without a folder ("Clpbrd.TXT") is no file of the user's.
-    if (m_.TxtBxName.empty() || splitPath(m_.TxtBxName).folder.empty()) {
+    if (m_.tb.TxtBxName.empty() || splitPath(m_.tb.TxtBxName).folder.empty()) {
         m_.ui.setCaption(LblId::L2, u"ファイル名がない");
         return false;
     }
-    return TxtFSvTr(m_.TxtBxName);
+    return TxtFSvTr(m_.tb.TxtBxName);
 }
 
 bool Files::TxtFOpnD(const std::u16string& path) {
@@ -118,7 +118,7 @@ bool Files::TxtFOpnD(const std::u16string& path) {
         reportFile(r, u"TxtFOpnD");
         return false;
     }
-    m_.DtTxtBxName = path;
+    m_.tb.DtTxtBxName = path;
     m_.DTxt32Rc(std::move(text));
     m_.ui.setCaption(LblId::L2, numText16(static_cast<double>(size)) + u"[B]");
     m_.ui.setCaption(LblId::L4, path + u" (DtTxtBx)");
@@ -131,7 +131,7 @@ bool Files::TxtFSvD(const std::u16string& path) {
         reportFile(r, u"TxtFSvD");
         return false;
     }
-    m_.DtTxtBxName = path;
+    m_.tb.DtTxtBxName = path;
     m_.ui.setCaption(LblId::L2, u"[DtTxtBx] " + path + u" に保存");
     return true;
 }
@@ -149,13 +149,13 @@ std::u16string Files::recordDir() {
 
 bool Files::EDIT() {
     ProgSpec spec = readProgSpec(cfg.EdtrP);
-    std::u16string file = m_.TxtBxName;
+    std::u16string file = m_.tb.TxtBxName;
     if (file.empty() || splitPath(file).folder.empty()) {
         // An unnamed text goes through a file of its own.
         if (!m_.Txt32KRcCrsr()) return false;
         std::u16string dir = recordDir();
         file = dir + (dir.back() == u'/' ? u"" : u"/") + u"EdtrTemp.TXT";
-        auto bytes = encodeCp932(m_.TFXAll);
+        auto bytes = encodeCp932(m_.tb.TFXAll);
         if (!bytes) {
             m_.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", u"EDIT_Click");
             return false;
@@ -200,14 +200,14 @@ bool Files::FPthLst(const std::u16string& entry) {
     std::sort(names.begin(), names.end());
     std::u16string list;
     for (size_t i = 0; i < names.size(); ++i) list += (i ? u"\r\n" : u"") + folder + names[i];
-    Long page = m_.TFXPage;
-    m_.TFXAll = std::move(list);
-    m_.TFXFront.clear();
-    m_.TFXRear.clear();
-    m_.TxtBxName = u"FilePathList.TXT";
-    m_.TFXPage = page;
+    Long page = m_.tb.TFXPage;
+    m_.tb.TFXAll = std::move(list);
+    m_.tb.TFXFront.clear();
+    m_.tb.TFXRear.clear();
+    m_.tb.TxtBxName = u"FilePathList.TXT";
+    m_.tb.TFXPage = page;
     m_.Txt32KRc(1);
-    m_.TFXChng = false;
+    m_.tb.TFXChng = false;
     m_.ui.setCaption(LblId::L2, folder + u" ディレクトリーのリスト");
     return true;
 }

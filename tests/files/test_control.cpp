@@ -44,7 +44,7 @@ TEST(WordReaders, Table) {
         m.PgTxt = u16(c.text);
         m.PgLen = static_cast<Long>(m.PgTxt.size());
         m.PgPt = 1;
-        m.ErrMsg.clear();
+        m.err.ErrMsg.clear();
         r.ui.captions.clear();
         Word w = c.reader == 1   ? ChrTr1(m, 1, 0, u']', c.lineEnd, c.endMode)
                  : c.reader == 2 ? ChrTr2(m, 1, 0, u' ', u',', c.lineEnd, c.endMode)
@@ -101,14 +101,14 @@ TEST(Control, MemoryAndTextRows) {
     FilesRun r;
     r.ui.clipboard = u"clip";
     r.ui.data = u"data";
-    r.m->TxtM[2] = u"two";
+    r.m->tb.TxtM[2] = u"two";
     // Target first: M1D copies the data box into TxtM1; CM2 puts TxtM2 on the clipboard.
     r.run("%M1D %m1C %CM2 %M3C 1");
     EXPECT_FALSE(r.failed());
-    EXPECT_EQ(u8(r.m->TxtM[1]), "dataclip");
+    EXPECT_EQ(u8(r.m->tb.TxtM[1]), "dataclip");
     EXPECT_EQ(u8(r.ui.clipboard), "two");
-    EXPECT_EQ(u8(r.m->TxtM[3]), "two");
-    EXPECT_EQ(u8(r.m->TxtMName[3]), "ClpbrdCpy.TXT");
+    EXPECT_EQ(u8(r.m->tb.TxtM[3]), "two");
+    EXPECT_EQ(u8(r.m->tb.TxtMName[3]), "ClpbrdCpy.TXT");
     r.run("%DCb %dCb 1");
     EXPECT_EQ(u8(r.ui.data), "twotwo");
     r.m->MemJ[7] = u"x";
@@ -117,7 +117,7 @@ TEST(Control, MemoryAndTextRows) {
     EXPECT_TRUE(r.m->MemJ[7].empty());
     EXPECT_EQ(r.m->MemN[3], 0);
     r.run("%TM3C %D0 1");
-    EXPECT_TRUE(r.m->TxtM[3].empty());
+    EXPECT_TRUE(r.m->tb.TxtM[3].empty());
     EXPECT_FALSE(r.ui.dataVisible);
     r.run("%TC 1");
     EXPECT_EQ(r.errMsgLine(), "プログラム処理中は無効");

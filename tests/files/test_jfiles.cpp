@@ -36,7 +36,7 @@ TEST(JFiles, CopyRenameDelete) {
     // A rename never replaces an existing target.
     r.run("%JFN1\n");
     EXPECT_TRUE(r.failed());
-    EXPECT_EQ(r.m->lastReportKind, u"OnEr");
+    EXPECT_EQ(r.m->err.lastReportKind, u"OnEr");
     EXPECT_EQ(r.read("a.txt"), "alpha");
     EXPECT_EQ(r.read("b.txt"), "alpha");
     r.m->MemJ[1] = u"c.txt";
@@ -104,8 +104,8 @@ TEST(JFiles, SizeAndTextMemories) {
     EXPECT_EQ(r.m->X(), 6);
     EXPECT_EQ(r.caption(LblId::L4), "6[B]");
     r.run("%JFL2T1\n");
-    EXPECT_EQ(u8(r.m->TxtM[1]), "あbc\r\n");
-    EXPECT_EQ(u8(r.m->TxtMName[1]), r.path("t.txt"));
+    EXPECT_EQ(u8(r.m->tb.TxtM[1]), "あbc\r\n");
+    EXPECT_EQ(u8(r.m->tb.TxtMName[1]), r.path("t.txt"));
     r.m->MemJ[3] = u"u.txt";
     r.run("%JFS3T1\n");
     EXPECT_EQ(r.read("u.txt"), "\x82\xa0" "bc\r\n");
@@ -127,7 +127,7 @@ TEST(JFiles, ReadingIsGuarded) {
         fs::resize_file(r.path("big.txt"), (256u << 20) + 1);
     }
     r.write("bad.txt", "\x81\x7f");  // not CP932
-    r.m->TxtM[1] = u"keep";
+    r.m->tb.TxtM[1] = u"keep";
     r.m->MemJ[1] = u"fifo";
     r.m->MemJ[2] = u"dir";
     r.m->MemJ[3] = u"missing";
@@ -140,12 +140,12 @@ TEST(JFiles, ReadingIsGuarded) {
     r.m->MemJ[4] = u"big.txt";
     r.run("%JFL4T1\n");
     EXPECT_TRUE(r.failed());
-    EXPECT_EQ(r.m->lastReportKind, u"OnEr");
+    EXPECT_EQ(r.m->err.lastReportKind, u"OnEr");
     EXPECT_NE(r.report().find("ファイルが大きすぎる"), std::string::npos);
     r.m->MemJ[5] = u"bad.txt";
     r.run("%JFL5T1\n");
     EXPECT_TRUE(r.failed());
-    EXPECT_EQ(u8(r.m->TxtM[1]), "keep");  // nothing committed
+    EXPECT_EQ(u8(r.m->tb.TxtM[1]), "keep");  // nothing committed
 }
 
 TEST(BinaryMemories, LoadSaveCopyClear) {
@@ -167,7 +167,7 @@ TEST(BinaryMemories, LoadSaveCopyClear) {
     EXPECT_EQ(u8(r.files.bin[2].name), r.path("long.bin"));
     r.run("%JFL3B2\n");  // an empty file cannot be loaded
     EXPECT_TRUE(r.failed());
-    EXPECT_EQ(r.m->lastReportKind, u"OnEr");
+    EXPECT_EQ(r.m->err.lastReportKind, u"OnEr");
     EXPECT_EQ(r.files.bin[2].data, bytes);
 
     r.files.BnryM0Cpy(3);
@@ -199,7 +199,7 @@ TEST(BinaryMemories, Display) {
     ASSERT_TRUE(r.files.BnryFOpnTr(2, u16(r.path("my.dir/a.txt"))));
     r.files.BnryMmryShw(0, false);
     EXPECT_EQ(u8(r.ui.data), "あ\r\n");
-    EXPECT_EQ(u8(r.m->DtTxtBxName).substr(u8(r.m->DtTxtBxName).size() - 12), "BnryTemp.TXT");
+    EXPECT_EQ(u8(r.m->tb.DtTxtBxName).substr(u8(r.m->tb.DtTxtBxName).size() - 12), "BnryTemp.TXT");
     r.files.BnryMmryShw(1, false);
     EXPECT_EQ(r.caption(LblId::L2), "処理できないファイルタイプ");
     r.files.BnryMmryShw(1, true);
@@ -256,8 +256,8 @@ TEST(Recording, Destinations) {
     };
     for (auto& c : cases) {
         std::filesystem::remove(r.path("MmDtTmp.TXT"));
-        r.m->MDtRc = u"MN,0,80,D,RS,L,0," + u16(c.dest);
-        r.m->TxtM[1].clear();
+        r.m->cfg.MDtRc = u"MN,0,80,D,RS,L,0," + u16(c.dest);
+        r.m->tb.TxtM[1].clear();
         r.ui.data.clear();
         r.run("1P1*N 5n2");  // the run goes on after the dump
         ASSERT_FALSE(r.failed()) << c.dest << r.report();
@@ -267,8 +267,8 @@ TEST(Recording, Destinations) {
         if (c.file) EXPECT_EQ(r.read("MmDtTmp.TXT"), clc);
         EXPECT_EQ(r.m->dataRecOn, c.pending) << c.dest;
         if (std::string(c.dest) == "M") {
-            EXPECT_EQ(u8(r.m->TxtM[1]), clc);
-            EXPECT_EQ(u8(r.m->TxtMName[1]), "M1Dt.TXT");
+            EXPECT_EQ(u8(r.m->tb.TxtM[1]), clc);
+            EXPECT_EQ(u8(r.m->tb.TxtMName[1]), "M1Dt.TXT");
         }
         if (std::string(c.dest) == "T") EXPECT_EQ(u8(r.ui.data), clc);
     }
@@ -276,7 +276,7 @@ TEST(Recording, Destinations) {
     r.write("target", "keep");
     std::filesystem::remove(r.path("MmDtTmp.TXT"));
     std::filesystem::create_symlink(r.path("target"), r.path("MmDtTmp.TXT"));
-    r.m->MDtRc = u"MN,0,80,D,RS,L,0,F";
+    r.m->cfg.MDtRc = u"MN,0,80,D,RS,L,0,F";
     r.run("1P1*N");
     EXPECT_EQ(r.read("target"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(r.path("MmDtTmp.TXT")));
