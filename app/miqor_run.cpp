@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.tb.TxtM[static_cast<size_t>(i)]));
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
-             jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+             jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
         m.subs.json(o);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
