@@ -19,6 +19,7 @@ class NativeHost;
 class GraphUi;
 class TextUi;
 class HelpMediaUi;
+class CommUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    // The menu bar's menu with this object name, made with the caption when
+    // there is none yet.
+    QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;
@@ -87,6 +91,7 @@ private:
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
+    CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
