@@ -20,6 +20,7 @@ class GraphUi;
 class TextUi;
 class SettingsUi;
 class HelpMediaUi;
+class CommUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     SettingsUi* settingsUi() const { return settingsUi_; }
     // Start-up with the command line (settings, file, layout, temporary folder).
     void startUp(const QStringList& args);
+    // The menu bar's menu with this object name, made with the caption when
+    // there is none yet.
+    QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;
@@ -96,6 +100,7 @@ private:
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     SettingsUi* settingsUi_ = nullptr;  // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
+    CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
