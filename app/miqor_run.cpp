@@ -20,6 +20,7 @@
 #include "media/Media.h"
 #include "memory/Codec.h"
 #include "memory/WordAt.h"
+#include "print/Print.h"
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
@@ -45,7 +46,14 @@ void usage() {
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
-                 "  --help-word WORD          the same with WORD selected\n");
+                 "  --help-word WORD          the same with WORD selected\n"
+                 "  --pdf FILE      the print window's printer writes PDF: the 1st document to FILE, the n-th\n"
+                 "                  to FILE with \"-n\" before the extension (without it: no printer)\n"
+                 "  --do STEP       (repeatable, in order) run | run-dll | menu NAME | NAME | caret POS;\n"
+                 "                  NAME an operation of the print window (FlPrntTrSt, BPrntSt, BPrntTxt,\n"
+                 "                  BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd); with --do the program runs only at\n"
+                 "                  a run step\n"
+                 "  --no-run        load the program text without running it\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -102,7 +110,9 @@ int main(int argc, char** argv) {
     bool json = false, saveIni = false;
     std::vector<std::string> sets;
     double maxSteps = 1e300;
-    std::string helpAt, helpWord;
+    std::string helpAt, helpWord, pdf;
+    std::vector<std::string> steps;
+    bool noRun = false;
     bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -130,6 +140,14 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--pdf") {
+            if (!need(pdf)) { usage(); return 2; }
+        } else if (a == "--do") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            steps.push_back(v);
+        } else if (a == "--no-run") {
+            noRun = true;
         } else if (a == "--help-at") {
             if (!need(helpAt)) { usage(); return 2; }
             helpMode = true;
@@ -177,16 +195,22 @@ int main(int argc, char** argv) {
     std::unique_ptr<Canvas> canvas;
 #ifdef MIQOR_HAVE_QT
     PngModule pngModule;
-    if (!png.empty()) {
+    std::unique_ptr<PrintDevice> pdfDevice;
+    if (!png.empty() || !pdf.empty()) {
         std::string e;
         if (!pngModule.load(argc, argv, e)) {
             std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
             return 2;
         }
-        canvas = pngModule.makeCanvas();
+        if (!png.empty()) canvas = pngModule.makeCanvas();
+        if (!pdf.empty() && !(pdfDevice = pngModule.makePdfDevice(pdf))) {
+            std::fprintf(stderr, "miqor-run: the picture support cannot write PDF\n");
+            return 2;
+        }
     }
 #else
-    if (!png.empty()) {
+    std::unique_ptr<PrintDevice> pdfDevice;
+    if (!png.empty() || !pdf.empty()) {
         std::fprintf(stderr, "miqor-run: this build cannot write pictures\n");
         return 2;
     }
@@ -213,6 +237,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    Print print(m);
+    print.device = pdfDevice.get();
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
@@ -250,9 +276,41 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    runner.start(dll);
-    // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    auto runOnce = [&](bool native) {
+        runner.start(native);
+        // Halts are released at once, as a second start would.
+        for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(native);
+    };
+    if (steps.empty()) {
+        if (!noRun) runOnce(dll);
+    } else {
+        for (const std::string& st : steps) {
+            std::string name = st.rfind("menu ", 0) == 0 ? st.substr(5) : st;
+            if (st == "run" || st == "run-dll") {
+                if (st == "run-dll" && !runner.hasDll(err)) {
+                    std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+                    return 2;
+                }
+                runOnce(st == "run-dll");
+                continue;
+            }
+            if (st.rfind("caret ", 0) == 0) {
+                ui.setCaret(static_cast<int32_t>(std::strtol(st.c_str() + 6, nullptr, 10)));
+                continue;
+            }
+            // The print window's operations see the edited text and the line at the caret.
+            const std::u16string all = m.joinedText();
+            print.source = all;
+            print.sourceName = m.TxtBxName;
+            const size_t c = std::min(all.size(), static_cast<size_t>(std::max(0, ui.caret())));
+            const size_t cr = all.find(u'\r', c);
+            print.lineAtCaret = cr == std::u16string::npos ? std::u16string() : all.substr(c, cr - c);
+            if (!print.op(name)) {
+                std::fprintf(stderr, "miqor-run: unknown step: %s\n", st.c_str());
+                return 2;
+            }
+        }
+    }
 
     bool failed = m.AbortCd == 10000;
     if (saveIni && !runner.saveIni()) {

@@ -19,6 +19,7 @@ class NativeHost;
 class GraphUi;
 class TextUi;
 class HelpMediaUi;
+class FPrnt;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
+    FPrnt* printWindow() const { return fprnt_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
@@ -71,6 +73,7 @@ protected:
     // Parts of the window built in their own files.
     void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
     bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
+    void buildPrintUi();  // FMainPrint.cpp: the print window's menu items
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
     void buildDllUi();    // FMainDll.cpp: native engine start
     void ClcStDll();      // F12
@@ -84,7 +87,8 @@ private:
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
-    HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
+    HelpMediaUi* helpMediaUi_ = nullptr;
+    FPrnt* fprnt_ = nullptr;  // the print window, made at the first Ctrl+P  // help and media menus (HelpMediaUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
