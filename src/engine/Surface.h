@@ -7,11 +7,25 @@
 
 namespace miqor {
 
+// The window's layout number and shares (settings WndSt, TPSz..., ScrMd,
+// SmlSz). The window owns them; the error report and the position display
+// read them.
+struct WindowLayout {
+    int16_t WndLayout = 0;  // layout number (WndSt)
+    double TPSz0 = 0.4, TPSzS = 0.4, TPSzL = 0.4, TPSzP = 0.15, TPSzT = 0.85;  // text box shares
+    double ScrMd = 0.55, SmlSz = 0.4;  // screen mode and small size
+
+    // How far a second error report moves down on the graph area.
+    int32_t errYStep() const;
+};
+
 enum class LblId : int { L1 = 1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, PgMssg = 99, LCrMv, LSrRrArLmt };
 
 class Surface {
 public:
     virtual ~Surface() = default;
+
+    WindowLayout layout;
 
     // Status labels.
     virtual void setCaption(LblId id, const std::u16string& text) = 0;
@@ -58,6 +72,15 @@ public:
     virtual void setBusyPointer(bool busy) { (void)busy; }
     virtual void stopTimers() {}
     virtual void showMainWindow() {}
+
+    // The machine changed what the window shows of it: the look of both text
+    // boxes (font, colours, tab stops), the main box font back to its
+    // settings, and the graph area's coordinate boxes, pointer and focus.
+    virtual void textLookChanged() {}
+    virtual void textFontReset() {}
+    virtual void graphUiChanged() {}
+    // "@W": the window layout number; false when the window has none.
+    virtual bool windowLayoutNo(double& no) const { (void)no; return false; }
 
     // Millisecond clock.
     virtual double msClock() const = 0;

@@ -53,7 +53,7 @@ void Print::load() {
         PrClM = static_cast<int>(s->num(u"PrClM"));
         for (int i = 0; i < 6; ++i) fields[static_cast<size_t>(i)] = static_cast<int>(s->num(kFieldKeys[i]));
     }
-    in.fontSize = m_.TFnSz > 0 ? m_.TFnSz : 10.5;
+    in.fontSize = m_.cfg.TFnSz > 0 ? m_.cfg.TFnSz : 10.5;
     in.TPagS = 1;
     in.TPSz1 = 297;
     in.TPSz2 = 210;
@@ -135,10 +135,10 @@ void Print::BPrntSt() {
     doc_ = PrintDoc{};
     doc_.width = layout.PprSzX;
     doc_.height = layout.PprSzY;
-    doc_.fontName = m_.TFnNm;
+    doc_.fontName = m_.cfg.TFnNm;
     doc_.fontSize = in.fontSize;
-    doc_.fontStyle = static_cast<int>(m_.TFnOt);
-    doc_.color = PrClM == 2 ? m_.TFClr : 0;
+    doc_.fontStyle = static_cast<int>(m_.cfg.TFnOt);
+    doc_.color = PrClM == 2 ? m_.cfg.TFClr : 0;
     doc_.pagesPerSheet = PrPDf == 2 ? 2 : 1;
     textPos_ = 0;
     PrntPgNmbr = TStPgNmbr;

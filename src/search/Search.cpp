@@ -45,7 +45,7 @@ std::u16string wordAt(std::u16string_view all, size_t p) {
 // The window.
 
 void Search::open(Machine& m, bool replaceMode) {
-    if (replaceMode && m.PgON != 0) {
+    if (replaceMode && m.PgON != Pg::Idle) {
         m.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         return;
     }
@@ -530,7 +530,7 @@ bool Search::tfxKey(Machine& m, const KeyChord& k) {
         return true;
     }
     if (k.is(u"F4")) {
-        if (RplcON && m.PgON == 0) guarded(m, [&] { RplcTr(m); });
+        if (RplcON && m.PgON == Pg::Idle) guarded(m, [&] { RplcTr(m); });
         return true;
     }
     if (k.is(u"F", 0, 1, 0)) { open(m, false); return true; }
@@ -566,11 +566,11 @@ void Search::clickLabel(Machine& m, LblId id, bool right) {
 void Search::mainTextShown(Machine& m, bool newText) {
     Editor* e = m.subs.find<Editor>();
     const bool replaced = e && e->replacing;
-    if (!SrRrArLmtSw) SrRrArLmtChN = std::max<int64_t>(1, m.TFXAllLen);
+    if (!SrRrArLmtSw) SrRrArLmtChN = std::max<int64_t>(1, m.tb.TFXAllLen);
     if (newText && !replaced) {
         FndCnt = RplcCnt = FndSrch = BackFChN = 0;
         FChN = 1;
-        if (m.TFXAllLen == 0 && m.ui.mainText().empty()) {
+        if (m.tb.TFXAllLen == 0 && m.ui.mainText().empty()) {
             labelsShown = false;
             for (LblId id : {LblId::L6, LblId::L7, LblId::L8, LblId::L9, LblId::LSrRrArLmt, LblId::LCrMv})
                 m.ui.setCaption(id, u"");

@@ -60,6 +60,8 @@ public:
     void setBusyPointer(bool busy) override;
     void showMainWindow() override;
     double msClock() const override;
+    void textLookChanged() override;
+    void graphUiChanged() override;
 
     // Menu actions
     void ClcStVB();
@@ -90,6 +92,7 @@ private:
     HelpMediaUi* helpMediaUi_ = nullptr;
     FPrnt* fprnt_ = nullptr;  // the print window, made at the first Ctrl+P  // help and media menus (HelpMediaUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;

@@ -222,7 +222,7 @@ void FPrnt::source() {
     QTextCursor c = w_.TFX->textCursor();
     const std::u16string all = m.joinedText();
     print_->source = c.hasSelection() ? us(c.selectedText().replace(QChar(0x2029), QStringLiteral("\r\n"))) : all;
-    print_->sourceName = m.TxtBxName;
+    print_->sourceName = m.tb.TxtBxName;
     const std::u16string shown = w_.mainText();
     const size_t at = std::min(shown.size(), static_cast<size_t>(std::max(0, w_.caret())));
     const size_t cr = shown.find(u'\r', at);
@@ -252,7 +252,7 @@ void FPrnt::takeBoxes() {
     p.in.TPSz1 = num("TPSz1", p.in.TPSz1);
     p.in.TPSz2 = num("TPSz2", p.in.TPSz2);
     p.TPctrY = us(box("TPctrY")->text().trimmed());
-    p.in.fontSize = w_.machine().TFnSz > 0 ? w_.machine().TFnSz : 10.5;
+    p.in.fontSize = w_.machine().cfg.TFnSz > 0 ? w_.machine().cfg.TFnSz : 10.5;
 }
 
 void FPrnt::showValues() {

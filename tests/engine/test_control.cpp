@@ -104,7 +104,7 @@ TEST(Control, CallDepth) {
     t.run("0m0 C1 G9 :L1 mI0 101 zM0<_ C1 _ R :L9 M0");
     ASSERT_TRUE(t.failed());
     EXPECT_EQ(t.errMsgLine(), "Callは 100重 まで");
-    EXPECT_EQ(t.m->lastReportPos, 30);  // the "1" of the inner "C1"
+    EXPECT_EQ(t.m->err.lastReportPos, 30);  // the "1" of the inner "C1"
 }
 
 TEST(Control, LoopsAndJumpsStopAtTheStepLimit) {
@@ -113,7 +113,7 @@ TEST(Control, LoopsAndJumpsStopAtTheStepLimit) {
         t.m->stepLimit = 5000;
         Machine& m = t.run(p);
         EXPECT_FALSE(t.failed()) << p;
-        EXPECT_EQ(m.PgON, 0) << p;
+        EXPECT_EQ(m.PgON, Pg::Idle) << p;
         EXPECT_EQ(t.caption(LblId::L3).rfind("PgOFF", 0), 0u) << p;
     }
 }
@@ -137,7 +137,7 @@ TEST(Control, LabelScan) {
     EXPECT_EQ(t.m->X(), 2);
     t.run(":L10001 1");
     EXPECT_EQ(t.errMsgLine(), "  範囲外  :LX  0 ≦ X ≦ 10000");
-    EXPECT_EQ(u8(t.m->lastReportProc), "LblTr");
+    EXPECT_EQ(u8(t.m->err.lastReportProc), "LblTr");
 }
 
 TEST(Control, Errors) {
@@ -195,11 +195,11 @@ TEST(Control, Errors) {
         t.ui.captions[LblId::L4] = u"before";
         Machine& m = t.run(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
-        std::string kind = u8(m.lastReportKind);
+        std::string kind = u8(m.err.lastReportKind);
         EXPECT_EQ(kind, c.kind) << c.prog;
         EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.lastReportProc), c.proc) << c.prog;
-        EXPECT_EQ(m.lastReportPos, c.pos) << c.prog;
+        EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
+        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
         EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
     }
     // the two syntax errors of G and C also empty Lbl4
@@ -241,7 +241,7 @@ TEST(Control, RandomProgramsEndCleanly) {
         for (int j = 0; j < len; ++j) p += frags[rnd(sizeof frags / sizeof *frags)];
         if (trace) std::fprintf(stderr, "%s\n---\n", p.c_str());
         Machine& m = t.run(p);
-        ASSERT_EQ(m.PgON, 0) << p;
+        ASSERT_EQ(m.PgON, Pg::Idle) << p;
         ASSERT_LE(m.CallN, 100) << p;
         ASSERT_GE(m.CallN, 0) << p;
         ASSERT_TRUE(std::isfinite(m.X()) && std::isfinite(m.Y()) && std::isfinite(m.AddReg())) << p;

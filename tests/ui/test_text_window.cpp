@@ -40,7 +40,7 @@ private slots:
         // Esc arrives while the loop runs (at one of its yields).
         QTimer::singleShot(50, w, [this] { QTest::keyClick(w->TFX, Qt::Key_Escape); });
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(qs(m().HLTON), QStringLiteral("FrmKey"));
+        QVERIFY(m().HLTON == Hlt::FrmKey);
         QVERIFY(lbl(LblId::L2).endsWith(QStringLiteral("再開 ⇒ F11, F12")));
         QVERIFY(lbl(LblId::L3).startsWith(QStringLiteral("HLT ")));
         const double stepsAtHalt = m().steps();
@@ -53,7 +53,7 @@ private slots:
         });
         QTest::keyClick(w->TFX, Qt::Key_F11);
         QVERIFY(l3AtResume.startsWith(QStringLiteral("HLT OFF (VB)")));
-        QCOMPARE(m().PgON, int16_t(0));
+        QCOMPARE(m().PgON, Pg::Idle);
         QCOMPARE(lbl(LblId::L2), QStringLiteral("Program Off"));
         QVERIFY(lbl(LblId::L3).startsWith(QStringLiteral("PgOFF (VB)")));
         QVERIFY(m().steps() > stepsAtHalt);  // counted on from the halt, not from the start
@@ -63,14 +63,14 @@ private slots:
     void commaHaltsAndAnEditIsRunAfterF11() {
         w->setMainText(u"5,7");
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(qs(m().HLTON), QStringLiteral("VBCode"));
+        QVERIFY(m().HLTON == Hlt::VBCode);
         // Replace the 7 by 9 in the box.
         w->TFX->setFocus();
         w->TFX->moveCursor(QTextCursor::End);
         QTest::keyClick(w->TFX, Qt::Key_Backspace);
         QTest::keyClicks(w->TFX, QStringLiteral("9"));
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(m().PgON, int16_t(0));
+        QCOMPARE(m().PgON, Pg::Idle);
         QCOMPARE(m().X(), 9.0);
         QCOMPARE(m().Y(), 5.0);
     }
@@ -86,28 +86,28 @@ private slots:
     void promptShowsTextMemoriesAndPageKeysSwitchPages() {
         std::u16string big;
         for (int i = 0; i < 3000; ++i) big += u"line of the memory text " + std::u16string(1, u'0' + i % 10) + u"\r\n";
-        m().TxtM[2] = big;
-        m().TxtMName[2] = u"big.TXT";
+        m().tb.TxtM[2] = big;
+        m().tb.TxtMName[2] = u"big.TXT";
         QTest::keyClick(w->TFX, Qt::Key_T, Qt::ControlModifier);
         PromptBox* p = w->textUi()->TInput;
         QVERIFY(p->isVisible());
-        QCOMPARE(qs(m().TInputSw), QStringLiteral("MTxtShw"));
+        QCOMPARE(qs(m().tb.TInputSw), QStringLiteral("MTxtShw"));
         QTest::keyClicks(p, QStringLiteral("-2"));
         QTest::keyClick(p, Qt::Key_Return);
         QCOMPARE(lbl(LblId::L2), QStringLiteral("big.TXT  ( TxtM2 )"));
-        QCOMPARE(m().TFXPage, 1);
+        QCOMPARE(m().tb.TFXPage, 1);
         QVERIFY(p->hasFocus());  // the prompt keeps the focus
         QTest::keyClick(p, Qt::Key_Escape);
         QVERIFY(!p->isVisible());
-        QVERIFY(qs(m().TInputSw).isEmpty());
+        QVERIFY(qs(m().tb.TInputSw).isEmpty());
         // Page keys in the main text box.
         w->TFX->setFocus();
         QTest::keyClick(w->TFX, Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(m().TFXPage, 2);
+        QCOMPARE(m().tb.TFXPage, 2);
         QTest::keyClick(w->TFX, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(m().TFXPage, m().TFXPageN);
-        QVERIFY(!m().TFXChng);
-        QCOMPARE(m().TFXFront + w->mainText() + m().TFXRear, big);
+        QCOMPARE(m().tb.TFXPage, m().tb.TFXPageN);
+        QVERIFY(!m().tb.TFXChng);
+        QCOMPARE(m().tb.TFXFront + w->mainText() + m().tb.TFXRear, big);
     }
 };
 

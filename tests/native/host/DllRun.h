@@ -28,7 +28,7 @@ struct DllRun : TestRun {
         ui.setMainText(t);
         ui.setCaret(caret);
         log.clear();
-        m->reportPrints.clear();
+        m->err.reportPrints.clear();
     }
     // F12 once (a halted run stays halted).
     Machine& start(const std::string& program, int32_t caret = 0) {
@@ -43,7 +43,7 @@ struct DllRun : TestRun {
         return *m;
     }
     void releaseAll() {
-        for (int i = 0; i < 100000 && m->PgON != 0 && m->HLTON != u"0" && m->AbortCd == 0; ++i) host->StartDll();
+        for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) host->StartDll();
     }
     std::string ext() const { return host->extXText(); }
 };
