@@ -1,4 +1,5 @@
 #include "ui/FMain.h"
+#include "ui/CommUi.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -109,12 +110,16 @@ FMain::FMain() {
     buildDllUi();
     buildPrintUi();
     helpMediaUi_ = new HelpMediaUi(*this);
+    commUi_ = new CommUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
 }
 
 FMain::~FMain() {
+    // The serial line closes while the machine is still there.
+    delete commUi_;
+    commUi_ = nullptr;
     qApp->removeEventFilter(this);
     // The child widgets are deleted later, by QWidget's destructor, when this
     // window and its machine are already gone: no event filter or signal of
@@ -131,8 +136,17 @@ FMain::~FMain() {
     helpMediaUi_ = nullptr;
 }
 
+QMenu* FMain::topMenu(const char* name, const QString& caption) {
+    const QString id = QString::fromLatin1(name);
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == id) return a->menu();
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(id);
+    return menu;
+}
+
 void FMain::buildMenus() {
-    QMenu* pg = menuBar()->addMenu(QStringLiteral("プログラム(&P)"));
+    QMenu* pg = topMenu("MenuProgram", QStringLiteral("プログラム(&P)"));
     QAction* start = pg->addAction(QStringLiteral("計算スタート   [VB] (&V)"));
     start->setObjectName(QStringLiteral("ClcStVB"));
     start->setShortcut(QKeySequence(Qt::Key_F11));

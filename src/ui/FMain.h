@@ -20,6 +20,7 @@ class GraphUi;
 class TextUi;
 class HelpMediaUi;
 class FPrnt;
+class CommUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -53,6 +54,9 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    // The menu bar's menu with this object name, made with the caption when
+    // there is none yet.
+    QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     FPrnt* printWindow() const { return fprnt_; }
     void yield() override;
@@ -89,8 +93,9 @@ private:
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
-    HelpMediaUi* helpMediaUi_ = nullptr;
-    FPrnt* fprnt_ = nullptr;  // the print window, made at the first Ctrl+P  // help and media menus (HelpMediaUi.cpp)
+    HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
+    CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
+    FPrnt* fprnt_ = nullptr;              // the print window, made at the first Ctrl+P (FMainPrint.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX

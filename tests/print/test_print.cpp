@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "engine/NumText.h"
 #include "print/PageLayout.h"
@@ -142,8 +143,8 @@ TEST(PrintJob, StartTextEndHandsOverCancelDiscards) {
 }
 
 TEST(PrintJob, PdfFromTheRunner) {
-    const std::string dir = ::testing::TempDir();
-    const std::string prog = dir + "miqor-print.q", pdf = dir + "miqor-print.pdf", txt = dir + "miqor-print.txt";
+    const std::string dir = ::testing::TempDir() + "miqor-print-" + std::to_string(::getpid());
+    const std::string prog = dir + ".q", pdf = dir + ".pdf", txt = dir + ".txt";
     {
         std::ofstream f(prog, std::ios::binary);
         for (int i = 1; i <= 120; ++i) f << "行 " << i << "\r\n";

@@ -57,9 +57,7 @@ private slots:
     // Two items of the graph menu share "2": the key moves between them and
     // Enter carries out the one that is highlighted.
     void clashingMnemonicsCycle() {
-        QMenu* g = nullptr;
-        for (QAction* a : w->menuBar()->actions())
-            if (a->text() == QStringLiteral("グラフ(&G)")) g = a->menu();
+        QMenu* g = w->menuBar()->findChild<QMenu*>(QStringLiteral("MenuGraph"));
         QVERIFY(g);
         w->menuBar()->setActiveAction(g->menuAction());
         QVERIFY(QTest::qWaitForWindowExposed(g));
@@ -74,7 +72,7 @@ private slots:
     void altKeysTypeNothing() {
         w->setMainText(u"1");
         w->setCaret(1);
-        QTest::keyClick(w->TFX, Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(w->TFX, Qt::Key_Y, Qt::AltModifier);  // Alt+Q opens the cipher input
         QTest::keyClick(w->TFX, Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
         QTest::keyClick(w->TFX, Qt::Key_K, Qt::AltModifier);
         QCOMPARE(w->mainText(), std::u16string(u"1"));
