@@ -187,7 +187,8 @@ void NativeHost::DLLPg() {
         if (m.VBDLLTr != kDLL) m.VBDLLTr = kDLL;
         const int32_t code = callEngine();
         SbDlTr = code;
-        if (Long note = m.ChrReg[qor::kChrRangeNote]; note != 0) {
+        xNote_ = m.ChrReg[qor::kChrRangeNote];
+        if (Long note = xNote_; note != 0) {
             if (note == qor::kNoteTooSmall)
                 m.ui.setCaption(LblId::L4, u"tmp(DLL) < ±10^-308  ⇒  tmp(VB) = 0");
             else if (note == qor::kNoteTooLarge)
@@ -203,17 +204,17 @@ void NativeHost::DLLPg() {
             case qor::kRetColour2:
             case qor::kRetColour2Pal: colourService(code); break;
             case qor::kRetShow:
-                m.cmdShowLbl();
-                m.FXPGC2 += 1;
-                break;
             case qor::kRetPrint:
-                m.cmdShowGraph();
+            case qor::kRetData: {
+                // X beyond the double range is shown from the engine's own X.
+                const std::u16string ext = xNote_ != 0 ? extShowText() : std::u16string();
+                const std::u16string* xt = xNote_ != 0 ? &ext : nullptr;
+                if (code == qor::kRetShow) m.cmdShowLbl(xt);
+                else if (code == qor::kRetPrint) m.cmdShowGraph(xt);
+                else m.cmdShowData(xt);
                 m.FXPGC2 += 1;
                 break;
-            case qor::kRetData:
-                m.cmdShowData();
-                m.FXPGC2 += 1;
-                break;
+            }
             case qor::kRetHandBack:
                 if (!FXPGDLL()) return;
                 break;
@@ -254,12 +255,14 @@ void NativeHost::DLLPg() {
                 m.HLTON = u"DllCode";
                 return;
             case qor::kRetError: ErrDLL(); break;
-            default:  // end of the region
+            default: {  // end of the region
                 m.EndPt = S[qor::kStsPos] + 1 + (m.GrfTr == 1 ? m.GrfStDll : 0);
                 m.PrntPtX = 4;
-                m.printX();
+                const std::u16string ext = xNote_ != 0 ? extShowText() : std::u16string();
+                m.printX(xNote_ != 0 ? &ext : nullptr);
                 m.PgEndTr();
                 break;
+            }
         }
         if (m.AbortCd != 0 || m.CnclSw) return;
         if (limited && m.PgON != 0 &&
@@ -282,6 +285,8 @@ afterLoop:
         default: break;
     }
 }
+
+std::u16string NativeHost::extShowText() const { return u16(numTextExt(extX())); }
 
 // One command of the built-in interpreter at a 1-based position.
 bool NativeHost::vbStep(Long pgPt) {
@@ -310,6 +315,14 @@ bool NativeHost::FXPGDLL() {
         if (C == u'@') {
             if (m.PgPt + 1 > m.PgLen) {
                 m.Err(ek::ErMsg, u"@_", u"FXPG");
+                return false;
+            }
+            // The conversions of X cannot take a value beyond the double
+            // range: the overflow report, not a conversion of the stale cell.
+            const Long letter = S[qor::kStsLetter];
+            if (xNote_ == qor::kNoteTooLarge && letter > 0 && letter < 128 &&
+                std::strchr("AUbhdt", static_cast<int>(letter))) {
+                m.PlatErr(kErrOverflow, u"オーバーフローしました。", u"DLLPg");
                 return false;
             }
             m.NmbrReg = m.OpReg[qor::kOpX];
