@@ -302,8 +302,10 @@ TEST(NativeRangeNotes, ShowsUseTheEnginesX) {
         Machine& m = t.dll(c.prog);
         ASSERT_FALSE(t.failed()) << t.report();
         EXPECT_EQ(t.prints(), c.prints);
-        if (c.lbl2) EXPECT_EQ(t.caption(LblId::L2), c.lbl2);
-        EXPECT_EQ(u8(t.ui.dataText() + m.DtTxtRear), c.data);
+        if (c.lbl2) {
+            EXPECT_EQ(t.caption(LblId::L2), c.lbl2);
+        }
+        EXPECT_EQ(u8(t.ui.dataText() + m.tb.DtTxtRear), c.data);
         EXPECT_EQ(m.OpReg[0], c.prog[0] == '4' && c.prog[3] == '~' ? 0 : 0.001);  // the cell as the protocol leaves it
         EXPECT_NE(t.caption(LblId::L4), "");
     }
@@ -312,7 +314,7 @@ TEST(NativeRangeNotes, ShowsUseTheEnginesX) {
         DllRun t;
         t.dll(prog);
         EXPECT_TRUE(t.failed());
-        EXPECT_EQ(u8(t.m->lastReportKind), "OnEr");
+        EXPECT_EQ(u8(t.m->err.lastReportKind), "OnEr");
         EXPECT_NE(t.report().find("ErrNmbr = 6"), std::string::npos) << t.report();
     }
     // "@" letters that do not convert X still work.
