@@ -180,9 +180,18 @@ void NativeHost::DLLPg() {
         m.HltOff = Hlt::None;
     }
     const bool limited = m.stepLimit < 1e300;
+    Long period = m.IntReg[qor::kIntPeriod], lastSet = period;
     while (m.PgSt != 0) {
         if (S[qor::kStsStop] != 0) break;
         if (m.VBDLLTr != Eng::DLL) m.VBDLLTr = Eng::DLL;
+        if (limited) {
+            // A step limit shortens the last period, so that the engine
+            // returns after exactly the last allowed step.
+            if (m.IntReg[qor::kIntPeriod] != lastSet) period = m.IntReg[qor::kIntPeriod];
+            const double left = m.stepLimit - stepsDone();
+            lastSet = left < period ? static_cast<Long>(left < 1 ? 1 : left) : period;
+            m.IntReg[qor::kIntPeriod] = lastSet;
+        }
         const int32_t code = callEngine();
         SbDlTr = code;
         xNote_ = m.ChrReg[qor::kChrRangeNote];
@@ -263,8 +272,9 @@ void NativeHost::DLLPg() {
             }
         }
         if (m.AbortCd != 0 || m.CnclSw) return;
-        if (limited && m.PgON != Pg::Idle &&
-            static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi] + m.steps() >= m.stepLimit) {
+        // At the limit the run stops before the next step; when only blanks
+        // are left, one more call ends it normally without a step.
+        if (limited && m.PgON != Pg::Idle && stepsDone() >= m.stepLimit && !onlyBlanksLeft()) {
             m.Busy = 0;
             m.PgOfTr();
         }
@@ -285,6 +295,21 @@ afterLoop:
 }
 
 std::u16string NativeHost::extShowText() const { return u16(numTextExt(extX())); }
+
+double NativeHost::stepsDone() const {
+    return static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi] + m.steps();
+}
+
+bool NativeHost::onlyBlanksLeft() const {
+    if (m.GrfTr == 1) return false;
+    const Long end = m.StsReg[qor::kStsRgnEnd];
+    for (Long i = m.StsReg[qor::kStsPos] + 1; i <= end; ++i) {
+        if (i < 0 || static_cast<size_t>(i) >= m.PgByt.size()) return false;
+        const uint8_t b = m.PgByt[static_cast<size_t>(i)];
+        if (b != ' ' && b != '\r' && b != '\n') return false;
+    }
+    return true;
+}
 
 // One command of the built-in interpreter at a 1-based position.
 bool NativeHost::vbStep(Long pgPt) {
