@@ -51,7 +51,8 @@ void usage() {
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
                  "                  File<n> are recent entries, in the order given\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --max-steps N   stop the run after exactly N steps (a positive integer), as the\n"
+                 "                  stop key would; both engines stop at the same step\n"
                  "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
                  "                  (instead of FILE); a failed open runs nothing and exits 1\n"
                  "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
@@ -69,8 +70,9 @@ void usage() {
                  "                  BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd); with --do the program runs only at\n"
                  "                  a run step\n"
                  "  --no-run        load the program text without running it\n"
-
-                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
+                 "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
+                 "settings-file errors, 3 stopped by --max-steps (\"stopped after N steps\" on standard error)\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -159,9 +161,14 @@ int main(int argc, char** argv) {
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
-            char* end = nullptr;
-            maxSteps = std::strtod(v.c_str(), &end);
-            if (!end || *end || maxSteps < 0) { usage(); return 2; }
+            // A positive integer: digits only (no sign, no nan, no exponent).
+            bool digits = !v.empty() && v.size() <= 15 && v.find_first_not_of("0123456789") == std::string::npos;
+            maxSteps = digits ? std::strtod(v.c_str(), nullptr) : 0;
+            if (maxSteps < 1) {
+                std::fprintf(stderr, "miqor-run: --max-steps wants a positive integer, not \"%s\"\n", v.c_str());
+                usage();
+                return 2;
+            }
         } else if (a == "--pdf") {
             if (!need(pdf)) { usage(); return 2; }
         } else if (a == "--do") {
@@ -412,6 +419,8 @@ int main(int argc, char** argv) {
     }
 
     bool failed = m.AbortCd == kAbortReported || !opened;
+    // The step limit stopped the run: the only stop a headless run has.
+    const bool cutOff = !failed && maxSteps < 1e300 && ui.caption(LblId::L3).rfind(u"PgOFF", 0) == 0;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;
@@ -489,5 +498,6 @@ int main(int argc, char** argv) {
     comm.shutdown(m);
     m.subs.remove(&comm);
 #endif
-    return failed ? 1 : 0;
+    if (cutOff) std::fprintf(stderr, "stopped after %.0f steps\n", maxSteps);
+    return failed ? 1 : cutOff ? 3 : 0;
 }
