@@ -5,11 +5,13 @@
 
 #include "engine/NumText.h"
 #include "memory/Codec.h"
+#include "ui/Desktop.h"
 #include "ui/FMain.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("miqor"));
+    miqor::installJapanese(app);
     QFont f = QApplication::font();
     f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK JP")});
     QApplication::setFont(f);

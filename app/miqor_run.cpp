@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "RunnerEngine.h"
 #include "engine/Json.h"
@@ -31,7 +32,9 @@ void usage() {
                  "  --engine vb|dll run with the built-in interpreter (vb, default) or the native engine\n"
                  "  --json          print the final state as one JSON object\n"
                  "  --png FILE      save the graph area as a PNG file at the end\n"
-                 "  --ini FILE      settings file to load first\n"
+                 "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
+                 "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
+                 "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n");
 }
 
@@ -87,7 +90,8 @@ std::string hex6(Color c) {
 
 int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
-    bool json = false;
+    bool json = false, saveIni = false;
+    std::vector<std::string> sets;
     double maxSteps = 1e300;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -103,6 +107,12 @@ int main(int argc, char** argv) {
             if (!need(png)) { usage(); return 2; }
         } else if (a == "--ini") {
             if (!need(ini)) { usage(); return 2; }
+        } else if (a == "--set") {
+            std::string v;
+            if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
+            sets.push_back(v);
+        } else if (a == "--save-ini") {
+            saveIni = true;
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -123,7 +133,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (file.empty()) {
+    if (file.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
@@ -170,7 +180,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
             return 2;
         }
+        if (!e.empty()) std::fprintf(stderr, "miqor-run: %s: %s\n", ini.c_str(), e.c_str());
     }
+    for (const std::string& kv : sets) {
+        std::string e;
+        if (!runner.setKey(kv, e)) {
+            std::fprintf(stderr, "miqor-run: --set %s: %s\n", kv.c_str(), e.c_str());
+            return 2;
+        }
+    }
+    // A settings report belongs to "ini_error", not to the run's prints.
+    log.clear();
+    m.reportPrints.clear();
     ui.setMainText(text);
     ui.setCaret(0);
     m.stepLimit = maxSteps;
@@ -184,6 +205,10 @@ int main(int argc, char** argv) {
     for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
 
     bool failed = m.AbortCd == 10000;
+    if (saveIni && !runner.saveIni()) {
+        std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
+        return 2;
+    }
     if (!png.empty() && !canvas->savePng(png)) {
         std::fprintf(stderr, "miqor-run: cannot write %s\n", png.c_str());
         return 2;
@@ -233,6 +258,7 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+        m.subs.json(o);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
     } else {

@@ -78,7 +78,7 @@ void Machine::GrfDemo(int which) {
     PctrSclPrntMd(5);
     GrfPtON();
     ui.setBusyPointer(false);
-    ui.setCaption(LblId::L3, num((ui.msClock() - t0) / 1000) + u"[Sec]");
+    ui.setCaption(LblId::L3, secondsText((ui.msClock() - t0) / 1000) + u"[Sec]");
     cv.foreColor = PFClr;
 }
 

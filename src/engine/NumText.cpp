@@ -54,6 +54,12 @@ std::string numText(double v) {
 
 std::u16string numText16(double v) { return u16(numText(v)); }
 
+std::u16string secondsText(double s) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.2f", std::isfinite(s) ? s : 0.0);
+    return u16(b);
+}
+
 std::u16string longText16(int32_t v) { return u16(std::to_string(v)); }
 
 std::u16string u16(const std::string& s) {

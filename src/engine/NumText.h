@@ -10,6 +10,8 @@ namespace miqor {
 // below 1E+15, exponent form ("1E+15", "1.5E-05") outside.
 std::string numText(double v);
 std::u16string numText16(double v);
+// Elapsed seconds as the labels show them: two decimals ("0.05").
+std::u16string secondsText(double s);
 std::u16string longText16(int32_t v);
 
 // ASCII/UTF-8 helpers used with number texts and messages.

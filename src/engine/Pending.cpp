@@ -13,8 +13,16 @@ void Machine::RecTr() {
     if (!subs.command(*this, PgCh)) unknownChar();
 }
 void Machine::TmpSetTr() {
-    PgCh = u'#';
-    unknownChar();
+    // The five characters after "#" name the setting; the subsystem that
+    // owns it reads a text value itself.
+    const Long nameEnd = PgPt + 5;
+    std::u16string name = PgTxt.substr(static_cast<size_t>(PgPt), 5);
+    PgPt = nameEnd;
+    PgCh = at(PgPt);
+    if (subs.tempSetting(*this, name, u"")) return;
+    if (AbortCd) return;
+    PgPt = nameEnd + 1;
+    Err(ek::ErMsg, u"#_", u"SetTmpCh");
 }
 void Machine::DateTr() {
     if (!subs.command(*this, PgCh)) unknownChar();

@@ -209,6 +209,7 @@ void Machine::PgINI() {
     std::fill(MemXE, MemXE + kMemXEN, 0);
     ui.setCaption(LblId::L2, u"メモリ( N, M, X, J )を消去");
     if (reloadSettings) reloadSettings();
+    subs.reloadSettings(*this);
     PgStINI();
     ui.setCaption(LblId::L2, u"プログラムを初期化");
 }

@@ -1,5 +1,6 @@
 #include "platform/QtCanvas.h"
 
+#include <algorithm>
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
@@ -17,35 +18,42 @@ static QString qs(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QtCanvas::QtCanvas(int w, int h) : img_(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32) {
+QtCanvas::QtCanvas(int w, int h)
+    : img_(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32), w_(img_.width()), h_(img_.height()) {
     img_.fill(toRgb(backColor));
 }
 
 void QtCanvas::resize(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
-    if (w == img_.width() && h == img_.height()) return;
-    QImage n(w, h, QImage::Format_RGB32);
+    if (w == w_ && h == h_) return;
+    w_ = w;
+    h_ = h;
+    dirty = true;
+    if (!autoRedraw) {
+        img_.fill(toRgb(backColor));
+    }
+    if (w <= img_.width() && h <= img_.height()) return;
+    QImage n(std::max(w, img_.width()), std::max(h, img_.height()), QImage::Format_RGB32);
     n.fill(toRgb(backColor));
     if (autoRedraw) {
         QPainter p(&n);
         p.drawImage(0, 0, img_);
     }
     img_ = n;
-    dirty = true;
 }
 
-bool QtCanvas::savePng(const std::string& path) { return img_.save(QString::fromStdString(path), "PNG"); }
+bool QtCanvas::savePng(const std::string& path) { return image().save(QString::fromStdString(path), "PNG"); }
 
 bool QtCanvas::bitmapInfo(BitmapInfo& info, std::u16string& err) const {
     if (img_.isNull()) {
         err = u"ピクチャーがない";
         return false;
     }
-    info.width = img_.width();
-    info.height = img_.height();
+    info.width = w_;
+    info.height = h_;
     info.bitsPerPixel = img_.depth();
-    info.dataSize = static_cast<int64_t>(img_.sizeInBytes());
+    info.dataSize = static_cast<int64_t>((w_ * img_.depth() + 31) / 32) * 4 * h_;
     return true;
 }
 

@@ -12,12 +12,17 @@ namespace miqor {
 class QtCanvas : public Canvas {
 public:
     QtCanvas(int w, int h);
-    int pixelWidth() const override { return img_.width(); }
-    int pixelHeight() const override { return img_.height(); }
+    int pixelWidth() const override { return w_; }
+    int pixelHeight() const override { return h_; }
     // Keeps the drawing (top left) when automatic redraw is on; otherwise
     // the new picture is the back colour only. Sizes below 1 count as 1.
+    // The backing store never shrinks during a run of the program, so a
+    // picture that was made smaller and larger again shows all it had.
     void resize(int w, int h);
-    const QImage& image() const { return img_; }
+    // The backing store, at least as large as the picture (for painting).
+    const QImage& store() const { return img_; }
+    // The picture as shown (w x h).
+    QImage image() const { return img_.copy(0, 0, w_, h_); }
     bool savePng(const std::string& path) override;
     bool bitmapInfo(BitmapInfo& info, std::u16string& err) const override;
     void update() override {
@@ -38,6 +43,7 @@ protected:
 
 private:
     QImage img_;
+    int w_ = 1, h_ = 1;
     // Font cache keyed by the canvas font fields.
     mutable std::optional<QFont> font_;
     mutable std::u16string fontKeyName_;

@@ -14,6 +14,7 @@
 
 #include "engine/NumText.h"
 #include "memory/Codec.h"
+#include "ui/Desktop.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
@@ -104,6 +105,7 @@ FMain::FMain() {
     buildTextUi();
     buildGraphUi();
     buildDllUi();
+    tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
 }
@@ -357,6 +359,8 @@ bool FMain::keyPreview(QKeyEvent* k) {
         return true;
     }
     if (textUi_ && fw == TFX && textUi_->pageKeys(k)) return true;
+    // Alt combinations that no menu or key above took type nothing.
+    if ((fw == TFX || fw == BxTxD) && altTypesText(k)) return true;
     return false;
 }
 

@@ -17,7 +17,7 @@ void GraphView::flushIfDirty() {
 
 void GraphView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    const QImage& img = canvas_.image();
+    const QImage& img = canvas_.store();
     p.drawImage(e->rect().topLeft(), img, e->rect());
     // Beyond the image (only while a resize is pending): the back colour.
     if (img.width() < width()) p.fillRect(img.width(), 0, width() - img.width(), height(), toQColor(canvas_.backColor));

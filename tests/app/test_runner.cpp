@@ -93,3 +93,27 @@ TEST(Runner, HaltsAreReleased) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, " 5 \n");
 }
+
+TEST(Runner, SettingsFile) {
+    // Missing, unreadable as text, or --save-ini without a file: exit 2.
+    EXPECT_EQ(run("--ini /nonexistent/QOR.INI " + tempFile("s.txt", "1=")).code, 2);
+    EXPECT_EQ(run("--ini " + tempFile("bad.ini", "\x82\xFF\xFF") + " " + tempFile("s.txt", "1=")).code, 2);
+    EXPECT_EQ(run("--save-ini " + tempFile("s.txt", "1=")).code, 2);
+    // A key that is not defined is reported in ini_error, and the run goes on.
+    std::string ini = tempFile("q.ini", "; mine\r\n[Main]\r\nOtCnt=77\r\nTxtex=1\r\n[Comment]\r\nkeep\r\n");
+    auto r = run("--json --ini " + ini + " --set EndCr=0 --save-ini " + tempFile("s.txt", "2+2="));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\"OtCnt\":\"77\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"EndCr\":\"0\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"CmcBT\":\"\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"ini_error\":{\"text\":\" QOR.INI  Txtex\\r\\n\",\"kind\":\"ErMsgNPg\",\"proc\":\"INILoad\"}"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\"graph_prints\":[{\"x\":0,\"y\":0,\"text\":\" 4 \""), std::string::npos);
+    std::ifstream f(ini, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(saved.rfind("; mine\r\n[Main]\r\n", 0), 0u);
+    EXPECT_NE(saved.find("\r\nEndCr=0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nTxtex=1\r\n"), std::string::npos);
+    EXPECT_EQ(saved.substr(saved.size() - 17), "[Comment]\r\nkeep\r\n");
+    EXPECT_EQ(run("--json " + tempFile("s.txt", "2+2=")).out.find("\"ini_error\":null") != std::string::npos, true);
+}

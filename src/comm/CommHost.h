@@ -1,0 +1,50 @@
+// What the communication subsystem needs from the window around it: the
+// poll and release timers, blocking pauses that serve the user interface,
+// the open-file dialog, the work folder, and the neighbours that received
+// data is handed to (binary memory 0, pictures, media). The window
+// implements it in ui/, the runner and the tests have their own.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace miqor {
+
+class CommHost {
+public:
+    virtual ~CommHost() = default;
+
+    // Timer1 (receive poll) and the halt-release timer; the owner calls
+    // Comm::Timer1Tick / Comm::Timer2Tick.
+    virtual void setTimer1(bool on, int intervalMs) = 0;
+    virtual void setTimer2(bool on, int intervalMs) = 0;
+    // Milliseconds, and a pause that keeps serving the user interface.
+    virtual double now() const = 0;
+    virtual void pause(int ms) = 0;
+
+    // The open-file dialog: a path, or nothing when cancelled.
+    virtual std::optional<std::string> openFile(const std::u16string& filter, const std::string& folder) = 0;
+    // The folder for work files and received files (created, mode 0700);
+    // empty when it cannot be made.
+    virtual std::string workFolder() = 0;
+
+    // Neighbours of received data; false when the service is absent.
+    virtual bool binaryMemory(int n, std::string& bytes, std::u16string& name) {
+        (void)n; (void)bytes; (void)name;
+        return false;
+    }
+    virtual bool setBinaryMemory(int n, const std::string& bytes, const std::u16string& name) {
+        (void)n; (void)bytes; (void)name;
+        return false;
+    }
+    // The graph area ("P") or the additional picture ("p") as a bitmap file.
+    virtual bool pictureBitmap(bool additional, std::string& bytes) {
+        (void)additional; (void)bytes;
+        return false;
+    }
+    virtual void showPicture(const std::string& path) { (void)path; }
+    virtual void playMedia(const std::string& path) { (void)path; }
+    // The cipher input was opened: switch to the picture layout.
+    virtual void cipherLayout() {}
+};
+
+}  // namespace miqor

@@ -1,0 +1,313 @@
+#include "settings/IniFile.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/NumText.h"
+#include "graphics/Color.h"
+#include "memory/Codec.h"
+
+namespace miqor {
+
+bool decodeIni(const std::string& bytes, std::u16string& text, IniEncoding& enc) {
+    if (isValidUtf8(bytes)) {
+        if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+            static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+            enc = IniEncoding::Utf8Bom;
+            text = u16(bytes.substr(3));
+        } else {
+            // Plain ASCII is both; it stays in the code page of the file format.
+            bool ascii = true;
+            for (unsigned char c : bytes)
+                if (c >= 0x80) { ascii = false; break; }
+            enc = ascii ? IniEncoding::Cp932 : IniEncoding::Utf8;
+            text = u16(bytes);
+        }
+        return true;
+    }
+    if (auto d = decodeCp932(bytes)) {
+        enc = IniEncoding::Cp932;
+        text = std::move(*d);
+        return true;
+    }
+    return false;
+}
+
+std::string encodeIni(const std::u16string& text, IniEncoding& enc) {
+    if (enc == IniEncoding::Cp932) {
+        if (auto e = encodeCp932(text)) return *e;
+        enc = IniEncoding::Utf8;
+    }
+    std::string out = u8(text);
+    if (enc == IniEncoding::Utf8Bom) out.insert(0, "\xEF\xBB\xBF");
+    return out;
+}
+
+namespace {
+bool startsNoCase(const std::u16string& s, size_t at, const char16_t* word) {
+    for (size_t i = 0; word[i]; ++i) {
+        if (at + i >= s.size()) return false;
+        char16_t a = s[at + i], b = word[i];
+        if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
+        if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// Calls f(lineStart, lineEnd, nextLineStart) for every line (CR LF, LF or a lone CR).
+template <class F>
+void eachLine(const std::u16string& t, size_t end, F f) {
+    size_t p = 0;
+    while (p < end) {
+        size_t e = p;
+        while (e < end && t[e] != u'\r' && t[e] != u'\n') ++e;
+        size_t n = e;
+        if (n < end && t[n] == u'\r') ++n;
+        if (n < end && t[n] == u'\n' && (n == e || t[n - 1] == u'\r')) ++n;
+        if (!f(p, e, n)) return;
+        p = n;
+    }
+}
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+}  // namespace
+
+IniParts splitIni(const std::u16string& text) {
+    IniParts r;
+    size_t mainAt = std::u16string::npos, tailAt = text.size();
+    eachLine(text, text.size(), [&](size_t b, size_t, size_t) {
+        size_t s = b;
+        if (startsNoCase(text, s, u"[Comment]")) {
+            tailAt = b;
+            return false;
+        }
+        while (s < text.size() && (text[s] == u' ' || text[s] == u'\t')) ++s;
+        if (mainAt == std::u16string::npos && startsNoCase(text, s, u"[Main]")) mainAt = b;
+        return true;
+    });
+    if (mainAt == std::u16string::npos || mainAt > tailAt) mainAt = 0;
+    r.preamble = text.substr(0, mainAt);
+    r.body = text.substr(mainAt, tailAt - mainAt);
+    r.tail = text.substr(tailAt);
+    r.readEnd = tailAt;
+    return r;
+}
+
+IniValues defaultValues(const std::u16string& home) {
+    IniValues v;
+    const auto& keys = iniKeys();
+    v.key.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const KeyDef& k = keys[i];
+        v.key[i].num = k.defNum;
+        v.key[i].text = k.defText;
+        std::u16string n = k.name;
+        if (k.kind == KeyKind::Path && n != u"TmpDr" && v.key[i].text.empty()) v.key[i].text = home;
+    }
+    return v;
+}
+
+double leadingValue(const std::u16string& s) {
+    std::string a;
+    size_t p = 0;
+    while (p < s.size() && (s[p] == u' ' || s[p] == u'\t')) ++p;
+    if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) a += static_cast<char>(s[p++]);
+    size_t digits = 0;
+    while (p < s.size() && isDigit(s[p])) { a += static_cast<char>(s[p++]); ++digits; }
+    if (p < s.size() && s[p] == u'.') {
+        a += '.';
+        ++p;
+        while (p < s.size() && isDigit(s[p])) { a += static_cast<char>(s[p++]); ++digits; }
+    }
+    if (digits == 0) return 0;
+    if (p + 1 < s.size() && (s[p] == u'E' || s[p] == u'e' || s[p] == u'D' || s[p] == u'd')) {
+        size_t q = p + 1;
+        std::string e = "e";
+        if (q < s.size() && (s[q] == u'+' || s[q] == u'-')) e += static_cast<char>(s[q++]);
+        if (q < s.size() && isDigit(s[q])) {
+            while (q < s.size() && isDigit(s[q])) e += static_cast<char>(s[q++]);
+            a += e;
+        }
+    }
+    double v = std::strtod(a.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0;
+}
+
+void readIni(const std::u16string& text, const IniParts& parts, IniRead& r) {
+    std::array<char16_t, 10> macro;
+    macro.fill(u'C');
+    std::array<std::u16string, 10> macroText;
+    for (auto& m : macroText) m = u"C";
+    std::u16string section;
+    const size_t bodyAt = parts.preamble.size();
+    eachLine(text, parts.readEnd, [&](size_t b, size_t e, size_t) {
+        size_t p = b;
+        while (p < e && text[p] == u' ') ++p;
+        if (p < e && text[p] == u'[') {
+            size_t c = text.find(u']', p);
+            section = text.substr(p, (c != std::u16string::npos && c < e ? c + 1 : e) - p);
+        }
+        size_t eq = text.find(u'=', p);
+        if (eq == std::u16string::npos || eq >= e) return true;
+        size_t semi = text.find(u';', p);
+        if (semi != std::u16string::npos && semi < eq) return true;  // a comment
+        size_t ke = eq;
+        while (ke > p && text[ke - 1] == u' ') --ke;
+        std::u16string key = text.substr(p, ke - p);
+        size_t vb = eq + 1;
+        while (vb < e && text[vb] == u' ') ++vb;
+        std::u16string val = text.substr(vb, e - vb);
+        const bool inBody = b >= bodyAt;
+        auto keep = [&] {
+            if (inBody) r.kept.push_back({section, text.substr(b, e - b)});
+        };
+        // Path macros "%0".."%9".
+        if (key.size() == 2 && key[0] == u'%' && isDigit(key[1])) {
+            if (!val.empty()) macroText[static_cast<size_t>(key[1] - u'0')] = val;
+            keep();
+            return true;
+        }
+        auto expand = [&](const std::u16string& v) {
+            if (v.size() >= 2 && v[0] == u'%' && isDigit(v[1]))
+                return macroText[static_cast<size_t>(v[1] - u'0')] + v.substr(2);
+            return v;
+        };
+        int i = keyIndex(key);
+        if (i >= 0) {
+            const KeyDef& k = iniKeys()[static_cast<size_t>(i)];
+            if (val.empty() && !k.emptyAllowed) return true;
+            IniValue& dst = r.v.key[static_cast<size_t>(i)];
+            switch (k.kind) {
+                case KeyKind::Number: {
+                    double n = leadingValue(val);
+                    dst.num = k.clamp ? k.clamp(n) : n;
+                    break;
+                }
+                case KeyKind::Text: dst.text = normalizeText(k, val); break;
+                case KeyKind::Path: dst.text = expand(val); break;
+                case KeyKind::Color: {
+                    ColorRead c = readColorSetting(val);
+                    if (!c.value) {
+                        r.colorError = c.message;
+                        return false;  // reading stops at a bad colour
+                    }
+                    dst.num = *c.value;
+                    break;
+                }
+            }
+            return true;
+        }
+        if (key.size() == 5 && key.compare(0, 3, u"Crs") == 0 && isDigit(key[4]) &&
+            (key[3] == u'J' || key[3] == u'G' || key[3] == u'R')) {
+            if (val.empty()) return true;
+            size_t kind = key[3] == u'J' ? 0 : (key[3] == u'G' ? 1 : 2);
+            r.v.crs[kind][static_cast<size_t>(key[4] - u'0')] = std::nearbyint(leadingValue(val));
+            return true;
+        }
+        if (key.compare(0, 5, u"ExctF") == 0) {
+            if (val.empty()) return true;
+            double n = std::nearbyint(leadingValue(key.substr(5)));
+            if (n < 0) n = 0;
+            if (n > 1000) n = 1000;
+            std::u16string t = val;
+            for (size_t q = 0; q + 1 < t.size(); ++q) {
+                if (t[q] == u'%' && isDigit(t[q + 1])) {
+                    const std::u16string& m = macroText[static_cast<size_t>(t[q + 1] - u'0')];
+                    t.replace(q, 2, m);
+                    q += m.size() - 1;
+                }
+            }
+            r.exctF.emplace_back(static_cast<int>(n), t);
+            return true;
+        }
+        if (key.compare(0, 4, u"File") == 0) {
+            if (inBody) r.files.push_back(val);
+            return true;
+        }
+        r.unknownKey = key;
+        keep();
+        return true;
+    });
+}
+
+std::u16string iniNumText(double v) {
+    std::u16string t = numText16(v);
+    size_t b = 0;
+    while (b < t.size() && t[b] == u' ') ++b;
+    return t.substr(b);
+}
+
+std::u16string iniValueText(int i, const IniValue& v) {
+    const KeyDef& k = iniKeys()[static_cast<size_t>(i)];
+    switch (k.kind) {
+        case KeyKind::Number: return iniNumText(v.num);
+        case KeyKind::Color: return colorHex(static_cast<Color>(v.num));
+        default: return v.text;
+    }
+}
+
+std::u16string settingsText(const IniOut& o) {
+    static const char16_t* kCrLf = u"\r\n";
+    std::u16string t;
+    const auto& keys = iniKeys();
+    auto keptOf = [&](const std::u16string& sec) {
+        if (!o.kept) return;
+        for (const KeptLine& k : *o.kept) {
+            bool match = k.section == sec;
+            if (!match && sec == u"[Main]") {
+                // Lines under no section or a section of no group of ours stay in [Main].
+                match = k.section.empty() ||
+                        (k.section != u"[Window]" && k.section != u"[Printer]" && k.section != u"[CrPtJ]" &&
+                         k.section != u"[CrPtG]" && k.section != u"[CrPtR]" && k.section != u"[ExctF]" &&
+                         k.section != u"[File]");
+            }
+            if (match) t += k.line + kCrLf;
+        }
+    };
+    static const IniGroup groups[] = {IniGroup::Main, IniGroup::Window, IniGroup::Printer};
+    static const char16_t* names[] = {u"[Main]", u"[Window]", u"[Printer]"};
+    for (int g = 0; g < 3; ++g) {
+        t += names[g];
+        t += kCrLf;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].group != groups[g]) continue;
+            t += keys[i].name;
+            t += u'=';
+            if (std::u16string(keys[i].name) != u"CmcBT" || o.withKey)
+                t += iniValueText(static_cast<int>(i), o.v->key[i]);
+            t += kCrLf;
+        }
+        keptOf(names[g]);
+    }
+    static const char16_t* crsSec[] = {u"[CrPtJ]", u"[CrPtG]", u"[CrPtR]"};
+    static const char16_t crsLetter[] = {u'J', u'G', u'R'};
+    for (size_t c = 0; c < 3; ++c) {
+        t += crsSec[c];
+        t += kCrLf;
+        for (size_t d = 0; d < 10; ++d) {
+            t += u"Crs";
+            t += crsLetter[c];
+            t += static_cast<char16_t>(u'0' + d);
+            t += u'=' + iniNumText(o.v->crs[c][d]) + kCrLf;
+        }
+        keptOf(crsSec[c]);
+    }
+    t += kCrLf;
+    t += u"[ExctF]";
+    t += kCrLf;
+    if (o.memA)
+        for (size_t n = 0; n < o.memA->size() && n <= 1000; ++n)
+            if (!(*o.memA)[n].empty()) t += u"ExctF" + iniNumText(static_cast<double>(n)) + u"=" + (*o.memA)[n] + kCrLf;
+    keptOf(u"[ExctF]");
+    t += kCrLf;
+    t += u"[File]";
+    t += kCrLf;
+    if (o.files)
+        for (size_t n = 0; n < o.files->size(); ++n)
+            t += u"File" + iniNumText(static_cast<double>(n)) + u"=" + (*o.files)[n] + kCrLf;
+    keptOf(u"[File]");
+    return t;
+}
+
+}  // namespace miqor
