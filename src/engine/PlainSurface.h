@@ -23,6 +23,13 @@ public:
         if (p < 0) p = 0;
         if (p > static_cast<int32_t>(main.size())) p = static_cast<int32_t>(main.size());
         caretPos = p;
+        selLen = 0;
+    }
+    int32_t selectionLength() const override { return selLen; }
+    void setSelection(int32_t start, int32_t length) override {
+        setCaret(start);
+        int32_t room = static_cast<int32_t>(main.size()) - caretPos;
+        selLen = length < 0 ? 0 : (length > room ? room : length);
     }
     std::u16string dataText() const override { return data; }
     void setDataText(const std::u16string& t) override { data = t; }
@@ -44,7 +51,7 @@ public:
 
     std::map<LblId, std::u16string> captions;
     std::u16string main, data, clipboard;
-    int32_t caretPos = 0;
+    int32_t caretPos = 0, selLen = 0;
     bool dataVisible = true;
     long yields = 0;
     std::function<void()> onYield;

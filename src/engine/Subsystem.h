@@ -53,6 +53,7 @@ public:
     virtual void stopped(Machine& m) { (void)m; }         // a stop key ended the run
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
+    virtual void mainTextShown(Machine& m, bool newText) { (void)m; (void)newText; }  // a page or a new text in TFX
     virtual void settingChanged(Machine& m, const std::u16string& key) { (void)m; (void)key; }  // "#" or a menu changed a current copy
 
     // ---- headless state -------------------------------------------------
@@ -96,6 +97,7 @@ public:
     void stopped(Machine& m) const { for (Subsystem* s : list_) s->stopped(m); }
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
+    void mainTextShown(Machine& m, bool newText) const { for (Subsystem* s : list_) s->mainTextShown(m, newText); }
     void settingChanged(Machine& m, const std::u16string& key) const { for (Subsystem* s : list_) s->settingChanged(m, key); }
     void json(std::string& out) const { for (Subsystem* s : list_) s->json(out); }
 

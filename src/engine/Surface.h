@@ -7,7 +7,7 @@
 
 namespace miqor {
 
-enum class LblId : int { L1 = 1, L2, L3, L4, L6 = 6, L7, L8, L10 = 10, L11, L12, PgMssg = 99 };
+enum class LblId : int { L1 = 1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, PgMssg = 99, LCrMv, LSrRrArLmt };
 
 class Surface {
 public:
@@ -24,6 +24,17 @@ public:
     virtual int32_t caret() const = 0;
     virtual void setCaret(int32_t pos) = 0;
     virtual bool mainTextVisible() const { return true; }
+    // Selection of TFX: starts at the caret, length in model characters.
+    virtual int32_t selectionLength() const { return 0; }
+    virtual void setSelection(int32_t start, int32_t length) { (void)length; setCaret(start); }
+    // Replaces [start, start + length) of the shown page as an edit of the
+    // box (its own undo keeps it); the caret goes after the new text.
+    virtual void replaceRange(int32_t start, int32_t length, const std::u16string& text) {
+        std::u16string t = mainText();
+        t.replace(static_cast<size_t>(start), static_cast<size_t>(length), text);
+        setMainText(t);
+        setCaret(start + static_cast<int32_t>(text.size()));
+    }
 
     // Data text box BxTxD: the shown text, CR LF kept.
     virtual std::u16string dataText() const = 0;

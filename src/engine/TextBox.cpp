@@ -22,7 +22,7 @@ Long Machine::absCaret() const { return static_cast<Long>(TFXFront.size()) + ui.
 
 // Shows a page of TFXAll. When TFXAll was just reassembled from the box and
 // the boundaries did not move, the box keeps its text (and its undo history).
-static void applyPage(Machine& m, const PageCut& pc, bool reassembled) {
+static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newText = false) {
     std::u16string_view all = m.TFXAll;
     const bool same = reassembled && pc.start == m.TFXFront.size() &&
                       all.size() - pc.end == m.TFXRear.size();
@@ -37,11 +37,12 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled) {
         m.ui.setMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
     }
     if (m.onMainTextShown) m.onMainTextShown();
+    m.subs.mainTextShown(m, newText);
 }
 
 void Machine::Txt32K01Rc() {
     try {
-        applyPage(*this, pageAt(TFXAll, TxtEx, 1), false);
+        applyPage(*this, pageAt(TFXAll, TxtEx, 1), false, true);
     } catch (const std::bad_alloc&) {
         Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc");
     }
@@ -393,6 +394,7 @@ void Machine::TxtBxClrTr() {
     TxtBxName.clear();
     for (LblId id : {LblId::L1, LblId::L2, LblId::L3}) ui.setCaption(id, u"");
     if (onMainTextShown) onMainTextShown();
+    subs.mainTextShown(*this, true);
 }
 
 void Machine::DtTxtClr() {

@@ -38,7 +38,12 @@ NativeLib::Places NativeLib::defaultPlaces() {
     std::string e = exeDir();
     if (!e.empty()) p.dirs.push_back(e);
 #ifdef MIQOR_QOR_BUILD_DIR
-    if (std::string b = MIQOR_QOR_BUILD_DIR; !b.empty() && b != e) p.dirs.push_back(b);
+    // Programs of the build tree also look in its library folder; an
+    // installed program never reaches back into the tree it was built in.
+    if (std::string b = MIQOR_QOR_BUILD_DIR; !b.empty() && b != e) {
+        std::string root = b.substr(0, b.rfind('/') + 1);
+        if (!root.empty() && e.compare(0, root.size(), root) == 0) p.dirs.push_back(b);
+    }
 #endif
     p.searchPath = true;
     return p;
