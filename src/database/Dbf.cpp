@@ -86,7 +86,7 @@ bool dbfLayout(const std::string& path, std::vector<int>& widths, std::vector<in
 
 bool writeDbf(const std::string& path, const SnapshotTable& t, const std::vector<int>& widths,
               const std::vector<int>& decimals, const std::vector<char>& types, std::u16string& err) {
-    std::string tmp = path + ".miqor-tmp";
+    std::string tmp = path + ".tmp.dbf";  // shapelib names the file by its .dbf ending
     ::unlink(tmp.c_str());
     DBFHandle h = DBFCreateEx(tmp.c_str(), "LDID/19");
     if (!h) { err = u"ファイルに書けない"; return false; }

@@ -216,14 +216,19 @@ public:
         }
         QSqlRecord rec = q.record();
         int first = st.keyFirst ? 1 : 0;
-        std::map<QString, QString> decl = declTypes(st);
+        // SQLite: our own "SELECT [key, ]* FROM "T"" statements take the
+        // declared names and types of the table by position (the driver
+        // drops quotes from column names).
+        std::vector<std::pair<QString, QString>> decl = declTypes(st);
+        bool byPos = static_cast<int>(decl.size()) == rec.count() - first;
         for (int i = first; i < rec.count(); ++i) {
             QSqlField f = rec.field(i);
             FieldInfo fi{us(f.name()), codeOfMeta(f), static_cast<int>(f.length() > 0 ? f.length() : 0)};
-            auto it = decl.find(f.name());
-            if (it != decl.end()) {
-                fi.type = typeCodeOfName(us(it->second));
-                fi.size = typeSize(fi.type, us(it->second));
+            if (byPos) {
+                const auto& d = decl[static_cast<size_t>(i - first)];
+                fi.name = us(d.first);
+                fi.type = typeCodeOfName(us(d.second));
+                fi.size = typeSize(fi.type, us(d.second));
             } else if (fi.type == 202 && fi.size <= 0) {
                 fi.size = 255;
             } else if (fi.size <= 0) {
@@ -357,25 +362,30 @@ private:
         t.replace(QLatin1Char('\''), QLatin1String("''"));
         return QLatin1Char('\'') + t + QLatin1Char('\'');
     }
-    // Declared types of the statement's table, for SQLite.
-    std::map<QString, QString> declTypes(const Statement& st) {
-        std::map<QString, QString> m;
+    // Declared names and types of the table of a "SELECT [key, ]* FROM "T"
+    // [WHERE ...]" statement, in order; empty for other statements.
+    std::vector<std::pair<QString, QString>> declTypes(const Statement& st) {
+        std::vector<std::pair<QString, QString>> m;
         if (!sqlite()) return m;
-        // The table of "SELECT ... FROM "T"": our own statements quote it.
-        size_t f = st.text.find(u" FROM \"");
-        if (f == std::u16string::npos) return m;
+        const std::u16string& t = st.text;
+        size_t f = t.find(u"* FROM \"");
+        if (t.rfind(u"SELECT ", 0) != 0 || f == std::u16string::npos) return m;
+        std::u16string head = t.substr(7, f - 7);
+        if (!head.empty() && head != u"rowid, " && !(st.keyFirst && head.back() == u' ')) return m;
         std::u16string name;
-        size_t p = f + 7;
-        for (; p < st.text.size(); ++p) {
-            if (st.text[p] == u'"') {
-                if (p + 1 < st.text.size() && st.text[p + 1] == u'"') { name += u'"'; ++p; continue; }
+        size_t p = f + 8;
+        for (; p < t.size(); ++p) {
+            if (t[p] == u'"') {
+                if (p + 1 < t.size() && t[p + 1] == u'"') { name += u'"'; ++p; continue; }
                 break;
             }
-            name += st.text[p];
+            name += t[p];
         }
+        std::u16string rest = t.substr(std::min(p + 1, t.size()));
+        if (!rest.empty() && rest.rfind(u" WHERE ", 0) != 0) return m;
         QSqlQuery q(db());
         if (q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(%1)").arg(sqlText(name))))
-            while (q.next()) m[q.value(0).toString()] = q.value(1).toString();
+            while (q.next()) m.emplace_back(q.value(0).toString(), q.value(1).toString());
         return m;
     }
 
