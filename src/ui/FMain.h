@@ -18,6 +18,7 @@ namespace miqor {
 class NativeHost;
 class GraphUi;
 class TextUi;
+class HelpMediaUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -51,11 +52,14 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
     void showMainWindow() override;
     double msClock() const override;
+    void textLookChanged() override;
+    void graphUiChanged() override;
 
     // Menu actions
     void ClcStVB();
@@ -82,6 +86,7 @@ private:
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
+    HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;

@@ -148,3 +148,23 @@ TEST(Runner, SettingsFile) {
     EXPECT_EQ(saved.substr(saved.size() - 17), "[Comment]\r\nkeep\r\n");
     EXPECT_EQ(run("--json " + tempFile("s.txt", "2+2=")).out.find("\"ini_error\":null") != std::string::npos, true);
 }
+
+// A plain run needs no Qt library; a picture loads the module beside the
+// runner and writes a PNG file.
+TEST(Runner, PicturesComeFromTheModule) {
+    std::string cmd = std::string("ldd \"") + MIQOR_RUN + "\" | grep -c libQt6";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[16] = {};
+    (void)!fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::atoi(buf), 0) << "miqor-run links Qt";
+    const std::string png = testing::TempDir() + "pic.png";
+    std::remove(png.c_str());
+    auto r = run("--png \"" + png + "\" " + tempFile("p.txt", "3\n"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " 3 \n");
+    std::ifstream f(png, std::ios::binary);
+    std::string head(8, '\0');
+    f.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+}
