@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
             word = wordAtCaret(text, static_cast<size_t>(pos), static_cast<size_t>(len));
         }
         if (!help.HlpKyWrdTr(word)) {
-            std::fprintf(stderr, "miqor-run: %s\n", u8(m.lastReport).c_str());
+            std::fprintf(stderr, "miqor-run: %s\n", u8(m.err.lastReport).c_str());
             return 1;
         }
         help.openInBrowser();  // records the browser's command line; nothing is started
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     }
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
-    m.reportPrints.clear();
+    m.err.reportPrints.clear();
     ui.setMainText(text);
     ui.setCaret(0);
     m.stepLimit = maxSteps;
@@ -282,15 +282,15 @@ int main(int argc, char** argv) {
                  ",\"text\":" + jsonStr(u8(r.text)) + ",\"color\":" + jsonStr(hex6(r.color)) + "}";
         }
         o += "]";
-        o += ",\"data_text\":" + jsonStr(u8(ui.dataText() + m.DtTxtRear));
+        o += ",\"data_text\":" + jsonStr(u8(ui.dataText() + m.tb.DtTxtRear));
         if (failed) {
-            o += ",\"error\":{\"text\":" + jsonStr(u8(m.lastReport)) + ",\"kind\":" +
-                 jsonStr(u8(m.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.lastReportProc)) +
-                 ",\"position\":" + std::to_string(m.lastReportPos) + "}";
+            o += ",\"error\":{\"text\":" + jsonStr(u8(m.err.lastReport)) + ",\"kind\":" +
+                 jsonStr(u8(m.err.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.err.lastReportProc)) +
+                 ",\"position\":" + std::to_string(m.err.lastReportPos) + "}";
         } else {
             o += ",\"error\":null";
         }
-        o += ",\"caret\":" + std::to_string(ui.caret() + static_cast<int>(m.TFXFront.size()));
+        o += ",\"caret\":" + std::to_string(ui.caret() + static_cast<int>(m.tb.TFXFront.size()));
         o += ",\"MemN\":" + memObj(m.MemN, kMemNN);
         o += ",\"MemX\":" + memObj(m.MemX.data(), m.MemX.size());
         o += ",\"MemM\":" + memObj(m.MemM, kMemMN);
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
         o += "}";
         o += ",\"IntReg\":" + memObj(m.IntReg, kIntRegN);
         o += ",\"TxtM\":[";
-        for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.TxtM[static_cast<size_t>(i)]));
+        for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.tb.TxtM[static_cast<size_t>(i)]));
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
         size_t next = 0;
         for (size_t i = 0; i < log.size(); ++i) {
             bool inReport = false;
-            for (auto& rg : m.reportPrints)
+            for (auto& rg : m.err.reportPrints)
                 if (i >= rg.first && i < rg.second) inReport = true;
             if (inReport) continue;
             std::string line = u8(log[i].text) + "\n";
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
             (void)next;
         }
         if (failed) {
-            std::string r = u8(m.lastReport) + "\n";
+            std::string r = u8(m.err.lastReport) + "\n";
             std::fwrite(r.data(), 1, r.size(), stderr);
         }
     }

@@ -88,6 +88,7 @@ private:
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;
