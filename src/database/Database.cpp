@@ -10,6 +10,7 @@
 #include "engine/NumText.h"
 #include "memory/Codec.h"
 #include "memory/FileIO.h"
+#include "settings/Settings.h"
 
 namespace miqor::db {
 
@@ -69,13 +70,13 @@ Database::~Database() = default;
 
 bool Database::guard() {
     if (m_.Busy) return false;
-    if (m_.PgON > 0 && m_.HLTON == u"0") {
+    if (m_.PgON != Pg::Idle && m_.HLTON == Hlt::None) {
         m_.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         m_.ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return false;
     }
-    if (m_.PgON == 0) {
-        if (m_.AbortCd == 10000) m_.cv.clear();
+    if (m_.PgON == Pg::Idle) {
+        if (m_.AbortCd == kAbortReported) m_.cv.clear();
         m_.AbortCd = 0;
         showSettingsLine();
     }
@@ -153,13 +154,22 @@ void Database::DBSetTr(const std::u16string& text) {
     if (!ok) report(u"ErMsg", 0, msg, u"DBSetTr");
 }
 
-bool Database::tempSetting(Machine& m, const std::u16string& name, const std::u16string& value) {
-    (void)m;
-    if (name == u"DBSet") {
-        DBSetTr(value);
-        return true;
+void Database::pullSettings() {
+    if (auto* s = m_.subs.find<Settings>()) {
+        DBSet = s->text(u"DBSet");
+        DtBDr = s->text(u"DtBDr");
+        MdPyP = s->text(u"MdPyP");
     }
-    return false;
+}
+
+void Database::settingChanged(Machine& m, const std::u16string& key) {
+    (void)m;
+    if (key != u"DBSet" && key != u"DtBDr" && key != u"MdPyP") return;
+    pullSettings();
+    if (key == u"DBSet" && FDtBsEnbl) {
+        DBSetTr(DBSet);
+        shown();
+    }
 }
 
 void Database::shutdown(Machine& m) {
@@ -274,8 +284,8 @@ bool Database::SystmDB() {
     TblVwShw = keys.text + TblVwShw;
     size_t nl = keys.text.find(u"\r\n");
     LMssg3CptnK = nl == std::u16string::npos ? keys.text : keys.text.substr(0, nl);
-    m_.TxtM[0] = TblVwShw;
-    m_.TxtMName[0] = u"M0Tbl.TXT";
+    m_.tb.TxtM[0] = TblVwShw;
+    m_.tb.TxtMName[0] = u"M0Tbl.TXT";
     return true;
 }
 
@@ -289,13 +299,14 @@ void Database::openWindow(const std::u16string* path) {
         shown();
         return;
     }
-    if (m_.PgON > 0 && m_.HLTON != u"DllCode" && m_.HLTON != u"VBCode" && m_.HLTON == u"0") {
+    if (m_.PgON != Pg::Idle && m_.HLTON != Hlt::DllCode && m_.HLTON != Hlt::VBCode && m_.HLTON == Hlt::None) {
         m_.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         m_.ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
     }
     if (m_.Busy) return;
     m_.AbortCd = 0;
+    pullSettings();
     DBSetTr(DBSet);
     if (m_.AbortCd) {
         shown();
@@ -473,8 +484,8 @@ bool Database::FldVw() {
     if (src_->query({u"SELECT COUNT(*) FROM " + quoteIdent(TblName) + u" WHERE " + tableCond(FldCnt, ps), ps, false},
                     c2, err) && !c2.rows.empty())
         RcrdSmAll = c2.rows[0][0].i;
-    m_.TxtM[0] = TblVwShw + u"\r\n" + FldVwShw;
-    m_.TxtMName[0] = u"M0Fld.TXT";
+    m_.tb.TxtM[0] = TblVwShw + u"\r\n" + FldVwShw;
+    m_.tb.TxtMName[0] = u"M0Fld.TXT";
     LMssg1 = LMssg1Cptn;
     return true;
 }
@@ -605,7 +616,7 @@ void Database::DtBsOpnTr() {
                 if (DtBsCnclSw) break;
             }
         }
-        m_.DtTxtBxName = u"DtBsSrch.TXT";
+        m_.tb.DtTxtBxName = u"DtBsSrch.TXT";
         m_.DTxt32Rc(t);
         DtBsFlOpnSw = 4;
         setFocus(3);
@@ -624,14 +635,14 @@ void Database::showTextValue() {
     if (isBinaryType(f.type)) {
         LMssg2 = v.b.empty() ? u"  ( データがない )" : u"バイナリ型  " + num(static_cast<long long>(v.b.size())) + u"B";
     } else if (isLongText(f.type)) {
-        m_.TxtM[0] = cellText(v);
-        m_.TxtMName[0] = u"DB_" + name + u".TXT";
-        m_.DtTxtBxName = u"DB_" + name + u".TXT";
+        m_.tb.TxtM[0] = cellText(v);
+        m_.tb.TxtMName[0] = u"DB_" + name + u".TXT";
+        m_.tb.DtTxtBxName = u"DB_" + name + u".TXT";
         m_.DTxt32Rc(cellText(v));
         LMssg2 = u"TxtM0 に " + name + u" を記録";
         m_.ui.setCaption(LblId::L2, name);
     } else {
-        m_.DtTxtBxName = u"DB_" + name + u".TXT";
+        m_.tb.DtTxtBxName = u"DB_" + name + u".TXT";
         m_.DTxt32Rc(cellText(v));
         m_.ui.setCaption(LblId::L2, f.name + u" " + num(RcrdCnt));
         if (isLogicalType(f.type)) LMssg2 = u"論理型データ ( 0のデータはカウントされない )";

@@ -48,8 +48,8 @@ public:
     std::u16string DBSet = u"1,0,C,0,1,500,;,|,~";
     std::u16string DtBDr;  // database folder ("" = the working folder)
     std::u16string MdPyP;
-    // #DBSet and the settings of QOR.INI.
-    bool tempSetting(Machine& m, const std::u16string& name, const std::u16string& value) override;
+    // #DBSet and the settings menus: DBSet applies again while the window is in use.
+    void settingChanged(Machine& m, const std::u16string& key) override;
     void shutdown(Machine& m) override;
     void json(std::string& out) const override;
 
@@ -125,6 +125,7 @@ public:
 
 private:
     bool guard();
+    void pullSettings();  // DBSet, DtBDr, MdPyP from the settings subsystem
     void setFocus(int which);  // the window's focus; the grid counts as focused only when it has it
     bool askUser(const std::u16string& text, bool yesNo, bool defaultNo);
     void done();

@@ -222,7 +222,7 @@ void Database::prepare(const std::u16string& caption) {
         LMssg2 = head + u"データを変更";
     } else if (caption == u"長テキスト変更") {
         CmbSrch.clear();
-        m_.TxtM[0] = cur;
+        m_.tb.TxtM[0] = cur;
         m_.DTxt32Rc(cur);
         m_.ui.showDataText();
         LMssg2 = u"TxtBx のデータに変更";
@@ -355,8 +355,8 @@ void Database::DtBsVrRc() {
         if (fi < 0) { report(u"FldNSlct", -2, {}, u"DtBsVrRc"); return; }
         Value v;
         if (cap == u"長テキスト変更") {
-            m_.TFXAll = m_.joinedText();
-            v = Value::ofText(m_.TFXAll);
+            m_.tb.TFXAll = m_.joinedText();
+            v = Value::ofText(m_.tb.TFXAll);
         } else {
             if (isLongText(ChngFldTyp) && in.empty()) {
                 bool ok = askUser(u"文字列がない", false, false);

@@ -106,11 +106,11 @@ void Database::copyOut(int target) {
         m_.ui.setClipboardText(t);
         LMssg2 = u"表のデータをクリップボードにコピー" + std::u16string(t.empty() ? u" ( データはない )" : u"");
     } else if (target == 1) {
-        m_.TxtM[1] = t;
-        m_.TxtMName[1] = u"M1DB.TXT";
+        m_.tb.TxtM[1] = t;
+        m_.tb.TxtMName[1] = u"M1DB.TXT";
         LMssg2 = u"表のデータを TxtM1 にコピー  ( M1DB.TXT )" + std::u16string(t.empty() ? u"   ( データはない )" : u"");
     } else {
-        m_.TxtM[1] += u"\r\n" + t;
+        m_.tb.TxtM[1] += u"\r\n" + t;
         LMssg2 = u"TxtM1 に表のデータを追記";
     }
     shown();
@@ -124,7 +124,7 @@ void Database::pasteIn(bool fromClipboard) {
         done();
         return;
     }
-    std::u16string t = fromClipboard ? m_.ui.clipboardText() : m_.TxtM[1];
+    std::u16string t = fromClipboard ? m_.ui.clipboardText() : m_.tb.TxtM[1];
     std::u16string msg = fromClipboard ? u"クリップボードから 表にコピー" : u"TxtM1から 表にコピー";
     if (t.empty()) {
         LMssg2 = msg + u"  ( データはない )";

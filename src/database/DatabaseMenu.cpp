@@ -176,7 +176,7 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"GrdM1Add", [&]() { copyOut(2); }},
         {"M1ToGrd", [&]() { pasteIn(false); }},
         {"M1CSV", [&]() {
-             std::u16string& t = m_.TxtM[1];
+             std::u16string& t = m_.tb.TxtM[1];
              std::u16string o;
              for (size_t i = 0; i < t.size(); ++i) {
                  if (t[i] == u'\t') o += u',';
@@ -185,7 +185,7 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
              }
              t = o; LMssg2 = u"TxtM1 のデータを CSV型 に変更"; shown(); }},
         {"M1Grd", [&]() {
-             std::u16string& t = m_.TxtM[1];
+             std::u16string& t = m_.tb.TxtM[1];
              std::u16string o;
              for (size_t i = 0; i < t.size(); ++i) {
                  if (t[i] == u',') o += u'\t';

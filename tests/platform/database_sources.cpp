@@ -253,9 +253,9 @@ TEST_F(DbFixture, CopiesPastesCountsAndJoins) {
     EXPECT_EQ(run.ui.clipboardText(), u"apple,5\r\nit's,15");
     db->menu("GrdDtCpyNTr");
     db->menu("GrdM1");
-    EXPECT_EQ(run.m->TxtM[1], u"apple\t5\rit's\t15");
+    EXPECT_EQ(run.m->tb.TxtM[1], u"apple\t5\rit's\t15");
     // Pasting: Cancel leaves the file as it was.
-    run.m->TxtM[1] = u"pear\t7";
+    run.m->tb.TxtM[1] = u"pear\t7";
     db->gridClick(1, 2);
     db->menu("M1ToGrd");
     EXPECT_EQ(db->cell(1, 2), u"pear");
