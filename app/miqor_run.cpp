@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
+#include "DbPlugin.h"
 #include "PngPlugin.h"
 #endif
 
@@ -42,6 +44,10 @@ void usage() {
                  "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
+                 "  --do STEP       a user action, in order (repeatable): run, run-dll, menu NAME [ARG],\n"
+                 "                  key KEYS [ARG], type TEXT, caret R,C[:R2,C2], enter, esc; with --do the\n"
+                 "                  program runs only at a run step\n"
+                 "  --answer A      yes|no|ok|cancel: the next message box (repeatable; none left: No/Cancel)\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
@@ -100,7 +106,8 @@ std::string hex6(Color c) {
 int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
     bool json = false, saveIni = false;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, dos;
+    std::deque<std::string> answers;
     double maxSteps = 1e300;
     std::string helpAt, helpWord;
     bool helpMode = false;
@@ -122,6 +129,14 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
             sets.push_back(v);
+        } else if (a == "--do") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            dos.push_back(v);
+        } else if (a == "--answer") {
+            std::string v;
+            if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) { usage(); return 2; }
+            answers.push_back(v);
         } else if (a == "--save-ini") {
             saveIni = true;
         } else if (a == "--max-steps") {
@@ -250,9 +265,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    runner.start(dll);
-    // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(dll);
+    auto runOnce = [&](bool d) {
+        runner.start(d);
+        // Halts are released at once, as a second start would.
+        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(d);
+    };
+    if (dos.empty()) runOnce(dll);
+#ifdef MIQOR_HAVE_QT
+    DbModule dbModule;
+    if (!dos.empty() && !dbModule.load(m, argc, argv, std::vector<std::string>(answers.begin(), answers.end()), err)) {
+        std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+        return 2;
+    }
+#endif
+    for (const std::string& st : dos) {
+        size_t sp = st.find(' ');
+        std::string verb = st.substr(0, sp), rest = sp == std::string::npos ? "" : st.substr(sp + 1);
+        if (verb == "run" || verb == "run-dll") {
+            if (verb == "run-dll" && !runner.hasDll(err)) {
+                std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+                return 2;
+            }
+            runOnce(verb == "run-dll");
+            continue;
+        }
+        int r = 1;
+#ifdef MIQOR_HAVE_QT
+        r = dbModule.step(verb, rest);
+#endif
+        if (r != 0) {
+            std::fprintf(stderr, "miqor-run: unknown step: %s\n", st.c_str());
+            return 2;
+        }
+    }
 
     bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
@@ -272,6 +317,7 @@ int main(int argc, char** argv) {
         o += ",\"IntX\":" + std::to_string(m.IntX());
         o += ",\"X_text\":" + jsonStr(u8(numText16(m.X())));
         o += ",\"X_ext\":" + (dll ? jsonStr(runner.extX()) : std::string("null"));
+        o += ",\"Lbl1\":" + jsonStr(u8(ui.caption(LblId::L1)));
         o += ",\"Lbl2\":" + jsonStr(u8(ui.caption(LblId::L2)));
         o += ",\"Lbl3\":" + jsonStr(u8(ui.caption(LblId::L3)));
         o += ",\"Lbl4\":" + jsonStr(u8(ui.caption(LblId::L4)));
@@ -309,6 +355,7 @@ int main(int argc, char** argv) {
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
         m.subs.json(o);
+        if (dos.empty()) o += ",\"database\":null";
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
     } else {

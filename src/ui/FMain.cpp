@@ -107,6 +107,7 @@ FMain::FMain() {
     buildTextUi();
     buildGraphUi();
     buildDllUi();
+    buildDbUi();
     helpMediaUi_ = new HelpMediaUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);

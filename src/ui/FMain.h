@@ -75,6 +75,7 @@ protected:
     bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
     void buildDllUi();    // FMainDll.cpp: native engine start
+    void buildDbUi();     // FMainDb.cpp: the database window
     void ClcStDll();      // F12
 
 private:
