@@ -24,8 +24,12 @@
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
+#include <chrono>
+
 #include "DbPlugin.h"
 #include "PngPlugin.h"
+#include "SerialPlugin.h"
+#include "comm/Comm.h"
 #endif
 
 using namespace miqor;
@@ -49,9 +53,15 @@ void usage() {
                  "                  program runs only at a run step\n"
                  "  --answer A      yes|no|ok|cancel: the next message box (repeatable; none left: No/Cancel)\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
+                 "                  serial line and for the line to drain after the run\n"
+                 "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
+                 "  --answer-open FILE  answer the next open-file dialog of the run (repeatable;\n"
+                 "                  none left = cancelled)\n"
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
-                 "  --help-word WORD          the same with WORD selected\n");
+                 "  --help-word WORD          the same with WORD selected\n"
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -109,6 +119,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets, dos;
     std::deque<std::string> answers;
     double maxSteps = 1e300;
+    double waitS = 10;
+    std::vector<std::string> cipherInputs, answerOpen;
     std::string helpAt, helpWord;
     bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
@@ -145,6 +157,20 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--wait") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            char* end = nullptr;
+            waitS = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(waitS >= 0)) { usage(); return 2; }
+        } else if (a == "--cipher-input") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            cipherInputs.push_back(v);
+        } else if (a == "--answer-open") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            answerOpen.push_back(v);
         } else if (a == "--help-at") {
             if (!need(helpAt)) { usage(); return 2; }
             helpMode = true;
@@ -228,6 +254,30 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+#ifdef MIQOR_HAVE_QT
+    // The serial line: no Qt application until the port first opens.
+    int qargc = 1;
+    LazySerial port(qargc, argv);
+    for (auto& f : answerOpen) port.answers.push_back(f);
+    Comm comm(m, port, port);
+    port.ticks = [&comm](int which) {
+        if (which == 1) comm.Timer1Tick();
+        else comm.Timer2Tick();
+    };
+    m.subs.add(&comm);
+    comm.reloadSettings(m);
+    for (auto& t : cipherInputs) comm.cipherInput(u16(t));
+    auto clockS = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+#else
+    if (!cipherInputs.empty() || !answerOpen.empty()) {
+        std::fprintf(stderr, "miqor-run: this build has no serial line\n");
+        return 2;
+    }
+    (void)waitS;
+#endif
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
@@ -267,8 +317,25 @@ int main(int argc, char** argv) {
     }
     auto runOnce = [&](bool d) {
         runner.start(d);
-        // Halts are released at once, as a second start would.
-        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(d);
+        // Halts are released at once, as a second start would; a halt with the
+        // line on waits (timers running) until the line releases it.
+        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) {
+#ifdef MIQOR_HAVE_QT
+            if (comm.CmcON && port.loaded()) {
+                double t0 = clockS();
+                while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0 && comm.CmcON) {
+                    port.processEvents(5);
+                    if (clockS() - t0 > waitS) {
+                        comm.timedOut = true;
+                        m.stopKey();
+                        break;
+                    }
+                }
+                continue;
+            }
+#endif
+            runner.start(d);
+        }
     };
     if (dos.empty()) runOnce(dll);
 #ifdef MIQOR_HAVE_QT
@@ -298,6 +365,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+#ifdef MIQOR_HAVE_QT
+    // What was written leaves before the port closes.
+    if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
+#endif
 
     bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
@@ -353,7 +424,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.tb.TxtM[static_cast<size_t>(i)]));
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
-             jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+             jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
         m.subs.json(o);
         if (dos.empty()) o += ",\"database\":null";
         o += "}\n";
@@ -374,5 +445,9 @@ int main(int argc, char** argv) {
             std::fwrite(r.data(), 1, r.size(), stderr);
         }
     }
+#ifdef MIQOR_HAVE_QT
+    comm.shutdown(m);
+    m.subs.remove(&comm);
+#endif
     return failed ? 1 : 0;
 }

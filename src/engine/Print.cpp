@@ -118,7 +118,7 @@ void Machine::PrntChShw() {
     cv.setPrintScale();
     cv.currentX = 40 * col;
     cv.currentY = 20 * row;
-    cv.foreColor = colorOf(GrfReg[0]);
+    cv.foreColor = colorOf(GrfReg[qor::kGrfColour]);
     if (PgCh == u';') {
         // The rest of the line, up to a CR followed by an LF.
         Long p = PgPt + 1;
@@ -165,7 +165,7 @@ void Machine::PrntJ() {
     cv.setScaleRect(r.left, r.top, r.width, r.height);
     cv.currentX = GrfReg[1];
     cv.currentY = -GrfReg[2];
-    cv.foreColor = colorOf(GrfReg[0]);
+    cv.foreColor = colorOf(GrfReg[qor::kGrfColour]);
     const double x = X();
     if (!(x >= 0 && x <= 22000)) {
         Err(ek::JEr, u"PJ", u"PrntJ");

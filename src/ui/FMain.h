@@ -19,6 +19,7 @@ class NativeHost;
 class GraphUi;
 class TextUi;
 class HelpMediaUi;
+class CommUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -88,6 +89,7 @@ private:
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
+    CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX

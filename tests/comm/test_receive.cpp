@@ -232,3 +232,24 @@ TEST_F(Rcv, StopResumeAndRecordNow) {
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(lbl(LblId::L2), "RS-232C 終了");
 }
+
+#include "settings/Settings.h"
+
+TEST_F(Rcv, SettingsComeFromTheSettingsSubsystem) {
+    Settings s(m(), "", u"/tmp");
+    m().subs.add(&s);
+    s.setText(u"CmCnt", u"J5,1000,0,0,T,BF,100,N,E");
+    m().subs.settingChanged(m(), u"CmCnt");
+    EXPECT_EQ(c->cnt.rcvRc, u"J5");
+    c->CmmcStrt(0);
+    receive({"via settings\x1a"});
+    EXPECT_EQ(u8(m().MemJ[5]), "via settings");
+    // The cipher input's field ⑥ goes back to the current copy.
+    c->cipherInput(u"B1");
+    EXPECT_EQ(u8(s.text(u"CmCnt")), "J5,1000,0,0,T,B1,100,N,E");
+    // The RS-232C initialisation brings the initial copies back.
+    c->INICmmc();
+    EXPECT_EQ(u8(s.text(u"CmCnt")), "d,1000,0,0,T,BF,100,N,E");
+    EXPECT_EQ(u8(c->CmCnt), "d,1000,0,0,T,BF,100,N,E");
+    m().subs.remove(&s);
+}
