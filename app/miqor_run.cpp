@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "RunnerEngine.h"
@@ -17,6 +18,8 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "files/Files.h"
+#include "files/HeadlessDesktop.h"
 #include "help/Help.h"
 #include "media/Media.h"
 #include "memory/Codec.h"
@@ -46,13 +49,17 @@ void usage() {
                  "  --json          print the final state as one JSON object\n"
                  "  --png FILE      save the graph area as a PNG file at the end\n"
                  "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
-                 "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
+                 "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
+                 "                  File<n> are recent entries, in the order given\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --do STEP       a user action, in order (repeatable): run, run-dll, menu NAME [ARG],\n"
                  "                  key KEYS [ARG], type TEXT, caret R,C[:R2,C2], enter, esc; with --do the\n"
                  "                  program runs only at a run step\n"
                  "  --answer A      yes|no|ok|cancel: the next message box (repeatable; none left: No/Cancel)\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --max-steps N   stop the run after exactly N steps (a positive integer), as the\n"
+                 "                  stop key would; both engines stop at the same step\n"
+                 "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
+                 "                  (instead of FILE); a failed open runs nothing and exits 1\n"
                  "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
                  "                  serial line and for the line to drain after the run\n"
                  "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
@@ -61,7 +68,9 @@ void usage() {
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
                  "  --help-word WORD          the same with WORD selected\n"
-                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
+                 "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
+                 "settings-file errors, 3 stopped by --max-steps (\"stopped after N steps\" on standard error)\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -118,6 +127,7 @@ int main(int argc, char** argv) {
     bool json = false, saveIni = false;
     std::vector<std::string> sets, dos;
     std::deque<std::string> answers;
+    std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
     std::vector<std::string> cipherInputs, answerOpen;
@@ -149,14 +159,21 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) { usage(); return 2; }
             answers.push_back(v);
+        } else if (a == "--open-text") {
+            if (!need(openText)) { usage(); return 2; }
         } else if (a == "--save-ini") {
             saveIni = true;
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
-            char* end = nullptr;
-            maxSteps = std::strtod(v.c_str(), &end);
-            if (!end || *end || maxSteps < 0) { usage(); return 2; }
+            // A positive integer: digits only (no sign, no nan, no exponent).
+            bool digits = !v.empty() && v.size() <= 15 && v.find_first_not_of("0123456789") == std::string::npos;
+            maxSteps = digits ? std::strtod(v.c_str(), nullptr) : 0;
+            if (maxSteps < 1) {
+                std::fprintf(stderr, "miqor-run: --max-steps wants a positive integer, not \"%s\"\n", v.c_str());
+                usage();
+                return 2;
+            }
         } else if (a == "--wait") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -196,17 +213,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (helpMode && !helpWord.empty()) file = "-";  // no text needed
-    if (file.empty() || (saveIni && ini.empty())) {
+    if (file.empty() == openText.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
     std::string bytes, err;
-    if (!(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
+    if (!file.empty() && !(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
     std::u16string text;
-    if (auto d = decodeTextFile(bytes)) {
+    if (file.empty()) {
+        // --open-text: the File menu's open reads it
+    } else if (auto d = decodeTextFile(bytes)) {
         text = std::move(*d);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
@@ -239,6 +258,9 @@ int main(int argc, char** argv) {
 
     Machine m(ui, *canvas);
     RunnerEngine runner(m);
+    HeadlessDesktop desktop;
+    Files files(m, desktop);
+    m.subs.add(&files);
     if (!ini.empty()) {
         std::string e;
         if (!runner.loadIni(ini, e)) {
@@ -253,6 +275,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "miqor-run: --set %s: %s\n", kv.c_str(), e.c_str());
             return 2;
         }
+    }
+    // Relative names from programs resolve against DtFDr, else the current folder.
+    std::u16string cwd;
+    if (char b[4096]; ::getcwd(b, sizeof b)) cwd = u16(b);
+    files.useSettings([&runner](const std::u16string& k) { return runner.settings().text(k); }, cwd);
+    runner.settings().recentFiles = [&files] { return files.recent.captions(); };
+    if (std::u16string msg; !files.loadRecentValues(runner.settings().files, msg)) {
+        std::fprintf(stderr, "miqor-run: [File]: %s\n", u8(msg).c_str());
+        return 2;
     }
 #ifdef MIQOR_HAVE_QT
     // The serial line: no Qt application until the port first opens.
@@ -307,7 +338,9 @@ int main(int argc, char** argv) {
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.err.reportPrints.clear();
-    ui.setMainText(text);
+    bool opened = true;
+    if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
+    else ui.setMainText(text);
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -337,7 +370,7 @@ int main(int argc, char** argv) {
             runner.start(d);
         }
     };
-    if (dos.empty()) runOnce(dll);
+    if (dos.empty() && opened) runOnce(dll);
 #ifdef MIQOR_HAVE_QT
     DbModule dbModule;
     if (!dos.empty() && !dbModule.load(m, argc, argv, std::vector<std::string>(answers.begin(), answers.end()), err)) {
@@ -370,7 +403,9 @@ int main(int argc, char** argv) {
     if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
 #endif
 
-    bool failed = m.AbortCd == kAbortReported;
+    bool failed = m.AbortCd == kAbortReported || !opened;
+    // The step limit stopped the run: the only stop a headless run has.
+    const bool cutOff = !failed && maxSteps < 1e300 && ui.caption(LblId::L3).rfind(u"PgOFF", 0) == 0;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;
@@ -449,5 +484,6 @@ int main(int argc, char** argv) {
     comm.shutdown(m);
     m.subs.remove(&comm);
 #endif
-    return failed ? 1 : 0;
+    if (cutOff) std::fprintf(stderr, "stopped after %.0f steps\n", maxSteps);
+    return failed ? 1 : cutOff ? 3 : 0;
 }

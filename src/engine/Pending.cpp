@@ -5,11 +5,7 @@
 
 namespace miqor {
 
-void Machine::CntrlTr() { unknownChar(); }
 void Machine::TimerTr() {
-    if (!subs.command(*this, PgCh)) unknownChar();
-}
-void Machine::RecTr() {
     if (!subs.command(*this, PgCh)) unknownChar();
 }
 void Machine::TmpSetTr() {

@@ -53,6 +53,9 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    // The menu bar's menu with this object name, made with the caption when
+    // there is none yet.
+    QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;
