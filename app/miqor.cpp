@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
             std::u16string text;
             if (auto d = miqor::decodeCp932(bytes)) text = *d;
             else if (miqor::isValidUtf8(bytes)) text = miqor::u16(bytes);
-            w.setMainText(miqor::lfToCrLf(text));
+            // Shown as a new text: page 1, caret at the start.
+            w.machine().TFXAll = miqor::lfToCrLf(text);
+            w.machine().Txt32K01Rc();
+            w.setCaret(0);
         }
     }
     w.show();

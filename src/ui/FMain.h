@@ -12,12 +12,14 @@
 #include "ui/GraphView.h"
 
 class QAction;
+class QHBoxLayout;
 
 namespace miqor {
 
 class NativeHost;
 class GraphUi;
 class TextUi;
+class EditUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -51,6 +53,7 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    EditUi* editUi() const { return editUi_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
@@ -70,6 +73,7 @@ protected:
     void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
     bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
+    void buildEditUi();   // EditUi.cpp: cursor display, moves, records, search window
     void buildDllUi();    // FMainDll.cpp: native engine start
     void ClcStDll();      // F12
 
@@ -83,6 +87,9 @@ private:
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    friend class EditUi;
+    EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)
+    QHBoxLayout* labelRow_ = nullptr;
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;
