@@ -126,7 +126,8 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         l->setFrameShadow(QFrame::Sunken);
         l->setMinimumWidth(old->minimumWidth());
         w_.labelRow_->replaceWidget(old, l);
-        w_.labelRow_->setStretchFactor(l, id == LblId::L1 ? 1 : 4);
+        w_.labelRow_->setStretchFactor(l, id == LblId::L1 ? 3 : 4);
+        if (id == LblId::L1) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("9999999[字]  99999[行]  999[列]  99/99[P]")));
         w_.labels_[id] = l;
         old->deleteLater();
     }

@@ -238,6 +238,17 @@ bool FSrch::eventFilter(QObject* obj, QEvent* ev) {
             if ((inReplace || inFind) && key(static_cast<QKeyEvent*>(ev), inReplace)) return true;
             break;
         }
+        case QEvent::ShortcutOverride: {
+            // The window's own keys come before the main window's shortcuts.
+            KeyChord c;
+            auto* k = static_cast<QKeyEvent*>(ev);
+            if (chordOf(k, c) && (c.alt || c.ctrl || c.key.size() > 1) &&
+                !(c.key.size() == 1 && c.key[0] >= u'0' && c.key[0] <= u'9')) {
+                ev->accept();
+                return true;
+            }
+            break;
+        }
         case QEvent::Enter: hint(obj); break;
         case QEvent::FocusIn:
             if (obj == CmbRplc->lineEdit()) LMsg2->setText(QStringLiteral(" Enter ⇒ 検索Box⇔置換Box"));
