@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <optional>
 
 #include "engine/NumText.h"
 #include "memory/Codec.h"
+#include "memory/FileIO.h"
 #include "ui/Desktop.h"
 #include "ui/FMain.h"
 
@@ -18,16 +20,20 @@ int main(int argc, char** argv) {
     miqor::FMain w;
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
-        QFile file(args.at(1));
-        if (file.open(QIODevice::ReadOnly)) {
-            std::string bytes = file.readAll().toStdString();
-            std::u16string text;
-            if (auto d = miqor::decodeCp932(bytes)) text = *d;
-            else if (miqor::isValidUtf8(bytes)) text = miqor::u16(bytes);
+        // The same reader and decoding rule as every other load.
+        std::string bytes;
+        const QByteArray path = QFile::encodeName(args.at(1));
+        miqor::FileResult r = miqor::readWholeFile(path.toStdString(), bytes);
+        std::optional<std::u16string> text;
+        if (r) text = miqor::decodeTextFile(bytes);
+        if (text) {
             // Shown as a new text: page 1, caret at the start.
-            w.machine().TFXAll = miqor::lfToCrLf(text);
+            w.machine().TFXAll = miqor::lfToCrLf(*text);
             w.machine().Txt32K01Rc();
             w.setCaret(0);
+        } else {
+            w.setCaption(miqor::LblId::L2, r ? u"標準のテキストファイルでない" : u"ファイルが見つからない");
+            w.setCaption(miqor::LblId::L4, miqor::u16(path.toStdString()));
         }
     }
     w.show();

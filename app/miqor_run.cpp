@@ -1,5 +1,6 @@
 // miqor-run: runs a program text headless and prints what the graph area
 // printed, or the final machine state as JSON.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,9 +17,10 @@
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
 #include "memory/Codec.h"
+#include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
-#include "platform/PngCanvas.h"
+#include "PngPlugin.h"
 #endif
 
 using namespace miqor;
@@ -28,7 +30,9 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: miqor-run [options] FILE\n"
-                 "  FILE            program text file, \"-\" = standard input (UTF-8 or CP932)\n"
+                 "  FILE            program text file, \"-\" = standard input: UTF-8 or CP932\n"
+                 "                  (a byte-order mark is dropped), a regular file of at most\n"
+                 "                  128 MiB\n"
                  "  --engine vb|dll run with the built-in interpreter (vb, default) or the native engine\n"
                  "  --json          print the final state as one JSON object\n"
                  "  --png FILE      save the graph area as a PNG file at the end\n"
@@ -38,24 +42,23 @@ void usage() {
                  "  --max-steps N   stop the run after N steps, as the stop key would\n");
 }
 
+// Program files are regular files of at most kMaxLoadBytes; standard input
+// is read to its end with every read checked.
 bool readAll(const std::string& path, std::string& out, std::string& err) {
-    if (path == "-") {
-        std::ostringstream ss;
-        ss << std::cin.rdbuf();
-        out = ss.str();
-        return true;
+    FileResult r = path == "-" ? readWholeFd(0, out) : readWholeFile(path, out);
+    if (r) return true;
+    std::string name = path == "-" ? std::string("standard input") : path;
+    switch (r.err) {
+        case FileErr::TooLarge:
+            err = name + " is larger than " + std::to_string(kMaxLoadBytes) + " bytes";
+            break;
+        case FileErr::NoMemory: err = "not enough memory to read " + name; break;
+        default:
+            err = "cannot open " + name + ": " +
+                  (r.sysErr == EISDIR ? std::string("is a folder") : r.message);
+            break;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        err = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (f.bad()) {
-        err = "cannot read " + path;
-        return false;
-    }
-    return true;
+    return false;
 }
 
 std::string memObj(const double* a, size_t n) {
@@ -143,10 +146,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::u16string text;
-    if (isValidUtf8(bytes)) {
-        text = u16(bytes);
-    } else if (auto d = decodeCp932(bytes)) {
-        text = *d;
+    if (auto d = decodeTextFile(bytes)) {
+        text = std::move(*d);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
         return 2;
@@ -156,10 +157,14 @@ int main(int argc, char** argv) {
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
 #ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PngSupport> pngSupport;
+    PngModule pngModule;
     if (!png.empty()) {
-        pngSupport = std::make_unique<PngSupport>(argc, argv);
-        canvas = pngSupport->makeCanvas();
+        std::string e;
+        if (!pngModule.load(argc, argv, e)) {
+            std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            return 2;
+        }
+        canvas = pngModule.makeCanvas();
     }
 #else
     if (!png.empty()) {

@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
  googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libmpfr-dev libgmp-dev
- python3 lua5.4 dc xvfb xauth qt6-translations-l10n
+ python3 lua5.4 dc hyperfine valgrind xvfb xauth qt6-translations-l10n
  qt6-serialport-dev socat dpkg-dev"
 missing=""
 for p in $PKGS; do

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Times the native engine (miqor-run --engine dll) beside the built-in
-# engine, Python 3, Lua 5.4, GNU dc and the same algorithm in C with long
-# double (-O2) on loop workloads; prints medians, ratios and steps per
-# second. Usage: bench/native/compare.sh [build-dir] (default: build)
-#   RUNS=5      runs per measurement (median)
-#   SKIP_DC=1   leave dc out (it takes tens of seconds)
+# engine, Python 3, Lua 5.4 and the same algorithm in C with long double
+# (-O2), whole processes, and prints medians, ratios and their geometric
+# means, the start-up time and, with INSNS=1, the instructions per command.
+#
+#   bench/native/compare.sh [build-dir]      (default: build)
+#
+#   RUNS=5     runs per measurement (median); hyperfine when installed
+#   ONLY="count fib"  a subset of the workloads
+#   INSNS=1    instructions per command of both engines (callgrind, slow)
+#
+# Workloads: count (a counting loop that sums), sieve (primes over M
+# memories), sinsqrt (sine and square root), fib (recursive calls), and
+# nested, calls, callsq (nested loops, a loop of calls with a sine, a loop of
+# calls with plain arithmetic).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,17 +21,18 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 run=$build/bin/miqor-run
 RUNS=${RUNS:-5}
+# The interpreter itself, not a version manager's shim script in front of it.
+python=${PYTHON:-$(command -v /usr/bin/python3 || command -v python3)}
 [[ -x $run ]] || { echo "no $run: build miqor-run and qor first" >&2; exit 2; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 lang=$root/bench/lang
+all="count sieve sinsqrt fib nested calls callsq"
+goal="count sieve sinsqrt fib"
+work=${ONLY:-$all}
 
-# ---------------------------------------------------------------------------
-# Workloads. count, nested and calls are the language benchmark's programs
-# (bench/lang); callsq is a loop of calls with plain arithmetic, which dc
-# can run too (dc has no sine).
-for w in count nested calls; do
+for w in count sieve sinsqrt fib nested calls; do
   for ext in q py lua; do
     [[ -f $lang/$w.$ext ]] || { echo "missing $lang/$w.$ext" >&2; exit 2; }
     cp "$lang/$w.$ext" "$tmp/$w.$ext"
@@ -57,11 +67,6 @@ end
 print(string.format("%.15g", s))
 EOF
 
-# dc: the same loops as tail-recursive macros; arrays for the M cells.
-echo '0sn 0ss [ln1+dsnls+ssln10000000>L]sL lLx lsp' > "$tmp/count.dc"
-echo '0si [li1+si 100sk [lk1+sklk;mli+lk:mlk1100>K]sK lKx li1000>I]sI lIx 1100;mp' > "$tmp/nested.dc"
-echo '0si 0ss [li2*1+]sF [li1+si lFx ls+ss li1000000>L]sL lLx lsp' > "$tmp/callsq.dc"
-
 # C with long double, the engine's number format.
 cat > "$tmp/loops.c" <<'EOF'
 #include <math.h>
@@ -78,6 +83,15 @@ static void sub(void) {
     m[m[2]] += m[1];
   }
 }
+static long double total;
+static void fib(int n) {
+  if (n < 2) {
+    total += n;
+    return;
+  }
+  fib(n - 1);
+  fib(n - 2);
+}
 
 int main(int argc, char** argv) {
   const char* w = argc > 1 ? argv[1] : "count";
@@ -89,6 +103,26 @@ int main(int argc, char** argv) {
   } else if (!strcmp(w, "nested")) {
     while (m[1] != 1000) { m[1] += 1; sub(); }
     sink = m[1100];
+  } else if (!strcmp(w, "sieve")) {
+    int count = 0;
+    for (int r = 0; r < 20; ++r) {
+      count = 0;
+      for (int i = 2; i <= 20000; ++i) m[i] = 0;
+      for (int i = 2; i <= 20000; ++i) {
+        if (m[i] == 0) {
+          ++count;
+          for (int j = i * i; j <= 20000; j += i) m[j] = 1;
+        }
+      }
+    }
+    sink = count;
+  } else if (!strcmp(w, "sinsqrt")) {
+    long double s = 0, i = 0;
+    while (i != 1000000) { i += 1; s += sinl(sqrtl(i)); }
+    sink = s;
+  } else if (!strcmp(w, "fib")) {
+    fib(27);
+    sink = total;
   } else if (!strcmp(w, "calls")) {
     long double s = 0, i = 0;
     while (i != 1000000) { i += 1; s += term(i); }
@@ -103,10 +137,17 @@ int main(int argc, char** argv) {
 }
 EOF
 cc -O2 -o "$tmp/loops" "$tmp/loops.c" -lm
+printf '1\n' > "$tmp/one.q"
+printf 'print(1)\n' > "$tmp/one.lua"
 
 # ---------------------------------------------------------------------------
-# Median wall time of a command in seconds.
+# Median wall time of a command in seconds (hyperfine when installed).
 median() {
+  if command -v hyperfine > /dev/null; then
+    hyperfine -N --style none --warmup 1 --runs "$RUNS" --export-json "$tmp/h.json" -- "$*" > /dev/null 2>&1
+    python3 -c 'import json,sys; print("%.4f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$tmp/h.json"
+    return
+  fi
   local times=() t0 t1
   for ((r = 0; r < RUNS; ++r)); do
     t0=$(date +%s.%N)
@@ -118,43 +159,55 @@ median() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
-# Steps of a run: {"vb":..., "dll":...} from the runner's JSON.
+# Steps of a run from the runner's JSON.
 steps() {
   "$run" --engine "$1" --json "$2" | python3 -c 'import json,sys; s=json.load(sys.stdin)["steps"]; print(int(s["vb"] + s["dll"]))'
 }
 
-# Step period for the runner: a temporary setting at the top of the text,
-# when this build has it.
-otcnt_ok=0
-if printf '100000#OtCnt 1' | "$run" --engine dll - > /dev/null 2>&1; then otcnt_ok=1; fi
+# Instructions per command: callgrind counts the instructions of the whole
+# process; a one-command run is subtracted (start-up and the end).
+insns() {
+  local e=$1 f=$2 base total n
+  base=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$run" --engine "$e" "$tmp/one.q" 2>&1 >/dev/null |
+    awk '/Collected/ {print $NF}')
+  total=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$run" --engine "$e" "$f" 2>&1 >/dev/null |
+    awk '/Collected/ {print $NF}')
+  n=$(steps "$e" "$f")
+  awk -v t="$total" -v b="$base" -v n="$n" 'BEGIN { printf "%.1f", (t - b) / n }'
+}
 
-printf '%-7s %9s %9s %9s %9s %9s %9s | %7s %7s %7s %7s %7s\n' workload dll vb python3 lua5.4 dc C \
-  'py/dll' 'lua/dll' 'dc/dll' 'C/dll' 'vb/dll'
+printf '%-8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n' workload dll vb python3 lua5.4 C \
+  'dll/lua' 'vb/lua' 'py/dll' 'py/vb' 'dll/C'
 declare -A T
-for w in count nested calls callsq; do
+declare -a GL GV GC
+for w in $work; do
   T[dll]=$(median "$run" --engine dll "$tmp/$w.q")
   T[vb]=$(median "$run" --engine vb "$tmp/$w.q")
-  T[py]=$(median python3 "$tmp/$w.py")
+  T[py]=$(median "$python" "$tmp/$w.py")
   T[lua]=$(median lua5.4 "$tmp/$w.lua")
-  if [[ -f $tmp/$w.dc && -z ${SKIP_DC:-} ]]; then T[dc]=$(RUNS=$(( RUNS < 3 ? RUNS : 3 )) median dc "$tmp/$w.dc"); else T[dc]=0; fi
   T[c]=$(median "$tmp/loops" "$w")
-  printf '%-7s %9s %9s %9s %9s %9s %9s | %7s %7s %7s %7s %7s\n' "$w" "${T[dll]}" "${T[vb]}" "${T[py]}" "${T[lua]}" \
-    "$( [[ ${T[dc]} == 0 ]] && echo n/a || echo "${T[dc]}")" "${T[c]}" \
-    "$(ratio "${T[py]}" "${T[dll]}")" "$(ratio "${T[lua]}" "${T[dll]}")" \
-    "$( [[ ${T[dc]} == 0 ]] && echo n/a || ratio "${T[dc]}" "${T[dll]}")" \
-    "$(ratio "${T[c]}" "${T[dll]}")" "$(ratio "${T[vb]}" "${T[dll]}")"
+  printf '%-8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n' "$w" "${T[dll]}" "${T[vb]}" "${T[py]}" "${T[lua]}" \
+    "${T[c]}" "$(ratio "${T[dll]}" "${T[lua]}")" "$(ratio "${T[vb]}" "${T[lua]}")" \
+    "$(ratio "${T[py]}" "${T[dll]}")" "$(ratio "${T[py]}" "${T[vb]}")" "$(ratio "${T[dll]}" "${T[c]}")"
+  if [[ " $goal " == *" $w "* ]]; then
+    GL+=("$(ratio "${T[dll]}" "${T[lua]}")")
+    GV+=("$(ratio "${T[vb]}" "${T[lua]}")")
+    GC+=("$(ratio "${T[dll]}" "${T[c]}")")
+  fi
   sd=$(steps dll "$tmp/$w.q"); sv=$(steps vb "$tmp/$w.q")
-  printf '        steps/s: dll %.3g (%s steps)   vb %.3g (%s steps)\n' \
+  printf '         steps/s: dll %.3g (%s steps)   vb %.3g (%s steps)\n' \
     "$(awk -v s="$sd" -v t="${T[dll]}" 'BEGIN{print s/t}')" "$sd" \
     "$(awk -v s="$sv" -v t="${T[vb]}" 'BEGIN{print s/t}')" "$sv"
-  if ((otcnt_ok)); then
-    for p in 500 100000; do
-      { printf '%s#OtCnt ' "$p"; cat "$tmp/$w.q"; } > "$tmp/$w.$p.q"
-    done
-    t5=$(median "$run" --engine dll "$tmp/$w.500.q")
-    t1=$(median "$run" --engine dll "$tmp/$w.100000.q")
-    printf '        OtCnt 500: %ss   OtCnt 100000: %ss   (500/100000 = %s)\n' "$t5" "$t1" "$(ratio "$t5" "$t1")"
+  if [[ -n ${INSNS:-} ]]; then
+    printf '         instructions per command: dll %s   vb %s\n' "$(insns dll "$tmp/$w.q")" "$(insns vb "$tmp/$w.q")"
   fi
 done
-((otcnt_ok)) || echo "(this build has no #OtCnt; the step period is measured by bench_nativehost)"
-echo "ratios above 1: the native engine is that many times faster"
+geo() { printf '%s\n' "$@" | awk '{s += log($1); n++} END { if (n) printf "%.2f", exp(s / n); else printf "-" }'; }
+if ((${#GL[@]})); then
+  printf 'geometric mean over %s: dll/lua %s   vb/lua %s   dll/C %s\n' "$goal" "$(geo "${GL[@]}")" \
+    "$(geo "${GV[@]}")" "$(geo "${GC[@]}")"
+fi
+su=$(median "$run" "$tmp/one.q"); sd=$(median "$run" --engine dll "$tmp/one.q"); sl=$(median lua5.4 "$tmp/one.lua")
+printf 'start-up (one command): vb %ss   dll %ss   lua5.4 %ss   (%s shared libraries)\n' "$su" "$sd" "$sl" \
+  "$(ldd "$run" | wc -l)"
+echo "dll/lua, vb/lua, dll/C below 1 and py/dll, py/vb above 1: the engine is faster"

@@ -321,6 +321,11 @@ void Comm::CmmcStrt(int mode) {
 
 void Comm::CmmcOff() {
     host_.setTimer1(false, 0);
+    host_.setTimer2(false, 0);
+    CmcHLTOff = 0;
+    resetRcv();
+    rcvPending_.clear();
+    CmcRcvSw = 0;
     if (port_.isOpen()) {
         port_.setThresholds(0, 0);
         port_.discardOutput();

@@ -89,7 +89,7 @@ void Comm::CmmcRcvSt() {
 void Comm::Timer1Tick() {
     if (CmcPollMd == 4) {
         CmmcRcvInpt(false);
-        if (CmcRcvSw == 2) {
+        if (CmcRcvSw == 2 || CmcRcvSw == 20) {
             CmmcRcvOff();
         } else if (CmcRcvHLTOffSw == 1 && host_.now() >= CmcRcvHLTOffTm && CmcRcvSw == 0) {
             CmcRcvHLTOffSw = 10;
@@ -134,7 +134,7 @@ void Comm::handlePiece(std::string piece, bool forced) {
         if (piece.empty()) return;
         TCmc_RcvPgSt = host_.now();
         rcvHead_ = piece;
-        if (rcvHead_.size() <= 9 && !forced) {
+        if (rcvHead_.size() <= 9 && !forced && rcvHead_.find(kEod) == std::string::npos) {
             CmcRcvDtSrt = u"N";
             CmcDtRcvStChr = u"N";
             showPiece(wide(piece));

@@ -44,7 +44,7 @@ void Comm::sendWrite(const std::string& bytes) {
     writeBytes(bytes);
     // Never more than the send buffer waits in our queues.
     for (int i = 0; i < 100000 && port_.isOpen() && port_.outCount() > static_cast<size_t>(set.outSize); ++i)
-        port_.drain(20);
+        port_.drain(20, false);
 }
 
 void Comm::sendEnd(bool ok) {

@@ -57,8 +57,9 @@ public:
     virtual void write(const std::string& bytes) = 0;
     virtual void discardOutput() = 0;
     // Waits (serving the user interface) until the written bytes have left
-    // our buffers, at most `ms`. True when they have.
-    virtual bool drain(int ms) = 0;
+    // our buffers, and with `driver` the driver's queue too, at most `ms`.
+    // True when they have.
+    virtual bool drain(int ms, bool driver = true) = 0;
     virtual void setThresholds(int rx, int tx) { (void)rx; (void)tx; }
 
     // Error events (1001 and up) and modem-line changes (3, 4, 5) found by

@@ -275,6 +275,13 @@ bool fileError(Machine& m, const FileResult& r, const char16_t* proc) {
         case FileErr::Unencodable:
             m.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", proc);
             break;
+        case FileErr::TooLarge:  // reported as memory running out (error 7)
+            m.PlatErr(7, u"メモリが不足しています (ファイルが " + numText16(static_cast<double>(kMaxLoadBytes)) +
+                             u" バイトを超える)", proc);
+            break;
+        case FileErr::NoMemory:
+            m.PlatErr(7, u"メモリが不足しています", proc);
+            break;
         default:
             m.PlatErr(57, u16(r.message), proc);
             break;

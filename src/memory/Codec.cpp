@@ -88,6 +88,42 @@ bool isValidUtf8(const std::string& s) {
     return true;
 }
 
+std::u16string utf8To16(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < len && i + static_cast<size_t>(k) < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+        i += static_cast<size_t>(len);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::optional<std::u16string> decodeTextFile(const std::string& bytes) {
+    const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string rest = bom ? bytes.substr(3) : std::string();
+    const std::string& b = bom ? rest : bytes;
+    bool ascii = true;
+    for (char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii && isValidUtf8(b)) return utf8To16(b);
+    return decodeCp932(b);
+}
+
 std::u16string cp932Hex(char16_t c) {
     static const char16_t* hex = u"0123456789ABCDEF";
     auto enc = encodeCp932(std::u16string(1, c));

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +47,65 @@ std::string dirOf(const std::string& path) {
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
+// Follows symbolic links to the path they finally name, which need not
+// exist yet. A relative target counts from the link's folder. Returns 0, or
+// the errno of the failure (ELOOP for a loop or a chain too long).
+int resolveLinks(std::string path, std::string& out) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = path;
+            return 0;
+        }
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return errno;
+        if (n == 0) return ENOENT;
+        target.resize(static_cast<std::size_t>(n));
+        path = target[0] == '/' ? target : dirOf(path) + "/" + target;
+    }
+    return ELOOP;
+}
 }  // namespace
 
-FileResult readWholeFile(const std::string& path, std::string& out) {
+FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
+    try {
+        std::string buf;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<std::uintmax_t>(st.st_size) <= limit)
+            buf.reserve(static_cast<std::size_t>(st.st_size));
+        char chunk[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return sysFail(errno);
+            }
+            if (n == 0) break;
+            if (buf.size() + static_cast<std::size_t>(n) > limit) {
+                FileResult r;
+                r.err = FileErr::TooLarge;
+                r.message = "larger than " + std::to_string(limit) + " bytes";
+                return r;
+            }
+            buf.append(chunk, static_cast<std::size_t>(n));
+        }
+        out.swap(buf);
+        return {};
+    } catch (const std::bad_alloc&) {
+        FileResult r;
+        r.err = FileErr::NoMemory;
+        r.sysErr = ENOMEM;
+        r.message = std::strerror(ENOMEM);
+        return r;
+    }
+}
+
+FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax_t limit) {
     if (path.empty()) return sysFail(ENOENT);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return sysFail(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -58,38 +113,30 @@ FileResult readWholeFile(const std::string& path, std::string& out) {
         ::close(fd);
         return sysFail(e);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return sysFail(EISDIR);
+        FileResult r = sysFail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+        if (!S_ISDIR(st.st_mode)) r.message = "not a regular file";
+        return r;
     }
-    std::string buf;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) buf.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return sysFail(e);
-        }
-        if (n == 0) break;
-        buf.append(chunk, static_cast<std::size_t>(n));
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
+        FileResult r;
+        r.err = FileErr::TooLarge;
+        r.message = "larger than " + std::to_string(limit) + " bytes";
+        return r;
     }
+    FileResult r = readWholeFd(fd, out, limit);
     ::close(fd);
-    out.swap(buf);
-    return {};
+    return r;
 }
 
 FileResult replaceFile(const std::string& pathIn, std::string_view bytes, unsigned newMode) {
     if (pathIn.empty()) return sysFail(ENOENT);
-    std::string path = pathIn;
-    // Replace what a symbolic link points to, not the link.
-    struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char real[PATH_MAX];
-        if (::realpath(path.c_str(), real)) path = real;
-    }
+    // Replace what a symbolic link names, not the link: a dangling link
+    // creates its target, a loop of links is refused.
+    std::string path;
+    if (int e = resolveLinks(pathIn, path)) return sysFail(e);
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return sysFail(EISDIR);
@@ -138,13 +185,19 @@ FileResult loadCp932Text(const std::string& path, std::u16string& out, std::uint
     std::string bytes;
     FileResult r = readWholeFile(path, bytes);
     if (!r) return r;
-    auto text = decodeCp932(bytes);
-    if (!text) {
-        r.err = FileErr::NotText;
-        return r;
+    try {
+        auto text = decodeTextFile(bytes);
+        if (!text) {
+            r.err = FileErr::NotText;
+            return r;
+        }
+        if (byteSize) *byteSize = bytes.size();
+        out = std::move(*text);
+    } catch (const std::bad_alloc&) {
+        r.err = FileErr::NoMemory;
+        r.sysErr = ENOMEM;
+        r.message = std::strerror(ENOMEM);
     }
-    if (byteSize) *byteSize = bytes.size();
-    out = std::move(*text);
     return r;
 }
 

@@ -15,6 +15,8 @@ enum class FileErr {
     Access,       // permission denied, read-only file system, a folder given as file
     NotText,      // the bytes are not CP932 text
     Unencodable,  // the text holds characters that CP932 cannot write
+    TooLarge,     // the file is larger than the load limit
+    NoMemory,     // memory ran out while loading
     Other,        // any other system error (the message says which)
 };
 
@@ -25,17 +27,31 @@ struct FileResult {
     explicit operator bool() const { return err == FileErr::None; }
 };
 
-// Reads the whole file. On failure `out` is left as it was.
-FileResult readWholeFile(const std::string& path, std::string& out);
+// Largest file that a load reads (program texts, text and binary memories).
+constexpr std::uintmax_t kMaxLoadBytes = 128u << 20;
+
+// The one guarded reader for every load. Only regular files are read: the
+// file is opened without blocking (a FIFO cannot hang the caller) and
+// checked with fstat, so folders, devices and pipes are refused (Access).
+// A file above `limit` bytes gives TooLarge, memory that runs out NoMemory.
+// `out` changes only after the whole file was read.
+FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax_t limit = kMaxLoadBytes);
+
+// Reads an open descriptor (standard input) to its end, with every read
+// checked: a read error, more than `limit` bytes or memory running out is
+// reported and `out` is left as it was.
+FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit = kMaxLoadBytes);
 
 // Replaces (or creates) the file with exactly these bytes. A new file gets
 // `newMode` (filtered by the umask); an existing one keeps its mode. A
 // symbolic link is followed: the file it names is replaced.
 FileResult replaceFile(const std::string& path, std::string_view bytes, unsigned newMode = 0666);
 
-// Text files in CP932. A load decodes strictly and leaves `out` as it was
-// on any failure; a save encodes strictly and writes nothing when a
-// character has no CP932 form.
+// Text files. A load decodes with decodeTextFile (Codec.h: a byte-order
+// mark dropped, UTF-8 when the file is valid UTF-8 with non-ASCII bytes,
+// else strict CP932) and leaves `out` as it was on any failure. A save
+// always writes CP932, strictly: nothing is written when a character has
+// no CP932 form.
 FileResult loadCp932Text(const std::string& path, std::u16string& out, std::uintmax_t* byteSize = nullptr);
 FileResult saveCp932Text(const std::string& path, const std::u16string& text);
 

@@ -14,6 +14,7 @@
 
 #include "engine/NumText.h"
 #include "memory/Codec.h"
+#include "ui/GraphUi.h"
 #include "ui/Desktop.h"
 #include "ui/EditUi.h"
 #include "ui/PromptBox.h"
@@ -110,7 +111,18 @@ FMain::FMain() {
     resize(1100, 650);
 }
 
-FMain::~FMain() { qApp->removeEventFilter(this); }
+FMain::~FMain() {
+    qApp->removeEventFilter(this);
+    // The child widgets are deleted later, by QWidget's destructor, when this
+    // window and its machine are already gone: no event filter or signal of
+    // a dying widget may reach the helpers that work on them.
+    const QObject* helpers[] = {graphUi_, textUi_};
+    for (QWidget* wdg : findChildren<QWidget*>())
+        for (const QObject* h : helpers) {
+            wdg->removeEventFilter(const_cast<QObject*>(h));
+            QObject::disconnect(wdg, nullptr, h, nullptr);
+        }
+}
 
 void FMain::buildMenus() {
     QMenu* pg = menuBar()->addMenu(QStringLiteral("プログラム(&P)"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -54,6 +55,36 @@ TEST(Runner, UsageAndFileErrorsExitTwo) {
     EXPECT_NE(missing.out.find("cannot open"), std::string::npos);
     // Bytes that are neither UTF-8 nor CP932.
     EXPECT_EQ(run(tempFile("bad.txt", std::string("1\x85\xff", 3))).code, 2);
+}
+
+TEST(Runner, InputItCannotReadExitsTwoWithAMessage) {
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {".", "is a folder"},
+        {"/dev/zero", "not a regular file"},
+        {"- < .", "standard input"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.args, true);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
+    }
+    // A program file above the limit (a sparse file: no disk space used).
+    std::string big = testing::TempDir() + "big.txt";
+    { std::ofstream(big, std::ios::binary) << "1"; }
+    ASSERT_EQ(truncate(big.c_str(), (128 << 20) + 1), 0);
+    auto r = run(big, true);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("larger than 134217728 bytes"), std::string::npos) << r.out;
+    unlink(big.c_str());
+}
+
+TEST(Runner, DecodingRuleAndByteOrderMark) {
+    // UTF-8 with a byte-order mark, and a comment in UTF-8.
+    auto r = run(tempFile("bom.txt", "\xef\xbb\xbf" "7 ; \xe6\x97\xa5\xe6\x9c\xac\n"), true);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, " 7 \n");
 }
 
 TEST(Runner, ReadsStandardInputAndCp932) {
@@ -116,4 +147,24 @@ TEST(Runner, SettingsFile) {
     EXPECT_NE(saved.find("\r\nTxtex=1\r\n"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.size() - 17), "[Comment]\r\nkeep\r\n");
     EXPECT_EQ(run("--json " + tempFile("s.txt", "2+2=")).out.find("\"ini_error\":null") != std::string::npos, true);
+}
+
+// A plain run needs no Qt library; a picture loads the module beside the
+// runner and writes a PNG file.
+TEST(Runner, PicturesComeFromTheModule) {
+    std::string cmd = std::string("ldd \"") + MIQOR_RUN + "\" | grep -c libQt6";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[16] = {};
+    (void)!fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::atoi(buf), 0) << "miqor-run links Qt";
+    const std::string png = testing::TempDir() + "pic.png";
+    std::remove(png.c_str());
+    auto r = run("--png \"" + png + "\" " + tempFile("p.txt", "3\n"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " 3 \n");
+    std::ifstream f(png, std::ios::binary);
+    std::string head(8, '\0');
+    f.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
 }

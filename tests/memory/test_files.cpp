@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <optional>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "memory/Codec.h"
 #include "memory/FileIO.h"
 #include "memory/TextMemory.h"
 
@@ -123,4 +126,86 @@ TEST(ReplaceFile, FollowsALinkAndFailsWithoutHarm) {
         EXPECT_EQ(readBytes(real), "new");
     }
     EXPECT_EQ(d.entries(), 2);
+}
+
+TEST(GuardedReader, ReadsOnlyRegularFilesUnderTheLimit) {
+    TempDir d;
+    std::string fifo = d.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeBytes(d.file("big.txt"), std::string(100, 'x'));
+    struct Case {
+        std::string path;
+        FileErr err;
+    } cases[] = {
+        {fifo, FileErr::Access},           // would block for ever waiting for a writer
+        {"/dev/zero", FileErr::Access},    // would grow until memory runs out
+        {d.path, FileErr::Access},         // a folder
+        {d.file("missing"), FileErr::NotFound},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        EXPECT_EQ(readWholeFile(c.path, out).err, c.err) << c.path;
+        EXPECT_EQ(out, "kept") << c.path;
+    }
+    std::string out = "kept";
+    EXPECT_EQ(readWholeFile(d.file("big.txt"), out, 99).err, FileErr::TooLarge);
+    EXPECT_EQ(out, "kept");
+    ASSERT_TRUE(readWholeFile(d.file("big.txt"), out, 100));
+    EXPECT_EQ(out.size(), 100u);
+
+    // A stream is read to its end with the same limit.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(write(p[1], "abcdef", 6), 6);
+    close(p[1]);
+    out = "kept";
+    EXPECT_EQ(readWholeFd(p[0], out, 5).err, FileErr::TooLarge);
+    EXPECT_EQ(out, "kept");
+    close(p[0]);
+    int dir = open(d.path.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(readWholeFd(dir, out).err, FileErr::Access);  // EISDIR: an error, not an empty text
+    close(dir);
+}
+
+TEST(TextFiles, OneDecodingRule) {
+    struct Case {
+        std::string bytes;
+        std::optional<std::u16string> text;
+    } cases[] = {
+        {"; \xe6\x97\xa5\xe6\x9c\xac", u"; 日本"},                 // UTF-8 with non-ASCII
+        {"; \x93\xfa\x96\x7b", u"; 日本"},                         // CP932
+        {"\xef\xbb\xbf" "7", u"7"},                                // byte-order mark dropped
+        {"\xef\xbb\xbf\xe6\x97\xa5", u"日"},
+        {"plain", u"plain"},
+        {"", u""},
+        {std::string("1\x85\xff", 3), std::nullopt},               // neither
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.bytes;
+}
+
+TEST(ReplaceFile, ALinkIsKeptAndItsTargetReplaced) {
+    TempDir d;
+    // A dangling link creates the file it names, relative to the link's folder.
+    ASSERT_EQ(mkdir(d.file("sub").c_str(), 0700), 0);
+    std::string link = d.file("sub/a.txt");
+    ASSERT_EQ(symlink("../missing.txt", link.c_str()), 0);
+    ASSERT_TRUE(replaceFile(link, "new"));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readBytes(d.file("missing.txt")), "new");
+
+    // A loop of links is refused and left as it was.
+    std::string l1 = d.file("l1"), l2 = d.file("l2");
+    ASSERT_EQ(symlink(l2.c_str(), l1.c_str()), 0);
+    ASSERT_EQ(symlink(l1.c_str(), l2.c_str()), 0);
+    EXPECT_FALSE(replaceFile(l1, "x"));
+    ASSERT_EQ(lstat(l1.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // A link into a folder that does not exist changes nothing either.
+    std::string l3 = d.file("l3");
+    ASSERT_EQ(symlink("nofolder/x.txt", l3.c_str()), 0);
+    EXPECT_EQ(replaceFile(l3, "x").err, FileErr::NotFound);
+    ASSERT_EQ(lstat(l3.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

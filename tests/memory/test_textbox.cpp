@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Prompt.h"
@@ -160,6 +161,13 @@ TEST(TextMemories, FilesLoadAndSaveAndAFailedLoadChangesNothing) {
     EXPECT_FALSE(m.TxtFMOpnTr(1, u16(tempPath("missing.txt"))));
     EXPECT_EQ(t.errMsgLine(), "ファイルが見つからない");
     EXPECT_EQ(m.TxtMName[1], u16(good));
+    // A FIFO is refused at once instead of waiting for a writer.
+    const std::string fifo = tempPath("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(m.TxtFMOpnTr(1, u16(fifo)));
+    EXPECT_EQ(t.errMsgLine(), "ファイルが見つからない");
+    EXPECT_EQ(m.TxtM[1], u"あい\r\nabc\r\n");
+    unlink(fifo.c_str());
 
     // Saving over a longer file leaves exactly the text.
     ASSERT_TRUE(m.TxtFMSvTr(1, u16(out)));

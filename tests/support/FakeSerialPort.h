@@ -69,7 +69,7 @@ public:
         queued = 0;
         ++discards;
     }
-    bool drain(int) override {
+    bool drain(int, bool) override {
         queued = 0;
         return true;
     }

@@ -11,18 +11,6 @@ namespace {
 
 int compare(LD x, LD v) { return compareLd(x, v); }
 
-enum Cmp { kEq, kLt, kGt, kLe, kGe };
-
-bool holds(int op, int c) {
-  switch (op) {
-    case kEq: return c == 0;
-    case kLt: return c == 1;
-    case kGt: return c == -1;
-    case kLe: return c == 1 || c == 0;
-    default: return c == -1 || c == 0;
-  }
-}
-
 }  // namespace
 
 int Mach::memCmd() {

@@ -59,6 +59,8 @@ struct Mach {
   int32_t steps = 0;       // steps since the last step-period return
   int32_t period = 1;
   int cmd = 0;             // byte of the current command
+  bool one = false;        // the character loop runs one command only
+  bool oneDone = false;
 
   // Byte at offset i of the region, 0 outside it.
   int at(int32_t i) const {
@@ -67,6 +69,7 @@ struct Mach {
 
   int32_t run();
   int32_t steps_();
+  int32_t exec();  // the decoded program (Exec.cpp)
   int32_t finish(int32_t code);
 
   // Error: code and the characters involved into ChrReg; returns code 900.
@@ -107,6 +110,21 @@ struct Mach {
     return d < 0 || d > kMaxCallDepth ? 0 : d;
   }
 
+  // Index k from memory `via` (M N X) cell n (n within its limit), as ref()
+  // finds it; false where ref() reports an error.
+  bool indirect(int via, int32_t n, int32_t limit, int32_t& k) const {
+    if (via == 'M') {
+      const int32_t v = MemM[n];
+      if (v < 0 || v > limit) return false;
+      k = v;
+      return true;
+    }
+    const LD r = rintEven(via == 'N' ? static_cast<LD>(MemN[n]) : memX(n));
+    if (!(r >= 0 && r <= limit)) return false;
+    k = static_cast<int32_t>(lrintExt(r));
+    return true;
+  }
+
   int ref(Rd& rd, int good, int limit, int limErr, int32_t& k);
   int jump();
   int ret();
@@ -130,6 +148,21 @@ struct Mach {
   int roundDigits(bool half);
   int decompose();
 };
+
+// steps_() in one-command mode: the command ran and left no return code.
+inline constexpr int32_t kStepDone = -1;
+
+// Comparisons of Z and z: whether comparison op holds for compareLd's c.
+enum Cmp { kEq, kLt, kGt, kLe, kGe };
+inline bool holds(int op, int c) {
+  switch (op) {
+    case kEq: return c == 0;
+    case kLt: return c == 1;
+    case kGt: return c == -1;
+    case kLe: return c == 1 || c == 0;
+    default: return c == -1 || c == 0;
+  }
+}
 
 // Memory kinds: limit and range error.
 inline int memLimit(int kind) {

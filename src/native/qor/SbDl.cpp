@@ -354,7 +354,11 @@ int32_t Mach::run() {
       }
       break;
   }
-  return steps_();
+#ifdef QOR_CHARACTER_LOOP
+  return steps_();  // the reference engine of the differential fuzzer
+#else
+  return exec();
+#endif
 }
 
 // The step loop. The registers and the cursor live in locals here; the
@@ -406,6 +410,13 @@ int32_t Mach::steps_() {
   for (;;) {
     if (fabsl(x) < LDBL_MIN) x = 0;  // zero, denormal or -0
   keepX:  // commands that leave X as it is come back here
+    if (one) {  // one command for the decoded loop
+      if (oneDone) {
+        QOR_OUT();
+        return kStepDone;
+      }
+      oneDone = true;
+    }
     if (st >= per) {
       OpReg[kOpStepsHi] += st;
       st = 0;

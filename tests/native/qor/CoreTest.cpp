@@ -271,6 +271,32 @@ TEST(Core, ProgramWriteAndDataRead) {
   EXPECT_EQ(h.memX(3), 5);
 }
 
+// The engine keeps the decoded program between calls: it must follow every
+// change of the program bytes, between calls and by "u;" within one.
+TEST(Core, DecodedProgramFollowsTheBytes) {
+  Host h;
+  // The same buffer with other bytes, and a step period that returns in
+  // the middle of a loop whose body changes between two calls.
+  ASSERT_EQ(h.run("0m1 :L1 50 LM1I_ 7n2 G1 _ N2"), qor::kRetRegionEnd);
+  EXPECT_EQ(h.X(), 7);
+  ASSERT_EQ(h.run("0m1 :L1 50 LM1I_ 8n2 G1 _ N2"), qor::kRetRegionEnd);
+  EXPECT_EQ(h.X(), 8);
+  h.load("0m1 :L1 50 LM1I_ 6n2 G1 _ N2");
+  h.IntReg[qor::kIntPeriod] = 20;
+  ASSERT_EQ(h.call(qor::kModeStartTop), qor::kRetPeriod);
+  h.Pg[17] = '5';
+  int code;
+  while ((code = h.call(qor::kModeKeep)) == qor::kRetPeriod) {
+  }
+  ASSERT_EQ(code, qor::kRetRegionEnd);
+  EXPECT_EQ(h.X(), 5);
+  EXPECT_EQ(h.MemM[1], 50);
+  // A routine that ran once is rewritten by "u;" and runs again.
+  ASSERT_EQ(h.run("C1 n1 1u;7\r\nC1 E\r\n:L1_3 R"), qor::kRetEnd);
+  EXPECT_EQ(h.MemN[1], 3);
+  EXPECT_EQ(h.X(), 7);
+}
+
 TEST(Core, RangeNotesOnReturn) {
   Host h;
   h.OpReg[qor::kOpX] = 123;

@@ -1,0 +1,566 @@
+// The step loop over the decoded program. Commands are decoded lazily, at
+// the cursor execution arrives at, into instructions that run here with the
+// registers in locals; everything the decoder leaves to the character loop
+// (errors, returns to the host, the end of the region) runs there for one
+// command, so codes, positions and counters stay exactly the character
+// loop's.
+//
+// The decoded form outlives the call: a few forms per thread, each keyed by
+// the region's bounds and a copy of its bytes, so a program served every few
+// hundred steps is decoded once, and any change of the bytes between calls
+// (a new text, an edit, a graph segment) is seen by the comparison. "u;"
+// writes program bytes during a call and starts the form afresh.
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+
+#include "Decode.h"
+#include "Eng.h"
+#include "XMath.h"
+
+namespace qor {
+
+namespace {
+
+using qdec::Ins;
+
+struct Form {
+  uint8_t* copy = nullptr;  // the region's bytes the form was decoded from
+  Ins* code = nullptr;      // at most one instruction per cursor
+  int32_t* ent = nullptr;   // cursor c -> instruction index (ent[c - start + 1]), -1 none
+  int32_t start = 0, end = -1, cap = 0, n = 0;
+  uint64_t used = 0;
+};
+
+constexpr int kForms = 4;
+thread_local Form forms[kForms];
+thread_local uint64_t useClock = 0;
+
+void reset(Form& f) {
+  f.n = 0;
+  std::memset(f.ent, 0xFF, sizeof(int32_t) * static_cast<size_t>(f.cap));
+}
+
+// The form of region [start, end] of pg: an existing one with the same
+// bytes, or the least recently used one made afresh. Null when memory runs
+// out (the character loop then runs the call).
+Form* formFor(const uint8_t* pg, int32_t start, int32_t end) {
+  const size_t len = static_cast<size_t>(end - start + 1);
+  for (Form& f : forms) {
+    if (f.code && f.start == start && f.end == end && std::memcmp(f.copy, pg + start, len) == 0) {
+      f.used = ++useClock;
+      return &f;
+    }
+  }
+  Form* f = &forms[0];
+  for (Form& g : forms)
+    if (g.used < f->used) f = &g;
+  const int32_t cap = end - start + 3;  // cursors start - 1 .. end + 1
+  if (cap > f->cap || !f->code) {
+    std::free(f->copy);
+    std::free(f->code);
+    std::free(f->ent);
+    f->copy = static_cast<uint8_t*>(std::malloc(len + 1));
+    f->code = static_cast<Ins*>(std::malloc(sizeof(Ins) * static_cast<size_t>(cap)));
+    f->ent = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(cap)));
+    if (!f->copy || !f->code || !f->ent) {
+      std::free(f->copy);
+      std::free(f->code);
+      std::free(f->ent);
+      *f = Form();
+      return nullptr;
+    }
+  }
+  f->cap = cap;
+  f->start = start;
+  f->end = end;
+  std::memcpy(f->copy, pg + start, len);
+  reset(*f);
+  f->used = ++useClock;
+  return f;
+}
+
+// Decodes from cursor c on until a transfer or a cursor decoded before;
+// returns the index of the instruction at c.
+[[gnu::noinline]] int32_t decodeRun(Form& f, const uint8_t* pg, int32_t c) {
+  const int32_t first = f.n;
+  for (;;) {
+    const int32_t i = f.n++;
+    Ins& d = f.code[i];
+    qdec::decodeAt(pg, f.start, f.end, c, d);
+    if (d.op == qdec::kFrac) {  // the fraction's value, rounded once as the character loop does
+      const int n = d.k;
+      d.v = n <= 19 ? d.v / pow10Exact(n) : mulPow10(d.v, -n);
+    }
+    f.ent[c - f.start + 1] = i;
+    if (!qdec::fallsThrough(d)) break;
+    c = d.end;
+    const int32_t e = f.ent[c - f.start + 1];
+    if (e >= 0) {
+      d.nx = e;
+      break;
+    }
+    d.nx = f.n;
+  }
+  return first;
+}
+
+inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
+
+}  // namespace
+
+int32_t Mach::exec() {
+  Form* f = __atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 ? nullptr : formFor(Pg, start, end);
+  if (!f) return steps_();
+
+  const uint8_t* const pg = Pg;
+  const int32_t lim = end;
+  const int32_t base = start - 1;  // ent index of cursor c: c - base
+  const int32_t per = period;
+  int32_t* const stop = StsReg + kStsStop;
+  Ins* code = f->code;
+  int32_t* ent = f->ent;
+  LD x = X, y = Y, s = S;
+  int32_t ixl = ix, st = steps, op = ops, lvl = level;
+  bool ng = neg;
+  Ins* in;
+
+  // Instruction at cursor c.
+#define QOR_AT(c)                                                   \
+  do {                                                              \
+    const int32_t c_ = (c);                                         \
+    const int32_t e_ = ent[c_ - base];                              \
+    in = code + (e_ >= 0 ? e_ : decodeRun(*f, pg, c_));             \
+  } while (0)
+#define QOR_OUT(p)  \
+  do {              \
+    X = x;          \
+    Y = y;          \
+    S = s;          \
+    ix = ixl;       \
+    pos = (p);      \
+    ops = op;       \
+    level = lvl;    \
+    neg = ng;       \
+    steps = st;     \
+  } while (0)
+#define QOR_FLUSH() \
+  if (fabsl(x) < LDBL_MIN) x = 0
+  // Period check and count of a command; ops that find they cannot run
+  // take the count back and go to the character loop.
+#define QOR_STEP()               \
+  do {                           \
+    if (st >= per) goto period;  \
+    ++st;                        \
+  } while (0)
+#define QOR_BAIL() \
+  do {             \
+    --st;          \
+    goto slow;     \
+  } while (0)
+#define QOR_NEXT()          \
+  do {                      \
+    in = code + in->nx;     \
+    QOR_DISPATCH();         \
+  } while (0)
+#define QOR_TO(cursor, cache)                                         \
+  do {                                                                \
+    const int32_t t_ = (cursor);                                      \
+    if (in->cache != t_) {                                            \
+      const int32_t e_ = ent[t_ - base];                              \
+      in->jx = e_ >= 0 ? e_ : decodeRun(*f, pg, t_);                  \
+      in->cache = t_;                                                 \
+    }                                                                 \
+    in = code + in->jx;                                               \
+    QOR_DISPATCH();                                                   \
+  } while (0)
+
+#if defined(__GNUC__)
+#define QOR_DISPATCH() goto* labels[in->op]
+#define QOR_OP(o) L_##o:
+  static const void* const labels[qdec::kOpCount] = {
+      &&L_kSlow,   &&L_kCold,    &&L_kNop,   &&L_kLit,     &&L_kLitNeg,    &&L_kFrac,   &&L_kDot,
+      &&L_kExp,    &&L_kRclN,    &&L_kRclM,  &&L_kRclX,    &&L_kStoN,      &&L_kStoM,   &&L_kStoX,
+      &&L_kAddN,   &&L_kAddM,    &&L_kMem,   &&L_kMemInd,  &&L_kLoop,      &&L_kLoopInd, &&L_kCondZ,
+      &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
+      &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
+      &&L_kInv};
+#else
+#define QOR_DISPATCH() goto dispatch
+#define QOR_OP(o) case qdec::o:
+#endif
+
+  QOR_FLUSH();  // as the character loop does at every command
+  QOR_AT(pos);
+#if defined(__GNUC__)
+  QOR_DISPATCH();
+#else
+dispatch:
+  switch (in->op) {
+#endif
+
+  QOR_OP(kLit) {
+    QOR_STEP();
+    ng = false;
+    y = x;
+    x = in->v;
+    if (in->setIx) ixl = in->ixv;
+    QOR_NEXT();
+  }
+  QOR_OP(kLitNeg) {
+    QOR_STEP();
+    ng = true;
+    y = x;
+    x = in->v;
+    if (in->setIx) ixl = in->ixv;
+    QOR_NEXT();
+  }
+  QOR_OP(kRclN) {
+    QOR_STEP();
+    ng = false;
+    y = x;
+    x = static_cast<LD>(MemN[in->k]);
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kRclM) {
+    QOR_STEP();
+    ng = false;
+    y = x;
+    ixl = MemM[in->k];
+    x = ixl;
+    QOR_NEXT();
+  }
+  QOR_OP(kRclX) {
+    QOR_STEP();
+    ng = false;
+    y = x;
+    x = memX(in->k);
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kStoN) {
+    QOR_STEP();
+    ng = false;
+    MemN[in->k] = static_cast<double>(x);
+    QOR_NEXT();
+  }
+  QOR_OP(kStoM) {
+    QOR_STEP();
+    ng = false;
+    MemM[in->k] = ixl;
+    QOR_NEXT();
+  }
+  QOR_OP(kStoX) {
+    QOR_STEP();
+    ng = false;
+    setMemX(in->k, x);
+    QOR_NEXT();
+  }
+  QOR_OP(kAddN) {
+    QOR_STEP();
+    ng = false;
+    MemN[in->k] = static_cast<double>(static_cast<LD>(MemN[in->k]) + x);
+    QOR_NEXT();
+  }
+  QOR_OP(kAddM) {
+    QOR_STEP();
+    ng = false;
+    MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) + static_cast<uint32_t>(ixl));
+    QOR_NEXT();
+  }
+  QOR_OP(kMem) {
+    QOR_STEP();
+    ng = false;
+    memOp(*this, x, y, ixl, in->c, in->mod, in->k);
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kMemInd) {
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->c & ~0x20), k)) QOR_BAIL();
+    ng = false;
+    memOp(*this, x, y, ixl, in->c, in->mod, k);
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kLoop) {
+    QOR_STEP();
+    if (loopCompare(*this, x, in->kind, in->k) != 0) {
+      ng = false;
+      loopStep(*this, in->kind, in->mod, in->k);
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kLoopInd) {
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->kind), k)) QOR_BAIL();
+    if (loopCompare(*this, x, in->kind, k) != 0) {
+      ng = false;
+      loopStep(*this, in->kind, in->mod, k);
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kCondZ) {
+    QOR_STEP();
+    if (holds(in->mod, compareLd(x, 0))) {
+      ng = false;
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kCondz) {
+    QOR_STEP();
+    if (holds(in->mod, loopCompare(*this, x, in->kind, in->k))) {
+      ng = false;
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kCondzInd) {
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->kind), k)) QOR_BAIL();
+    if (holds(in->mod, loopCompare(*this, x, in->kind, k))) {
+      ng = false;
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kJmp) {
+    QOR_STEP();
+    const int32_t t = LblTbl[in->k];
+    if (t <= start || t > lim || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(t, jt);
+  }
+  QOR_OP(kCall) {
+    QOR_STEP();
+    const int32_t t = LblTbl[in->k];
+    int32_t depth = callDepth();
+    if (t <= start || t > lim || depth >= kMaxCallDepth || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
+      QOR_BAIL();
+    ng = false;
+    ++depth;
+    CallStck[depth] = in->end;
+    CallStck[0] = 4 * depth;
+    QOR_TO(t, jt);
+  }
+  QOR_OP(kJmpInd) {
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, kMaxLabel, k)) QOR_BAIL();
+    const int32_t t = LblTbl[k];
+    if (t <= start || t > lim || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
+    ng = false;
+    QOR_AT(t);
+    QOR_DISPATCH();
+  }
+  QOR_OP(kCallInd) {
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, kMaxLabel, k)) QOR_BAIL();
+    const int32_t t = LblTbl[k];
+    int32_t depth = callDepth();
+    if (t <= start || t > lim || depth >= kMaxCallDepth || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
+      QOR_BAIL();
+    ng = false;
+    ++depth;
+    CallStck[depth] = in->end;
+    CallStck[0] = 4 * depth;
+    QOR_AT(t);
+    QOR_DISPATCH();
+  }
+  QOR_OP(kRet) {
+    QOR_STEP();
+    const int32_t depth = callDepth();
+    if (depth < 1 || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
+    ng = false;
+    const int32_t r = CallStck[depth];
+    CallStck[0] = 4 * (depth - 1);
+    QOR_AT(r < start - 1 ? start - 1 : r > lim ? lim : r);
+    QOR_DISPATCH();
+  }
+  QOR_OP(kNop) {
+    QOR_STEP();
+    ng = false;
+    QOR_NEXT();
+  }
+  QOR_OP(kFrac) {  // not a step of its own; the sign comes from the literal before
+    if (st >= per) goto period;
+    x = ng ? x - in->v : x + in->v;
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kDot) {
+    if (st >= per) goto period;
+    QOR_NEXT();
+  }
+  QOR_OP(kExp) {
+    if (st >= per) goto period;
+    x = mulPow10(x, in->k);
+    if (inInt(x)) ixl = static_cast<int32_t>(lrintExt(x));
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kAddSub) {
+    QOR_STEP();
+    const int md = op & 0xFF;
+    if (md == '/' && x == 0) QOR_BAIL();
+    ng = false;
+    if (md == '*') x = y * x;
+    else if (md == '/') x = y / x;
+    const int as = (op >> 8) & 0xFF;
+    if (as == '+') x = s + x;
+    else if (as == '-') x = s - x;
+    if (in->c == '=') {
+      op = 0;
+      if (inInt(x)) ixl = static_cast<int32_t>(lrintExt(x));
+    } else {
+      s = x;
+      op = in->c << 8;
+    }
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kMulDiv) {
+    QOR_STEP();
+    const int md = op & 0xFF;
+    if (md == '/' && x == 0) QOR_BAIL();
+    ng = false;
+    if (md == '*') x = y * x;
+    else if (md == '/') x = y / x;
+    op = (op & 0xFF00) | in->c;
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kOpen) {
+    QOR_STEP();
+    if (lvl >= kMaxBracket) QOR_BAIL();
+    ng = false;
+    ++lvl;
+    IntReg[kIntBrcPtr + lvl] = op;
+    ldStore(MemF + kFBrcBase + 20 * lvl, x);
+    ldStore(MemF + kFBrcBase + 20 * lvl + 10, s);
+    op = 0;
+    QOR_NEXT();
+  }
+  QOR_OP(kClose) {
+    QOR_STEP();
+    const int md = op & 0xFF;
+    if (lvl <= 0 || (md == '/' && x == 0)) QOR_BAIL();
+    ng = false;
+    if (md == '*') x = y * x;
+    else if (md == '/') x = y / x;
+    const int as = (op >> 8) & 0xFF;
+    if (as == '+') x = s + x;
+    else if (as == '-') x = s - x;
+    op = IntReg[kIntBrcPtr + lvl];
+    y = ldLoad(MemF + kFBrcBase + 20 * lvl);
+    s = ldLoad(MemF + kFBrcBase + 20 * lvl + 10);
+    --lvl;
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kAbs) {
+    QOR_STEP();
+    ng = false;
+    x = fabsl(x);
+    QOR_NEXT();
+  }
+  QOR_OP(kNeg) {
+    QOR_STEP();
+    ng = false;
+    x = -x;
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kSqr) {
+    QOR_STEP();
+    ng = false;
+    x = x * x;
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kInv) {
+    QOR_STEP();
+    if (x == 0) QOR_BAIL();
+    ng = false;
+    x = 1 / x;
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kCold) {  // the general handler, as the character loop calls it
+    QOR_STEP();
+    ng = false;
+    QOR_OUT(in->src);
+    cmd = in->c;
+    const int rc = cold(in->c);
+    if (rc) return finish(rc);
+    x = X;
+    y = Y;
+    s = S;
+    ixl = ix;
+    QOR_FLUSH();
+    if (in->c == 'u') {  // the program bytes moved: decode afresh
+      std::memcpy(f->copy, pg + start, static_cast<size_t>(lim - start + 1));
+      reset(*f);
+    }
+    QOR_AT(pos);
+    QOR_DISPATCH();
+  }
+  QOR_OP(kSlow) {
+  slow:
+    QOR_OUT(in->at);
+    one = true;
+    oneDone = false;
+    const int32_t rc = steps_();
+    one = false;
+    if (rc != kStepDone) return rc;
+    x = X;
+    y = Y;
+    s = S;
+    ixl = ix;
+    op = ops;
+    lvl = level;
+    ng = neg;
+    st = steps;
+    QOR_AT(pos);
+    QOR_DISPATCH();
+  }
+#if !defined(__GNUC__)
+  }
+#endif
+
+period:
+  OpReg[kOpStepsHi] += st;
+  st = 0;
+  QOR_OUT(in->at);
+  return finish(kRetPeriod);
+
+#undef QOR_AT
+#undef QOR_OUT
+#undef QOR_FLUSH
+#undef QOR_STEP
+#undef QOR_BAIL
+#undef QOR_NEXT
+#undef QOR_TO
+#undef QOR_DISPATCH
+#undef QOR_OP
+}
+
+}  // namespace qor

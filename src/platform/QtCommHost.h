@@ -1,0 +1,69 @@
+// The window side of the serial line on Qt: the poll and release timers,
+// pauses that keep serving events, the work folder, and hooks for the
+// neighbours of received data. The window overrides the file dialog; the
+// runner answers it from its list.
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "comm/CommHost.h"
+
+namespace miqor {
+
+class Comm;
+
+class QtCommHost : public QObject, public CommHost {
+    Q_OBJECT
+public:
+    QtCommHost();
+    void attach(Comm* c) { comm_ = c; }
+
+    void setTimer1(bool on, int ms) override;
+    void setTimer2(bool on, int ms) override;
+    double now() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+    void pause(int ms) override;
+    std::optional<std::string> openFile(const std::u16string& filter, const std::string& folder) override;
+    std::string workFolder() override;
+
+    bool binaryMemory(int n, std::string& bytes, std::u16string& name) override {
+        return getBinary ? getBinary(n, bytes, name) : false;
+    }
+    bool setBinaryMemory(int n, const std::string& bytes, const std::u16string& name) override {
+        return putBinary ? putBinary(n, bytes, name) : false;
+    }
+    bool pictureBitmap(bool additional, std::string& bytes) override {
+        return getPicture ? getPicture(additional, bytes) : false;
+    }
+    void showPicture(const std::string& p) override {
+        if (onPicture) onPicture(p);
+    }
+    void playMedia(const std::string& p) override {
+        if (onMedia) onMedia(p);
+    }
+    void cipherLayout() override {
+        if (onCipherLayout) onCipherLayout();
+    }
+
+    // The folder setting (TmpDr) when one is set.
+    std::string folderSetting;
+    // Dialog answers for headless runs; none left = cancelled.
+    std::deque<std::string> answers;
+    std::function<bool(int, std::string&, std::u16string&)> getBinary;
+    std::function<bool(int, const std::string&, const std::u16string&)> putBinary;
+    std::function<bool(bool, std::string&)> getPicture;
+    std::function<void(const std::string&)> onPicture, onMedia;
+    std::function<void()> onCipherLayout;
+
+    bool timer1Active() const { return t1_.isActive(); }
+    bool timer2Active() const { return t2_.isActive(); }
+
+private:
+    Comm* comm_ = nullptr;
+    QTimer t1_, t2_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace miqor
