@@ -16,7 +16,10 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "help/Help.h"
+#include "media/Media.h"
 #include "memory/Codec.h"
+#include "memory/WordAt.h"
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
@@ -39,7 +42,10 @@ void usage() {
                  "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n");
+                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
+                 "                  (0-based); prints the help object\n"
+                 "  --help-word WORD          the same with WORD selected\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -96,6 +102,8 @@ int main(int argc, char** argv) {
     bool json = false, saveIni = false;
     std::vector<std::string> sets;
     double maxSteps = 1e300;
+    std::string helpAt, helpWord;
+    bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](std::string& v) {
@@ -122,6 +130,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--help-at") {
+            if (!need(helpAt)) { usage(); return 2; }
+            helpMode = true;
+        } else if (a == "--help-word") {
+            if (!need(helpWord)) { usage(); return 2; }
+            helpMode = true;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -136,12 +150,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (helpMode && !helpWord.empty() && !helpAt.empty()) {
+        usage();
+        return 2;
+    }
+    if (helpMode && !helpWord.empty()) file = "-";  // no text needed
     if (file.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
     std::string bytes, err;
-    if (!readAll(file, bytes, err)) {
+    if (!(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
@@ -194,6 +213,32 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    RecordingPlayer player;
+    Media media(m, player);
+    Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
+    if (helpMode) {
+        std::u16string word = u16(helpWord);
+        if (!helpAt.empty()) {
+            char* end = nullptr;
+            long pos = std::strtol(helpAt.c_str(), &end, 10), len = 0;
+            if (end && *end == ':') len = std::strtol(end + 1, &end, 10);
+            if (!end || *end || pos < 0 || len < 0) {
+                usage();
+                return 2;
+            }
+            word = wordAtCaret(text, static_cast<size_t>(pos), static_cast<size_t>(len));
+        }
+        if (!help.HlpKyWrdTr(word)) {
+            std::fprintf(stderr, "miqor-run: %s\n", u8(m.lastReport).c_str());
+            return 1;
+        }
+        help.openInBrowser();  // records the browser's command line; nothing is started
+        std::string o;
+        help.json(o);
+        o = "{" + o.substr(1) + "}\n";
+        std::fwrite(o.data(), 1, o.size(), stdout);
+        return 0;
+    }
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.reportPrints.clear();
@@ -207,9 +252,9 @@ int main(int argc, char** argv) {
     }
     runner.start(dll);
     // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != 0 && m.HLTON != u"0" && m.AbortCd == 0; ++guard) runner.start(dll);
+    for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(dll);
 
-    bool failed = m.AbortCd == 10000;
+    bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;

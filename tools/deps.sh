@@ -5,7 +5,8 @@ set -e
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
  googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libmpfr-dev libgmp-dev
  python3 lua5.4 dc hyperfine valgrind xvfb xauth qt6-translations-l10n
- qt6-serialport-dev socat dpkg-dev"
+ qt6-serialport-dev socat dpkg-dev
+ qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

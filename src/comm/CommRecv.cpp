@@ -478,7 +478,7 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
         return true;
     }
     if (c == u'T' || c == u't') {
-        if (m_.PgON != 0) m_.PgOfTr();
+        if (m_.PgON != Pg::Idle) m_.PgOfTr();
         m_.TFXAll = c == u'T' ? text : m_.joinedText() + text;
         m_.TxtBxName = u"TxBxTmp.TXT";
         m_.Txt32K01Rc();
@@ -620,7 +620,7 @@ void Comm::CmmcRcvOff() {
         lbl(4, name + u" に記録");
         receptions.push_back({kind, CmcDtRcvStChr, CmcDtInfrRcv, name, file});
     }
-    if (m_.AbortCd == 10000) {
+    if (m_.AbortCd == kAbortReported) {
         resetRcv();
         CmcRcvSw = 0;
         return;
@@ -664,7 +664,7 @@ void Comm::Timer2Tick() {
     if (CmcHLTOff != 1) return;
     CmcHLTOff = 2;
     CmcRcvHLTOffSw = 0;
-    bool halted = m_.PgON != 0 && (m_.HLTON == u"VBCode" || m_.HLTON == u"DllCode");
+    bool halted = m_.PgON != Pg::Idle && (m_.HLTON == Hlt::VBCode || m_.HLTON == Hlt::DllCode);
     if (halted) {
         if (CmcON) {
             std::string keep;

@@ -89,7 +89,7 @@ void decodeMem(const Reader& r, int b, int32_t p, Ins& d) {
   d.mod = static_cast<uint8_t>(mod);
   d.end = q;
   if (d.via) {
-    d.op = kMemInd;
+    d.op = mod != 0 ? kMemInd : (b & 0x20) ? kStoInd : kRclInd;
     return;
   }
   d.op = kMem;
@@ -105,6 +105,8 @@ void decodeMem(const Reader& r, int b, int32_t p, Ins& d) {
     }
   } else if (mod == 'i' && (b == 'n' || b == 'm')) {
     d.op = b == 'n' ? kAddN : kAddM;
+  } else if (b == 'm' && (mod == 'I' || mod == 'D')) {
+    d.op = mod == 'I' ? kIncM : kDecM;
   }
 }
 
@@ -223,6 +225,7 @@ void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) 
       d.exitAt = r.exitCursor(q, ex);
       d.end = q;
       d.op = d.via ? kLoopInd : kLoop;
+      if (d.op == kLoop && st == 'I' && kind != 'X') d.op = kind == 'N' ? kLoopNI : kLoopMI;
       return;
     }
     case 'Z': {
@@ -350,9 +353,21 @@ void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) 
       d.op = kNop;
       d.end = p;
       return;
+    case 'r':
+      d.op = kSqrt;
+      d.end = p;
+      return;
+    case 's': case 'c': case 't':
+      if (r.at(p + 1) == 'd') {
+        d.op = kCold;  // degrees
+        return;
+      }
+      d.op = kSin;
+      d.end = p;
+      return;
     case 'u': case 'U': case 'g': case 'V': case '^': case 'Q': case 'q': case '>':
-    case 'r': case 'p': case 'e': case 'I': case 'F': case 's': case 'c':
-    case 't': case 'a': case 'l': case '!': case 'B': case 'A':
+    case 'p': case 'e': case 'I': case 'F':
+    case 'a': case 'l': case '!': case 'B': case 'A':
       d.op = kCold;
       return;
     default:

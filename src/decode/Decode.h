@@ -65,6 +65,15 @@ enum Op : uint8_t {
   kNeg,     // ~
   kSqr,     // D
   kInv,     // d
+  // Common forms of the above, told apart for speed.
+  kLoopNI,  // L N k I exit
+  kLoopMI,  // L M k I exit
+  kRclInd,  // N M X through memory
+  kStoInd,  // n m x through memory
+  kIncM,    // mI k
+  kDecM,    // mD k
+  kSqrt,    // r
+  kSin,     // s, c, t in radians (c)
   kOpCount
 };
 

@@ -59,7 +59,7 @@ void Machine::unknownChar() {
 
 void Machine::ErrEXE(const std::u16string& kindIn) {
     std::u16string kind = kindIn;
-    if (closeFiles) closeFiles();
+    subs.errorReported(*this);
     bool wasBusy = Busy != 0;
     Busy = 0;
     // Capture the platform error.
@@ -97,7 +97,7 @@ void Machine::ErrEXE(const std::u16string& kindIn) {
     else if (kind == ek::ErMsg || kind == ek::ErMsgNPg || range) R = u" " + ErrMsg + u"\r\n" + ErrDtl;
     Long P;
     if (DLLSt == -1) P = 0;
-    else if (DLLSt == 1 && VBDLLTr == u"DLL") P = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
+    else if (DLLSt == 1 && VBDLLTr == Eng::DLL) P = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
     else P = PgPt;
     if (kind != ek::OnEr && kind != ek::ErMsgNPg) R += u"ErPt=" + longText16(P) + u"  [EXE]";
     lastReport = R;
@@ -126,11 +126,11 @@ void Machine::ErrINI(const std::u16string& R, Long P) {
     ui.setCaption(LblId::L12, u"");
     ui.showMainWindow();
     PgStCntrl = -1;
-    PgON = 0;
+    PgON = Pg::Idle;
     ErrProc.clear();
     PgOFF = PgSt = 0;
-    HLTON = u"0";
-    HltOff = u"0";
+    HLTON = Hlt::None;
+    HltOff = Hlt::None;
     ui.setBusyPointer(false);
     DLLSt = -1;
     if (!startingUp) GrfPtSw = 0;
@@ -141,10 +141,10 @@ void Machine::ErrINI(const std::u16string& R, Long P) {
     yield();
     ui.hideDataText();
     cv.setPrintScale();
-    if (AbortCd == 10000) {
+    if (AbortCd == kAbortReported) {
         ErrYPt += errYStep();
     } else {
-        AbortCd = 10000;
+        AbortCd = kAbortReported;
     }
     if (ErrYPt > 1800) {
         cv.clear();

@@ -146,7 +146,7 @@ void Machine::GrfPtON() {
     PrntPt = 0;
     cv.currentX = 0;
     cv.currentY = cv.scaleTop();
-    if (graphUiChanged) graphUiChanged();
+    ui.graphUiChanged();
 }
 
 void Machine::GrfPtOFF() {
@@ -154,18 +154,18 @@ void Machine::GrfPtOFF() {
     ui.setCaption(LblId::L2, u"");
     ui.setCaption(LblId::L3, u"");
     PctrSclPrntMd(0);
-    if (graphUiChanged) graphUiChanged();
+    ui.graphUiChanged();
 }
 
 void Machine::GrfXYSet(int n) {
     GrfPSwTxt = GrfPtSw = static_cast<int16_t>(n == 3 ? 3 : 2);
     XYEx();
-    if (graphUiChanged) graphUiChanged();
+    ui.graphUiChanged();
 }
 
 void Machine::GrfPtTxtOFF() {
     GrfPSwTxt = 0;
-    if (graphUiChanged) graphUiChanged();
+    ui.graphUiChanged();
 }
 
 void Machine::GrfEndTr() {

@@ -16,7 +16,7 @@ std::u16string num(double v) { return numText16(v); }
 // ---------------------------------------------------------------------------
 // Position display. (x, y) is the pointer in the current scale (y down).
 void Machine::PctrPtShw(double x, double y, int mode) {
-    if (PgON == 0 || mode == 2) {
+    if (PgON == Pg::Idle || mode == 2) {
         int n = mode == 2 ? XYPtC : XYPtM;
         if (n >= 16) {
             Err(ek::ErMsg, u"15桁まで", u"PctrN45");
@@ -163,7 +163,7 @@ void Machine::PctrBClr() {
     ErrYPt = 25;
     PctrFlName.clear();
     ui.setCaption(LblId::L4, u"");
-    if (graphUiChanged) graphUiChanged();
+    ui.graphUiChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +179,7 @@ void Machine::PctrClrDt(int mode) {
     if (graphArea) cv.autoRedraw = true;
     BitmapInfo bi;
     std::u16string err;
-    bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : (pictureInfo && pictureInfo(mode, bi, err));
+    bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : subs.pictureInfo(*this, mode, bi, err);
     if (!ok) {
         if (err.empty()) err = u"ファイルデータがない";
         GtDIBtsSw = 3;
@@ -243,7 +243,7 @@ void Machine::VrblFntLinePctr() {
     }
     applyFont(cv, PFnNm, PFnSzI, PFnOtI);
     cv.foreColor = PFClrI;
-    if (applyTextFont) applyTextFont();
+    ui.textFontReset();
 }
 
 }  // namespace miqor

@@ -9,7 +9,7 @@ namespace miqor {
 
 void Machine::HltCode() {
     StsReg[190] = 82;
-    HLTON = u"VBCode";
+    HLTON = Hlt::VBCode;
 }
 
 std::u16string Machine::runSummaryTail() const {
@@ -21,10 +21,10 @@ std::u16string Machine::runSummaryTail() const {
 
 void Machine::HltTr() {
     THltSt = TClc_PgEnd = ui.msClock();
-    const bool keyHalt = HLTON == u"DllKey" || HLTON == u"DllFrmKey" || HLTON == u"FrmKey";
+    const bool keyHalt = HLTON == Hlt::DllKey || HLTON == Hlt::DllFrmKey || HLTON == Hlt::FrmKey;
     if (keyHalt) Busy = 0;
     yield();
-    if (HLTON == u"VBCode" || HLTON == u"FrmKey") {
+    if (HLTON == Hlt::VBCode || HLTON == Hlt::FrmKey) {
         NVBINI = X();
         PgPtINI = HltLC = PgPt;
     } else {
@@ -45,25 +45,25 @@ void Machine::HltOfTr() {
     DfTmHlt = (ui.msClock() - THltSt) / 1000.0;
     StsReg[190] = 0;
     HltOff = HLTON;
-    const bool codeHalt = HLTON == u"DllCode" || HLTON == u"VBCode";
+    const bool codeHalt = HLTON == Hlt::DllCode || HLTON == Hlt::VBCode;
     if (codeHalt && textChanged && GrfTr == 0) {
         // The text was edited during the halt: join it again and take the
         // program from it; the run goes on at the same position.
         if (!Txt32KRcCrsr()) return;
         extractProgram(TFXAll);
         textChanged = false;
-        if (rebuildDllBytes) rebuildDllBytes();
+        subs.programReread(*this);
     }
-    ui.setCaption(LblId::L3, u"HLT OFF (" + VBDLLTr + u")  " + L3Cptn);
+    ui.setCaption(LblId::L3, u"HLT OFF (" + std::u16string(engText(VBDLLTr)) + u")  " + L3Cptn);
     yield();
-    HLTON = u"0";
+    HLTON = Hlt::None;
     LblTrSw = 0;
     StsReg[150] = 9;
     X() = NVBINI;
     ui.setCaption(LblId::L2, u"");
     ui.setBusyPointer(true);
-    if (HltOff == u"DllKey" || HltOff == u"DllCode" || HltOff == u"DllFrmKey") {
-        if (startDll) startDll();
+    if (HltOff == Hlt::DllKey || HltOff == Hlt::DllCode || HltOff == Hlt::DllFrmKey) {
+        subs.startNative(*this);
     } else {
         Busy = 1;
         ClcStVBTr();
@@ -77,23 +77,22 @@ void Machine::HltOfTr() {
 
 void Machine::haltKey() {
     CnclSw = true;
-    if (PgON != 1) return;
-    if (HLTON == u"VBCode" || HLTON == u"DllCode") {
+    if (PgON != Pg::On) return;
+    if (HLTON == Hlt::VBCode || HLTON == Hlt::DllCode) {
         CnclSw = false;
         return;
     }
-    HLTON = DLLSt == 1 ? u"DllFrmKey" : u"FrmKey";
+    HLTON = DLLSt == 1 ? Hlt::DllFrmKey : Hlt::FrmKey;
 }
 
 void Machine::stopKey() {
     Busy = 0;
-    if (PgON != 0) PgOfTr();
+    if (PgON != Pg::Idle) PgOfTr();
 }
 
 void Machine::forcedStopKey() {
-    if (commOff) commOff();
-    if (PgON != 0) PgOfTr();
-    if (closeFiles) closeFiles();
+    subs.forcedStop(*this);
+    if (PgON != Pg::Idle) PgOfTr();
     Busy = 0;
     forcedStop = true;
     PlatErr(11, u"", u"FMainKey");

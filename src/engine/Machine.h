@@ -3,7 +3,6 @@
 // arrays shared with the native engine are allocated once and never move.
 #pragma once
 #include <array>
-#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/Fonts.h"
+#include "engine/States.h"
 #include "engine/Subsystem.h"
 #include "engine/Surface.h"
 
@@ -54,9 +54,8 @@ constexpr const char16_t* JEr = u"JEr";
 constexpr const char16_t* AEr = u"AEr";
 }  // namespace ek
 
-// Platform error numbers used by the capture step.
+// Platform error numbers used by the capture step (and kErrCancel, States.h).
 constexpr Long kErrOverflow = 6;
-constexpr Long kErrCancel = 32755;
 
 class Machine {
 public:
@@ -124,12 +123,13 @@ public:
     int16_t CallN = 0, CNo = 0, LblTrSw = 0, FXTr = 0, EEnd = 0;
 
     // ---- run state -------------------------------------------------------
-    int16_t PgON = 0, PgSt = 0, PgEnd = 0, PgOFF = 0;
-    std::u16string HLTON = u"0", HltOff = u"0";
+    Pg PgON = Pg::Idle;  // run state
+    int16_t PgSt = 0, PgEnd = 0, PgOFF = 0;
+    Hlt HLTON = Hlt::None, HltOff = Hlt::None;  // halt asked for; halt being released
     Long PgPtINI = 0;
     Long StartPt = 0;
     Long EndPt = 0;
-    std::u16string CallName = u"VB", VBDLLTr = u"VB";
+    Eng CallName = Eng::VB, VBDLLTr = Eng::VB;  // engine of the run; of the current command
     int16_t DLLSt = -1, DLLTr = 0, DllStVBTr = 0;
     double TClc_PgSt = 0, TClc_PgEnd = 0, DfTmClc = 0;
     std::u16string ClcDt;
@@ -215,7 +215,6 @@ public:
     void TxtBxClrTr();
     void DtTxtClr();
     Long CrsrTBxDTBx1 = 0, CrsrTBxDTBx2 = 0;  // cursor history of the exchange
-    std::function<void()> onMainTextShown;    // search position reset, file type
     std::u16string TInputSw;  // mode of the prompt box, "" when closed
     // Key state recorded by the key handler.
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;
@@ -224,7 +223,6 @@ public:
     double TFnSz = 12;
     Color TFClr = 0xFF0000, TBClr = 0xFFFFFF;
     Long TFnOt = 0, TbStp = 32;
-    std::function<void()> applyTextLook;
 
     // ====================================================================
     // Run control
@@ -304,9 +302,6 @@ public:
     bool endAfterNumber();  // ends the run when a number ended with "E"
     void printAtColumn(const std::u16string& s);  // next column position, step 2
     std::u16string extDisplayText() const;        // IntReg 2, 3, 4
-    std::function<void(const std::u16string& dest)> sendClcDt;  // destinations of ClcDt
-    std::function<double()> windowLayoutNo;                     // "@W"
-    std::function<std::u16string()> dllVersionText;             // "@D" in a native run
     double DgrReg[21] = {};
     void CntrlTr();
     void TimerTr();
@@ -326,15 +321,7 @@ public:
     void stopKey();         // Shift+Ctrl+Alt+key
     void forcedStopKey();   // Ctrl+Alt+Space
     void resetRunClock();   // Alt+Z
-    std::function<void()> commOff;
 
-    // Hooks into other subsystems (set by whoever owns them).
-    std::function<void()> reloadSettings;
-    std::function<void()> saveRecordedData;
-    std::function<void()> stopTimer2;
-    std::function<void()> closeFiles;
-    std::function<void()> rebuildDllBytes;  // native byte copy after an edit
-    std::function<void()> startDll;         // native start (F12 path)
     // Window layout (the layout number and the shares that decide how far a
     // second error report moves down).
     int16_t WndLayout = 0;
@@ -365,7 +352,7 @@ public:
 
     // ---- graph area: scales, frames, position display, colours, fonts ----
     // (Graph.cpp, GraphShow.cpp). The window mirrors the coordinate boxes
-    // into TXYZTxt and is told of changes through graphUiChanged.
+    // into TXYZTxt and is told of changes through Surface::graphUiChanged.
     int16_t GrfPSwTxt = 0;                  // coordinate input: 0 off, 2 or 3 boxes
     std::array<std::u16string, 3> TXYZTxt;  // texts of TXYZ1..TXYZ3
     double GrfW = 4, GrfH = 4;              // visible units of the graph scale
@@ -390,11 +377,7 @@ public:
     BitmapInfo BtMpHdr;
     std::u16string PctrFlName, AddPctrFlName;
     double PctrFlSize = 0, AddPctrFlSize = 0;
-    // Bitmap header of a loaded picture (modes 11, 20, 21); false on failure.
-    std::function<bool(int mode, BitmapInfo&, std::u16string& err)> pictureInfo;
     LineFontTable PrFntTbl;                   // per-line print fonts
-    std::function<void()> graphUiChanged;     // boxes, pointer, focus
-    std::function<void()> applyTextFont;      // TFX font back to its settings
 
     bool XYEx();  // false after an overflow report
     bool GEx(int md);   // false after a report

@@ -290,7 +290,7 @@ void Machine::PrntMDt() {
     const bool numeric = !(letter == u'J' || letter == u'A' || letter == u'X' || letter == u'F' || textSrc);
     for (long long i = first; i < first + count; ++i) {
         yield();
-        if (PgON == 0 || PgON == 3 || AbortCd) {
+        if (PgON == Pg::Idle || PgON == Pg::TimerEnded || AbortCd) {
             PrntPtX = 4;
             return;
         }
@@ -342,7 +342,7 @@ void Machine::PrntMDt() {
     if (!record) return;
     builder.finish();
     addLine(ClcDt, numText16(DfTmClc) + u"[Sec]");
-    if (sendClcDt) sendClcDt(fmt.dest);
+    subs.sendCalcData(*this, fmt.dest);
 }
 
 }  // namespace miqor

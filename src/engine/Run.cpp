@@ -42,17 +42,17 @@ std::u16string Machine::joinedText() const { return TFXFront + ui.mainText() + T
 void Machine::StartVB() {
     // A run in progress keeps Busy set while it yields; a second start then
     // only says so.
-    if (PgON != 0 && HLTON == u"0") {
+    if (PgON != Pg::Idle && HLTON == Hlt::None) {
         ui.setCaption(LblId::L2, u"プログラム実行中");
         ui.setCaption(LblId::L4, u"プログラム実行中");
         return;
     }
     if (Busy) return;
-    if (PgON != 0) {
+    if (PgON != Pg::Idle) {
         HltOfTr();
         return;
     }
-    if (AbortCd == 10000) {
+    if (AbortCd == kAbortReported) {
         cv.setPrintScale();
         cv.clear();
     }
@@ -63,21 +63,21 @@ void Machine::StartVB() {
 }
 
 void Machine::ClcStVBTr() {
-    CallName = u"VB";
+    CallName = Eng::VB;
     bool resume = false;
     if (PgStCntrl < 0) {
         if (DllStVBTr == 1) {
             DllStVBTr = 0;
             resume = true;
-        } else if (HltOff == u"VBCode" || HltOff == u"FrmKey") {
+        } else if (HltOff == Hlt::VBCode || HltOff == Hlt::FrmKey) {
             ui.setCaption(LblId::L2, u"");
-            HltOff = u"0";
+            HltOff = Hlt::None;
             PgPt = PgPtINI + 1;
             resume = true;
         }
     }
     if (!resume) {
-        VBDLLTr = u"VB";
+        VBDLLTr = Eng::VB;
         DLLSt = 0;
         DLLTr = 0;
         if (!PgStTr1()) return;
@@ -93,7 +93,7 @@ void Machine::ClcStVBTr() {
     }
     FXPG();
     if (AbortCd) return;
-    if (HLTON != u"0") HltTr();
+    if (HLTON != Hlt::None) HltTr();
 }
 
 bool Machine::extractProgram(const std::u16string& all) {
@@ -128,14 +128,15 @@ bool Machine::PgStTr1() {
     std::fill(MemF, MemF + kMemFN, 0);
     textChanged = false;
     StartPt = ui.caret();
+    subs.runStarted(*this);
     return true;
 }
 
 void Machine::PgStTr2() {
     PgSt = 1;
-    PgON = 1;
+    PgON = Pg::On;
     ui.setBusyPointer(true);
-    ui.setCaption(LblId::L3, CallName);
+    ui.setCaption(LblId::L3, engText(CallName));
     TClc_PgSt = ui.msClock();
 }
 
@@ -153,11 +154,12 @@ void Machine::PgStINI() {
     PlatErrNmbr = 0;
     PlatErrDesc.clear();
     ErrYPt = 25;
-    PgON = PgOFF = PgSt = PgEnd = 0;
+    PgON = Pg::Idle;
+    PgOFF = PgSt = PgEnd = 0;
     StsReg[190] = 0;
     EEnd = 0;
-    HLTON = u"0";
-    HltOff = u"0";
+    HLTON = Hlt::None;
+    HltOff = Hlt::None;
     CallN = 0;
     CNo = 0;
     Ch4XD = Ch4PM = u' ';
@@ -178,7 +180,7 @@ void Machine::PgStINI() {
 }
 
 void Machine::PgINI() {
-    if (PgON != 0) {
+    if (PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
@@ -208,7 +210,6 @@ void Machine::PgINI() {
     for (auto& s : MemJ) s.clear();
     std::fill(MemXE, MemXE + kMemXEN, 0);
     ui.setCaption(LblId::L2, u"メモリ( N, M, X, J )を消去");
-    if (reloadSettings) reloadSettings();
     subs.reloadSettings(*this);
     PgStINI();
     ui.setCaption(LblId::L2, u"プログラムを初期化");
@@ -255,13 +256,13 @@ void Machine::LblTr() {
 
 // ---------------------------------------------------------------------------
 void Machine::FXPG() {
-    VBDLLTr = u"VB";
+    VBDLLTr = Eng::VB;
     if (LblTrSw == 0) {
         LblTr();
         if (AbortCd) return;
     }
     PgPt -= 1;
-    const bool vb = CallName == u"VB";
+    const bool vb = CallName == Eng::VB;
     const bool limited = stepLimit < 1e300;  // only headless runs set a step limit
     for (;;) {
         ++FXPGC1;
@@ -376,11 +377,11 @@ void Machine::FXPG() {
                 ++FXPGC0;
             }
         }
-        if (limited && FXPGC1 + FXPGC2 >= stepLimit && PgON != 0) {
+        if (limited && FXPGC1 + FXPGC2 >= stepLimit && PgON != Pg::Idle) {
             Busy = 0;
             PgOfTr();
         }
-        if (AbortCd != 0 || DLLTr == 1 || PgON == 0 || HLTON.size() != 1 || HLTON[0] != u'0') return;
+        if (AbortCd != 0 || DLLTr == 1 || PgON == Pg::Idle || HLTON != Hlt::None) return;
     }
 }
 
@@ -441,7 +442,7 @@ void Machine::PgEndTr() {
         const char16_t* word = EEnd == 1 ? u"E" : (PgOFF == 2 ? u"PgOFF" : u"PgEnd");
         char tbuf[32];
         std::snprintf(tbuf, sizeof tbuf, "%.2f", DfTmClc);
-        L3Cptn = std::u16string(word) + u" (" + VBDLLTr + u")  " + u16(tbuf) + u"s  DLL" +
+        L3Cptn = std::u16string(word) + u" (" + engText(VBDLLTr) + u")  " + u16(tbuf) + u"s  DLL" +
                  numText16(static_cast<double>(IntReg[9]) + OpReg[10]) + u"  VB" +
                  numText16(steps());
         ui.setCaption(LblId::L3, L3Cptn);
@@ -453,19 +454,20 @@ void Machine::PgEndTr() {
         DLLSt = -1;
         PgSt = 0;
         PgOFF = 0;
-        HLTON = u"0";
-        HltOff = u"0";
+        HLTON = Hlt::None;
+        HltOff = Hlt::None;
         DllStVBTr = 0;
         PgLen = 0;
         if (ClcRc == 1) ui.setClipboardText(numText16(X()));
-        if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100 && saveRecordedData) saveRecordedData();
+        if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100) subs.saveRecordedData(*this);
+        subs.runEnded(*this);
     }
     StsReg[190] = 0;
-    PgON = (PgON == 2) ? 3 : 0;
+    PgON = (PgON == Pg::Timer) ? Pg::TimerEnded : Pg::Idle;
 }
 
 void Machine::PgOfTr() {
-    if (stopTimer2) stopTimer2();
+    subs.stopped(*this);
     PgOFF = 2;
     EndPt = ui.caret() + static_cast<Long>(TFXFront.size());
     PgEndTr();

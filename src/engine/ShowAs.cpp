@@ -40,16 +40,22 @@ void Machine::VBTr1() {
             return;
         case u'A': case u'U': case u'b': case u'h': case u'd': case u't': break;
         case u'D':
-            if (DLLSt == 1 && dllVersionText) printAtColumn(dllVersionText());
+            if (DLLSt == 1) {
+                std::u16string text;
+                if (subs.engineVersion(*this, text)) printAtColumn(text);
+            }
             return;
         case u'S': pushValue(DLLSt == 1 ? 1 : 0); return;
         case u'W':
-            if (!windowLayoutNo) {  // window layouts are not built yet
+        {
+            double no = 0;
+            if (!ui.windowLayoutNo(no)) {  // window layouts are not built yet
                 unknownChar();
                 return;
             }
-            pushValue(windowLayoutNo());
+            pushValue(no);
             return;
+        }
         case u'T': pushValue(DfTmHlt); return;
         default:
             Err(ek::ErMsg, u"@_", u"VBTr1");

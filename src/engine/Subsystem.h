@@ -15,6 +15,7 @@
 namespace miqor {
 
 class Machine;
+struct BitmapInfo;
 
 class Subsystem {
 public:
@@ -46,11 +47,39 @@ public:
         return false;
     }
 
+    // "P" with a destination: hand the recorded data ClcDt to it (file,
+    // line, database). True when this subsystem owns the destination.
+    virtual bool sendCalcData(Machine& m, const std::u16string& dest) {
+        (void)m; (void)dest;
+        return false;
+    }
+    // Bitmap header of a loaded picture (modes 11, 20, 21). True when this
+    // subsystem holds pictures; ok then tells whether it could read one
+    // (err says why not).
+    virtual bool pictureInfo(Machine& m, int mode, BitmapInfo& bi, std::u16string& err, bool& ok) {
+        (void)m; (void)mode; (void)bi; (void)err; (void)ok;
+        return false;
+    }
+
+    // ---- the native engine ------------------------------------------------
+    // F12 path: start or resume the program in the native engine. True when
+    // this subsystem is the native engine.
+    virtual bool startNative(Machine& m) { (void)m; return false; }
+    // The program text was taken again after an edit during a halt.
+    virtual void programReread(Machine& m) { (void)m; }
+    // "@D": the engine's version text, when this subsystem runs the program.
+    virtual bool engineVersion(Machine& m, std::u16string& text) {
+        (void)m; (void)text;
+        return false;
+    }
+
     // ---- events of the run ----------------------------------------------
     virtual void runStarted(Machine& m) { (void)m; }      // after the run state was reset
     virtual void runEnded(Machine& m) { (void)m; }        // normal end, after the summary
+    virtual void saveRecordedData(Machine& m) { (void)m; }  // long run ended with data recorded (j/J)
     virtual void errorReported(Machine& m) { (void)m; }   // the error report: timers off, lines and files closed
-    virtual void stopped(Machine& m) { (void)m; }         // a stop key ended the run
+    virtual void stopped(Machine& m) { (void)m; }         // the run was switched off (stop key, step limit, %-command)
+    virtual void forcedStop(Machine& m) { (void)m; }      // Ctrl+Alt+Space, before the run ends: lines off
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
     virtual void mainTextShown(Machine& m, bool newText) { (void)m; (void)newText; }  // a page or a new text in TFX
@@ -91,10 +120,30 @@ public:
         for (Subsystem* s : list_) if (s->showAs(m, letter, value)) return true;
         return false;
     }
+    bool sendCalcData(Machine& m, const std::u16string& dest) const {
+        for (Subsystem* s : list_) if (s->sendCalcData(m, dest)) return true;
+        return false;
+    }
+    bool pictureInfo(Machine& m, int mode, BitmapInfo& bi, std::u16string& err) const {
+        bool ok = false;
+        for (Subsystem* s : list_) if (s->pictureInfo(m, mode, bi, err, ok)) return ok;
+        return false;
+    }
+    bool startNative(Machine& m) const {
+        for (Subsystem* s : list_) if (s->startNative(m)) return true;
+        return false;
+    }
+    void programReread(Machine& m) const { for (Subsystem* s : list_) s->programReread(m); }
+    bool engineVersion(Machine& m, std::u16string& text) const {
+        for (Subsystem* s : list_) if (s->engineVersion(m, text)) return true;
+        return false;
+    }
     void runStarted(Machine& m) const { for (Subsystem* s : list_) s->runStarted(m); }
     void runEnded(Machine& m) const { for (Subsystem* s : list_) s->runEnded(m); }
     void errorReported(Machine& m) const { for (Subsystem* s : list_) s->errorReported(m); }
     void stopped(Machine& m) const { for (Subsystem* s : list_) s->stopped(m); }
+    void saveRecordedData(Machine& m) const { for (Subsystem* s : list_) s->saveRecordedData(m); }
+    void forcedStop(Machine& m) const { for (Subsystem* s : list_) s->forcedStop(m); }
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
     void mainTextShown(Machine& m, bool newText) const { for (Subsystem* s : list_) s->mainTextShown(m, newText); }

@@ -59,6 +59,15 @@ public:
     virtual void stopTimers() {}
     virtual void showMainWindow() {}
 
+    // The machine changed what the window shows of it: the look of both text
+    // boxes (font, colours, tab stops), the main box font back to its
+    // settings, and the graph area's coordinate boxes, pointer and focus.
+    virtual void textLookChanged() {}
+    virtual void textFontReset() {}
+    virtual void graphUiChanged() {}
+    // "@W": the window layout number; false when the window has none.
+    virtual bool windowLayoutNo(double& no) const { (void)no; return false; }
+
     // Millisecond clock.
     virtual double msClock() const = 0;
 };

@@ -36,7 +36,6 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newT
         m.TFXRear.assign(all.substr(pc.end));
         m.ui.setMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
     }
-    if (m.onMainTextShown) m.onMainTextShown();
     m.subs.mainTextShown(m, newText);
 }
 
@@ -63,7 +62,7 @@ void Machine::Txt32KRc(int mode) {
 bool Machine::Txt32KRcCrsr() {
     Long c = absCaret();
     Txt32KRc(0);
-    if (AbortCd == 10000) return false;
+    if (AbortCd == kAbortReported) return false;
     setAbsCaret(c);
     return true;
 }
@@ -144,13 +143,13 @@ void Machine::DTxt32Rc(std::u16string all) {
 // Menu operation guard.
 
 void Machine::StrtINI() {
-    if (PgON == 0 && AbortCd == kErrCancel) AbortCd = 0;
+    if (PgON == Pg::Idle && AbortCd == kErrCancel) AbortCd = 0;
     CnclSw = false;
 }
 
 bool Machine::menuOpBegin(bool idleOnly) {
-    if (PgON != 0) {
-        bool codeHalt = HLTON == u"VBCode" || HLTON == u"DllCode";
+    if (PgON != Pg::Idle) {
+        bool codeHalt = HLTON == Hlt::VBCode || HLTON == Hlt::DllCode;
         if (idleOnly || !codeHalt) {
             ui.setCaption(LblId::L2, u"プログラムの終了が必要");
             ui.setCaption(LblId::L4, u"プログラムの終了が必要");
@@ -179,7 +178,7 @@ void Machine::MRcTxt(int n) {
 
 void Machine::MShwTxt(int n) {
     if (n < 0 || n > 3) return;
-    if (PgON != 0) {
+    if (PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
@@ -187,7 +186,7 @@ void Machine::MShwTxt(int n) {
     auto i = static_cast<size_t>(n);
     TFXAll = TxtM[i];
     Txt32K01Rc();
-    if (AbortCd == 10000) return;
+    if (AbortCd == kAbortReported) return;
     TxtBxName = TxtMName[i];
     ui.setCaret(0);
     TFXChng = false;
@@ -300,7 +299,7 @@ bool Machine::TxtFMOpnTr(int n, const std::u16string& path) {
     ui.setBusyPointer(true);
     std::uintmax_t size = 0;
     FileResult r = loadTextMemory(TxtM[i], TxtMName[i], u8(path), path, &size);
-    ui.setBusyPointer(PgON != 0);
+    ui.setBusyPointer(PgON != Pg::Idle);
     if (!r) return fileError(*this, r, u"TxtFMOpn");
     ui.setCaption(LblId::L2, numText16(static_cast<double>(size)) + u"[B]");
     ui.setCaption(LblId::L4, path + u" (TxtM" + nText(n) + u")");
@@ -332,7 +331,7 @@ void Machine::TxBxRcClpBData() {
     TxtBxName = u"Clpbrd.TXT";
     TFXAll = ui.clipboardText();
     Txt32KRc(1);
-    if (AbortCd == 10000) return;
+    if (AbortCd == kAbortReported) return;
     TFXChng = false;
     ui.setCaption(LblId::L2, u"クリップボードから TxBx にコピー");
 }
@@ -360,7 +359,7 @@ void Machine::ClpbCpyDtTxt() {
 }
 
 void Machine::DtTxtExchngTxt() {
-    if (PgON != 0) {
+    if (PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
@@ -374,7 +373,7 @@ void Machine::DtTxtExchngTxt() {
     DTxt32Rc(std::move(mainAll));
     TFXAll = std::move(dataAll);
     Txt32K01Rc();
-    if (AbortCd == 10000) return;
+    if (AbortCd == kAbortReported) return;
     std::swap(TxtBxName, DtTxtBxName);
     CrsrTBxDTBx2 = CrsrTBxDTBx1;
     CrsrTBxDTBx1 = caretBefore;
@@ -385,7 +384,7 @@ void Machine::DtTxtExchngTxt() {
 }
 
 void Machine::TxtBxClrTr() {
-    if (PgON != 0) {
+    if (PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
@@ -400,7 +399,6 @@ void Machine::TxtBxClrTr() {
     TFXChng = false;
     TxtBxName.clear();
     for (LblId id : {LblId::L1, LblId::L2, LblId::L3}) ui.setCaption(id, u"");
-    if (onMainTextShown) onMainTextShown();
     subs.mainTextShown(*this, true);
 }
 

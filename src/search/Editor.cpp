@@ -190,7 +190,7 @@ bool Editor::overwrites(Machine& m, char16_t c, bool inputMethod) const {
 // Line comparison with the data text.
 
 static void compareFrom(Editor& e, Machine& m, size_t from, bool first, size_t& cmpLine, bool& found) {
-    if (m.PgON != 0) {
+    if (m.PgON != Pg::Idle) {
         m.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         return;
     }
@@ -415,7 +415,7 @@ bool Editor::control(Machine& m, const std::u16string& w) {
         return true;
     }
     if (w == u"TC") {
-        if (m.PgON != 0) m.ui.setCaption(LblId::L2, u"プログラム処理中は無効");
+        if (m.PgON != Pg::Idle) m.ui.setCaption(LblId::L2, u"プログラム処理中は無効");
         else m.TxtBxClrTr();
         return true;
     }

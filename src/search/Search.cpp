@@ -45,7 +45,7 @@ std::u16string wordAt(std::u16string_view all, size_t p) {
 // The window.
 
 void Search::open(Machine& m, bool replaceMode) {
-    if (replaceMode && m.PgON != 0) {
+    if (replaceMode && m.PgON != Pg::Idle) {
         m.ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         return;
     }
@@ -530,7 +530,7 @@ bool Search::tfxKey(Machine& m, const KeyChord& k) {
         return true;
     }
     if (k.is(u"F4")) {
-        if (RplcON && m.PgON == 0) guarded(m, [&] { RplcTr(m); });
+        if (RplcON && m.PgON == Pg::Idle) guarded(m, [&] { RplcTr(m); });
         return true;
     }
     if (k.is(u"F", 0, 1, 0)) { open(m, false); return true; }

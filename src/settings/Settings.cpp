@@ -220,7 +220,7 @@ std::u16string Settings::setLine(const std::u16string& line) {
     for (auto& f : r.files) files.push_back(f);
     machineSetInitial(m_, init_);
     INIPctr();
-    if (m_.applyTextLook) m_.applyTextLook();
+    m_.ui.textLookChanged();
     CmmcBTTB();
     cmcTBI_ = cmcTB_;
     return {};
@@ -235,7 +235,7 @@ void Settings::INIPg() {
 
 void Settings::INITxt() {
     restore({u"TxFDr", u"TFnNm", u"TFnSz", u"TFClr", u"TBClr", u"TFnOt", u"TbStp"});
-    if (m_.applyTextLook) m_.applyTextLook();
+    m_.ui.textLookChanged();
 }
 
 void Settings::INIPctr() {

@@ -58,14 +58,14 @@ bool Settings::tempNumber(const std::u16string& n) {
         L2(n + u" = " + numText16(v));
     } else if (n == u"TFClr" || n == u"TBClr") {
         if (!color(n == u"TFClr" ? m.TFClr : m.TBClr, n == u"TFClr" ? u"TFClr" : u"TBClr")) return true;
-        if (m.applyTextLook) m.applyTextLook();
+        m.ui.textLookChanged();
     } else if (n == u"TFnSz") {
         m.TFnSz = X;
-        if (m.applyTextLook) m.applyTextLook();
+        m.ui.textLookChanged();
         L2(u"TFnSz = " + numText16(X));
     } else if (n == u"TFnOt") {
         m.TFnOt = style(I);
-        if (m.applyTextLook) m.applyTextLook();
+        m.ui.textLookChanged();
         L2(u"TFnOt = " + longText16(m.TFnOt));
     } else if (n == u"PFClr") {
         Color c = m.PFClr;
@@ -237,7 +237,7 @@ bool Settings::tempText(const std::u16string& n) {
     }
     if (n == u"TmpDr" && tempDirCheck && !tempDirCheck(v)) return true;
     setText(n, v);
-    if (n == u"TFnNm" && m.applyTextLook) m.applyTextLook();
+    if (n == u"TFnNm") m.ui.textLookChanged();
     if (n == u"PFnNm") m.applyPctrFont();
     L2(n + u" = " + v);
     subsChanged(n);

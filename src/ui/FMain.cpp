@@ -17,6 +17,7 @@
 #include "ui/GraphUi.h"
 #include "ui/Desktop.h"
 #include "ui/EditUi.h"
+#include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
@@ -106,6 +107,7 @@ FMain::FMain() {
     buildEditUi();
     buildGraphUi();
     buildDllUi();
+    helpMediaUi_ = new HelpMediaUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
@@ -188,7 +190,7 @@ void FMain::ClcStVB() {
     m_->StartVB();
     BxPctrF->flushIfDirty();
     if (focusCoordBox()) return;
-    if (m_->Busy == 0 && m_->PgON == 0 && TFX->isVisible() && !isMinimized() && (m_->EndCr || m_->HltCr))
+    if (m_->Busy == 0 && m_->PgON == Pg::Idle && TFX->isVisible() && !isMinimized() && (m_->EndCr || m_->HltCr))
         TFX->setFocus();
 }
 
@@ -316,6 +318,14 @@ void FMain::showMainWindow() {
     if (!isVisible()) show();
 }
 
+void FMain::textLookChanged() {
+    if (textUi_) textUi_->applyLook();
+}
+
+void FMain::graphUiChanged() {
+    if (graphUi_) graphUi_->sync();
+}
+
 double FMain::msClock() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
 
 // ---------------------------------------------------------------------------
@@ -358,7 +368,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
         BxPctrF->flushIfDirty();
         return true;
     }
-    if (mods == Qt::NoModifier && key == Qt::Key_Escape && m_->PgON == 1) {
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape && m_->PgON == Pg::On) {
         m_->haltKey();
         return true;
     }
@@ -367,7 +377,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
     if (fw && fw->window() != this) return false;
     if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
         m_->haltKey();
-        if (textUi_ && textUi_->TInput->isVisible() && m_->PgON == 0) {
+        if (textUi_ && textUi_->TInput->isVisible() && m_->PgON == Pg::Idle) {
             textUi_->TInput->dismiss();
             return true;
         }
@@ -389,7 +399,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
 }
 
 void FMain::closeEvent(QCloseEvent* e) {
-    if (m_->PgON != 0 && m_->HLTON == u"0") {
+    if (m_->PgON != Pg::Idle && m_->HLTON == Hlt::None) {
         // A run is in progress inside a yield: stop it, close afterwards.
         m_->Busy = 0;
         m_->PgOfTr();

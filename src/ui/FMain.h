@@ -20,6 +20,7 @@ class NativeHost;
 class GraphUi;
 class TextUi;
 class EditUi;
+class HelpMediaUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -54,11 +55,14 @@ public:
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
     EditUi* editUi() const { return editUi_; }
+    HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
     void showMainWindow() override;
     double msClock() const override;
+    void textLookChanged() override;
+    void graphUiChanged() override;
 
     // Menu actions
     void ClcStVB();
@@ -86,6 +90,7 @@ private:
     std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
+    HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     friend class EditUi;
     EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)

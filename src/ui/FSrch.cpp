@@ -120,7 +120,7 @@ FSrch::FSrch(FMain& w, Machine& m, Search& s) : QDialog(&w, Qt::Tool), w_(w), m_
     };
     connect(BFnd, &QPushButton::clicked, this, [this, guarded] { guarded([this] { s_.FndChPg(m_); }); });
     connect(BRplc1R, &QPushButton::clicked, this, [this, guarded] {
-        if (m_.PgON == 0) guarded([this] { s_.RplcTr(m_); });
+        if (m_.PgON == Pg::Idle) guarded([this] { s_.RplcTr(m_); });
         BFnd->setFocus();  // find and replace alternate
     });
     connect(BCncl, &QPushButton::clicked, this, [this] { s_.hide(m_); });

@@ -68,7 +68,6 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
 
     view_->onMouseMove = [this](QMouseEvent* e) { mouseMove(e); };
     view_->onMousePress = [this](QMouseEvent* e) { mousePress(e); };
-    m_.graphUiChanged = [this] { sync(); };
 
     // ---- menus -------------------------------------------------------------
     QMenu* g = topMenu(QStringLiteral("グラフ(&G)"));
@@ -126,11 +125,11 @@ QMenu* GraphUi::topMenu(const QString& title) {
     return w_.menuBar()->addMenu(title);
 }
 
-bool GraphUi::running() const { return m_.PgON != 0 && m_.HLTON == u"0"; }
+bool GraphUi::running() const { return m_.PgON != Pg::Idle && m_.HLTON == Hlt::None; }
 
 bool GraphUi::opBegin(bool idleOnly) {
-    if (m_.PgON != 0) {
-        bool codeHalt = m_.HLTON == u"VBCode" || m_.HLTON == u"DllCode";
+    if (m_.PgON != Pg::Idle) {
+        bool codeHalt = m_.HLTON == Hlt::VBCode || m_.HLTON == Hlt::DllCode;
         if (idleOnly || !codeHalt) {
             const char16_t* msg = idleOnly ? u"プログラムの終了が必要" : u"プログラム終了かコード一時停止が必要";
             m_.ui.setCaption(LblId::L2, msg);
@@ -139,7 +138,7 @@ bool GraphUi::opBegin(bool idleOnly) {
         }
     }
     if (m_.Busy) return false;
-    if (m_.PgON == 0 && m_.AbortCd == kErrCancel) m_.AbortCd = 0;
+    if (m_.PgON == Pg::Idle && m_.AbortCd == kErrCancel) m_.AbortCd = 0;
     m_.CnclSw = false;
     m_.Busy = 1;
     return true;
@@ -193,7 +192,7 @@ bool GraphUi::pointerScale() {
 void GraphUi::restoreScale() {
     if (!keep_) return;
     keep_ = false;
-    if (m_.PgON == 0) return;  // the report ended the run
+    if (m_.PgON == Pg::Idle) return;  // the report ended the run
     m_.cv.setScaleRect(kl_, kt_, kw_, kh_);
     m_.cv.currentX = kx_;
     m_.cv.currentY = ky_;

@@ -21,6 +21,8 @@ class PromptBox;
 class GraphUi : public QObject {
     Q_OBJECT
 public:
+    // Boxes, pointer and focus after the machine changed the graph area.
+    void sync();
     explicit GraphUi(FMain& w);
     // Focus to TXYZ1 with its text selected when the boxes are shown.
     bool focusTXYZ1();
@@ -52,7 +54,6 @@ private:
     // scale and position are restored afterwards. False after a report.
     bool pointerScale();
     void restoreScale();
-    void sync();
     void focusTFX();
     void flush();
     QMenu* topMenu(const QString& title);

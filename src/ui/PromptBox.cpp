@@ -39,7 +39,7 @@ void PromptBox::dismiss() {
 
 void PromptBox::enter() {
     Machine& m = w_.machine();
-    m.PgON = 0;
+    m.PgON = Pg::Idle;
     m.AbortCd = 0;
     if (text().isEmpty()) return;
     modes.apply(m.TInputSw, us(text()));

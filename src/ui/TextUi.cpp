@@ -75,7 +75,6 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         if (w_.settingMainText_) return;
         m_.TFXChng = !w_.TFX->document()->isEmpty();
     });
-    m_.applyTextLook = [this] { applyLook(); };
     w_.BxTxD->viewport()->installEventFilter(this);  // Shift+Ctrl+click clears the data box
 
     // ---- menus -------------------------------------------------------------

@@ -167,7 +167,7 @@ TEST_F(Rcv, HaltReleaseByReception) {
     start(u"d,1000,0,0,T,BF,100,N,E");
     r.ui.setMainText(u"1,2=");
     m().StartVB();
-    ASSERT_EQ(m().HLTON, u"VBCode");
+    ASSERT_EQ(m().HLTON, Hlt::VBCode);
     // Text without the mark restarts reception; the program stays halted.
     receive({"plain\x1a"});
     EXPECT_EQ(c->CmcHLTOff, 0);
@@ -176,12 +176,12 @@ TEST_F(Rcv, HaltReleaseByReception) {
     EXPECT_EQ(c->CmcHLTOff, 1);
     EXPECT_TRUE(host->t2);
     c->Timer2Tick();
-    EXPECT_EQ(m().PgON, 0);
+    EXPECT_EQ(m().PgON, Pg::Idle);
     EXPECT_DOUBLE_EQ(m().X(), 2);
     EXPECT_EQ(c->CmcPollMd, 4);
     // %CRT: the time runs out and what has arrived is recorded.
     m().StartVB();
-    ASSERT_EQ(m().HLTON, u"VBCode");
+    ASSERT_EQ(m().HLTON, Hlt::VBCode);
     m().X() = 3;
     c->control(m(), u"CRT");
     receive({"part"});
@@ -189,7 +189,7 @@ TEST_F(Rcv, HaltReleaseByReception) {
     receive({""});
     EXPECT_EQ(u8(m().dataTextAll()).find("part") != std::string::npos, true);
     c->Timer2Tick();
-    EXPECT_EQ(m().PgON, 0);
+    EXPECT_EQ(m().PgON, Pg::Idle);
 }
 
 TEST_F(Rcv, PortErrorsStopPolling) {

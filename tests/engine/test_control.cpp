@@ -113,7 +113,7 @@ TEST(Control, LoopsAndJumpsStopAtTheStepLimit) {
         t.m->stepLimit = 5000;
         Machine& m = t.run(p);
         EXPECT_FALSE(t.failed()) << p;
-        EXPECT_EQ(m.PgON, 0) << p;
+        EXPECT_EQ(m.PgON, Pg::Idle) << p;
         EXPECT_EQ(t.caption(LblId::L3).rfind("PgOFF", 0), 0u) << p;
     }
 }
@@ -241,7 +241,7 @@ TEST(Control, RandomProgramsEndCleanly) {
         for (int j = 0; j < len; ++j) p += frags[rnd(sizeof frags / sizeof *frags)];
         if (trace) std::fprintf(stderr, "%s\n---\n", p.c_str());
         Machine& m = t.run(p);
-        ASSERT_EQ(m.PgON, 0) << p;
+        ASSERT_EQ(m.PgON, Pg::Idle) << p;
         ASSERT_LE(m.CallN, 100) << p;
         ASSERT_GE(m.CallN, 0) << p;
         ASSERT_TRUE(std::isfinite(m.X()) && std::isfinite(m.Y()) && std::isfinite(m.AddReg())) << p;

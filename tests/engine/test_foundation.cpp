@@ -115,7 +115,7 @@ TEST(ErrorReport, DivisionByZero) {
     EXPECT_EQ(t.log[0].color, kYellow);
     EXPECT_EQ(t.log[0].y, 25);
     EXPECT_EQ(u8(t.log[1].text), "ErPt=4  [EXE]");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(m.X(), 0);
 }
 
@@ -188,7 +188,7 @@ TEST(Run, EndOfTextPrintsXAndSummary) {
     std::string l3 = t.caption(LblId::L3);
     EXPECT_EQ(l3.rfind("PgEnd (VB)  ", 0), 0u) << l3;
     EXPECT_EQ(l3.substr(l3.size() - 3), "VB1") << l3;
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(m.DLLSt, -1);
 }
 
@@ -248,14 +248,14 @@ TEST(Run, HaltAndResumeContinueAfterTheComma) {
     Machine& m = t.m.operator*();
     t.ui.setMainText(u"1,2+3=");
     m.StartVB();
-    EXPECT_EQ(m.HLTON, u"VBCode");
-    EXPECT_EQ(m.PgON, 1);
+    EXPECT_EQ(m.HLTON, Hlt::VBCode);
+    EXPECT_EQ(m.PgON, Pg::On);
     EXPECT_EQ(m.X(), 1);
     EXPECT_EQ(m.StsReg[190], 82);
     m.StartVB();
-    EXPECT_EQ(m.HLTON, u"0");
+    EXPECT_EQ(m.HLTON, Hlt::None);
     EXPECT_EQ(m.X(), 5);
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
 }
 
 TEST(Run, UserStopEndsTheRun) {
@@ -263,7 +263,7 @@ TEST(Run, UserStopEndsTheRun) {
     Machine& m = *t.m;
     m.stepLimit = 50;
     t.run("1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=1+1=");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(t.caption(LblId::L2), "Program Off");
     EXPECT_EQ(t.caption(LblId::L3).rfind("PgOFF (VB)", 0), 0u);
 }
@@ -284,7 +284,7 @@ TEST(Run, BusyGuardAndRunningMessage) {
     Machine& m = *t.m;
     t.ui.setMainText(u"1,2");
     m.StartVB();
-    m.HLTON = u"0";  // pretend the run is still going, inside a yield
+    m.HLTON = Hlt::None;  // pretend the run is still going, inside a yield
     m.Busy = 1;
     m.StartVB();
     EXPECT_EQ(t.caption(LblId::L2), "プログラム実行中");
@@ -305,11 +305,11 @@ TEST(Run, HostileTextsEndCleanly) {
     for (const char* p : odd) {
         TestRun t;
         t.run(p);
-        EXPECT_EQ(t.m->PgON, 0) << p;
+        EXPECT_EQ(t.m->PgON, Pg::Idle) << p;
     }
     TestRun t;
     t.run(big);
-    EXPECT_EQ(t.m->PgON, 0);
+    EXPECT_EQ(t.m->PgON, Pg::Idle);
     // a lone surrogate straight in the text
     t.ui.setMainText(std::u16string(1, char16_t(0xD800)));
     t.m->StartVB();

@@ -7,6 +7,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/GraphGeom.h"
+#include "support/FakeSubsystem.h"
 #include "support/RecordingCanvas.h"
 #include "support/TestRun.h"
 
@@ -182,7 +183,7 @@ TEST(GraphFrames, ExtentsOfZeroAndNonFiniteRegisters) {
         m.GrfReg[4] = m.GrfReg[5] = 1;
         m.GrfReg[cell] = cell == 4 ? kInf : std::nan("");
         g.run("gSL gE");
-        EXPECT_EQ(m.AbortCd, 10000);
+        EXPECT_EQ(m.AbortCd, kAbortReported);
         EXPECT_EQ(m.lastReportKind, u"OnEr");
         EXPECT_EQ(m.lastReportProc, u"XYEx");
         EXPECT_TRUE(g.ops(DrawOp::Line).empty());
@@ -335,14 +336,14 @@ TEST(PositionDisplay, RoundingSnappingAndTexts) {
     m.PctrPtShw(0.0512, 0.0212, 1);
     EXPECT_EQ(g.cap(LblId::L3), "0.051   -0.021");
     // During a run a move shows the raw values; a click still rounds.
-    m.PgON = 1;
+    m.PgON = Pg::On;
     m.PctrPtShw(1.23456, 0.5, 1);
     EXPECT_EQ(g.cap(LblId::L3), "1.23456   -0.5");
     m.XYPtC = 2;
     m.PctrPtShw(1.23456, 0.5, 2);
     EXPECT_EQ(g.cap(LblId::L2), "X = 2  Y = 1    ポインタ移動量 = 10");
     EXPECT_EQ(g.cap(LblId::L4), "1.2  -0.5    ピクチャー⊿ = 20  倍率 = 1");
-    m.PgON = 0;
+    m.PgON = Pg::Idle;
     m.XYPtM = 16;
     m.PctrPtShw(1, 1, 1);
     EXPECT_EQ(m.lastReport.substr(0, 6), u" 15桁まで");
@@ -404,7 +405,8 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
     EXPECT_EQ(g.cap(LblId::L2), "ピクチャーボックス");
     EXPECT_FALSE(m.cv.autoRedraw);  // back to PctrR
     EXPECT_EQ(m.GtDIBtsSw, 1);
-    m.pictureInfo = [](int, BitmapInfo& b, std::u16string&) {
+    FakeSubsystem pictures(m);
+    pictures.picture = [](int, BitmapInfo& b, std::u16string&) {
         b = {640, 480, 24, 640 * 3 * 480};
         return true;
     };
@@ -413,7 +415,7 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
     m.PctrClrDt(11);
     EXPECT_EQ(g.cap(LblId::L4), " 16M色921600[B]  640×480[Pixel]  PctrBxFile");
     EXPECT_EQ(g.cap(LblId::L2), "921654[B]  a.bmp");
-    m.pictureInfo = [](int, BitmapInfo&, std::u16string& e) {
+    pictures.picture = [](int, BitmapInfo&, std::u16string& e) {
         e = u"読めない";
         return false;
     };

@@ -26,8 +26,8 @@ std::u16string repeat(const std::u16string& s, int n) {
 TEST(Halt, CodeHaltAndResumeAfterIt) {
     TestRun t;
     Machine& m = start(t, u"5,7");
-    EXPECT_EQ(m.HLTON, u"VBCode");
-    EXPECT_EQ(m.PgON, 1);
+    EXPECT_EQ(m.HLTON, Hlt::VBCode);
+    EXPECT_EQ(m.PgON, Pg::On);
     EXPECT_EQ(m.PgPtINI, 2);
     EXPECT_EQ(t.caption(LblId::L2), "5  5  再開 ⇒ F11, F12");
     EXPECT_EQ(t.caption(LblId::L3).rfind("HLT 2  ", 0), 0u);
@@ -38,7 +38,7 @@ TEST(Halt, CodeHaltAndResumeAfterIt) {
     EXPECT_EQ(l3AtRelease.rfind("HLT OFF (VB)", 0), 0u) << l3AtRelease;
     EXPECT_EQ(m.X(), 7);
     EXPECT_EQ(m.Y(), 5);
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(t.caption(LblId::L3).rfind("PgEnd (VB)", 0), 0u);
 }
 
@@ -55,7 +55,7 @@ TEST(Halt, EditsDuringAHaltAreRunFromTheSavedPosition) {
         m.textChanged = true;  // the window sets this on every edit
         int halts = 1;
         m.StartVB();
-        while (m.PgON != 0 && m.HLTON != u"0" && halts < 5) {
+        while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && halts < 5) {
             ++halts;
             m.StartVB();
         }
@@ -73,7 +73,7 @@ TEST(Halt, EditOnALaterPageOfAPagedText) {
     size_t haltAt = text.size() + 2;  // 1-based position of the ","
     text += u"5,7";
     Machine& m = start(t, text);
-    ASSERT_EQ(m.HLTON, u"VBCode");
+    ASSERT_EQ(m.HLTON, Hlt::VBCode);
     EXPECT_EQ(static_cast<size_t>(m.PgPtINI), haltAt);
     // Show the last page, change its last character, resume.
     m.pageKey(3, false);
@@ -93,24 +93,24 @@ TEST(Halt, HaltKeyDuringALongRunAndResume) {
     TestRun t;
     bool pressed = false;
     t.ui.onYield = [&] {
-        if (!pressed && t.m->PgON == 1) {
+        if (!pressed && t.m->PgON == Pg::On) {
             pressed = true;
             t.m->haltKey();
         }
     };
     Machine& m = start(t, prog);
-    ASSERT_EQ(m.HLTON, u"FrmKey");
+    ASSERT_EQ(m.HLTON, Hlt::FrmKey);
     EXPECT_GT(m.PgPtINI, 1);
     EXPECT_LT(m.PgPtINI, static_cast<Long>(prog.size()));
     EXPECT_TRUE(m.CnclSw);
     // Esc again while halted changes nothing; the second start resumes.
     m.StartVB();
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(m.X(), 30000);
     // A halt by "," is not turned into a key halt.
     start(t, u"1,2");
     m.haltKey();
-    EXPECT_EQ(m.HLTON, u"VBCode");
+    EXPECT_EQ(m.HLTON, Hlt::VBCode);
     EXPECT_FALSE(m.CnclSw);
 }
 
@@ -121,7 +121,7 @@ TEST(Halt, StopKeys) {
         bool once = false;
         t.ui.onYield = [&] { if (!once) { once = true; t.m->stopKey(); } };
         Machine& m = start(t, prog);
-        EXPECT_EQ(m.PgON, 0);
+        EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_EQ(t.caption(LblId::L2), "Program Off");
         EXPECT_EQ(t.caption(LblId::L3).rfind("PgOFF (VB)", 0), 0u);
         EXPECT_FALSE(t.failed());
@@ -131,7 +131,7 @@ TEST(Halt, StopKeys) {
         bool once = false;
         t.ui.onYield = [&] { if (!once) { once = true; t.m->forcedStopKey(); } };
         Machine& m = start(t, prog);
-        EXPECT_EQ(m.PgON, 0);
+        EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_TRUE(t.failed());
         EXPECT_EQ(t.report(), "MIQOR.EXEの処理中止");
     }
@@ -150,7 +150,7 @@ TEST(Halt, CaretGoesToTheHaltPositionOnItsPage) {
     for (int i = 0; i < 150; ++i) text += u";comment.....\r\n";
     text += u"5,7";
     Machine& m = start(t, text);
-    ASSERT_EQ(m.HLTON, u"VBCode");
+    ASSERT_EQ(m.HLTON, Hlt::VBCode);
     EXPECT_GT(m.TFXPage, 1);
     EXPECT_EQ(m.absCaret(), m.PgPtINI - 1);
     EXPECT_EQ(t.ui.main[static_cast<size_t>(t.ui.caretPos)], u',');

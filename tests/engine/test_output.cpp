@@ -4,6 +4,7 @@
 
 #include "engine/DumpFormat.h"
 #include "engine/Formats.h"
+#include "support/FakeSubsystem.h"
 #include "support/TestRun.h"
 
 using namespace miqor;
@@ -156,7 +157,8 @@ TEST(Dump, RecordLayouts) {
         t.m->MemN[3] = 7;
         t.m->MDtRc = u16(c.fmt);
         std::u16string sentTo;
-        t.m->sendClcDt = [&](const std::u16string& d) { sentTo = d; };
+        FakeSubsystem dest(*t.m);
+        dest.sent = [&](const std::u16string& d) { sentTo = d; };
         t.run("1P3*NE");
         ASSERT_FALSE(t.failed()) << c.fmt << ": " << t.report();
         std::string got = u8(t.m->ClcDt);

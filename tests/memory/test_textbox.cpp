@@ -191,11 +191,11 @@ TEST(TextMemories, MenuGuard) {
     t.ui.setMainText(u"1,2");
     t.ui.setCaret(0);
     m.StartVB();
-    ASSERT_EQ(m.HLTON, u"VBCode");
+    ASSERT_EQ(m.HLTON, Hlt::VBCode);
     EXPECT_TRUE(m.menuOpBegin());  // a code halt allows menu operations
     m.menuOpEnd();
     EXPECT_FALSE(m.menuOpBegin(true));
     EXPECT_EQ(t.caption(LblId::L2), "プログラムの終了が必要");
-    m.HLTON = u"FrmKey";
+    m.HLTON = Hlt::FrmKey;
     EXPECT_FALSE(m.menuOpBegin());
 }

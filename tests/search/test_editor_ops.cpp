@@ -182,10 +182,10 @@ TEST_F(EditorOps, ControlWords) {
     ed.control(m, u"CJ0");
     EXPECT_EQ(caret(), 1);
     EXPECT_FALSE(ed.control(m, u"CX"));
-    m.PgON = 1;
+    m.PgON = Pg::On;
     ed.control(m, u"TC");
     EXPECT_EQ(lbl(LblId::L2), "プログラム処理中は無効");
-    m.PgON = 0;
+    m.PgON = Pg::Idle;
     ed.control(m, u"TC");
     EXPECT_EQ(all(), u"");
 }

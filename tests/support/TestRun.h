@@ -34,10 +34,10 @@ struct TestRun {
         log.clear();
         m->reportPrints.clear();
         m->StartVB();
-        for (int i = 0; i < 100000 && m->PgON != 0 && m->HLTON != u"0" && m->AbortCd == 0; ++i) m->StartVB();
+        for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) m->StartVB();
         return *m;
     }
-    bool failed() const { return m->AbortCd == 10000; }
+    bool failed() const { return m->AbortCd == kAbortReported; }
     std::string report() const { return u8(m->lastReport); }
     std::string errMsgLine() const {  // first line of the report without its blank
         std::string r = report();

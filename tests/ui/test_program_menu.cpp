@@ -48,7 +48,7 @@ private slots:
         QVERIFY(lbl(LblId::L3).endsWith(QStringLiteral("VB6")));
         w->setMainText(u"6/0=");
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(m().AbortCd, Long(10000));
+        QCOMPARE(m().AbortCd, kAbortReported);
         QCOMPARE(w->caret(), 3);
         QCOMPARE(qs(m().TxtM[0]), QStringLiteral(" ÷0\r\nErPt=4  [EXE]"));
     }
@@ -112,7 +112,7 @@ private slots:
         });
         QTest::keyClick(w->TFX, Qt::Key_F11);
         QCOMPARE(l2, QStringLiteral("プログラム実行中"));
-        QCOMPARE(m().PgON, int16_t(0));
+        QCOMPARE(m().PgON, Pg::Idle);
         QCOMPARE(lbl(LblId::L2), QStringLiteral("Program Off"));
     }
 };

@@ -40,7 +40,7 @@ private slots:
         // Esc arrives while the loop runs (at one of its yields).
         QTimer::singleShot(50, w, [this] { QTest::keyClick(w->TFX, Qt::Key_Escape); });
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(qs(m().HLTON), QStringLiteral("FrmKey"));
+        QVERIFY(m().HLTON == Hlt::FrmKey);
         QVERIFY(lbl(LblId::L2).endsWith(QStringLiteral("再開 ⇒ F11, F12")));
         QVERIFY(lbl(LblId::L3).startsWith(QStringLiteral("HLT ")));
         const double stepsAtHalt = m().steps();
@@ -53,7 +53,7 @@ private slots:
         });
         QTest::keyClick(w->TFX, Qt::Key_F11);
         QVERIFY(l3AtResume.startsWith(QStringLiteral("HLT OFF (VB)")));
-        QCOMPARE(m().PgON, int16_t(0));
+        QCOMPARE(m().PgON, Pg::Idle);
         QCOMPARE(lbl(LblId::L2), QStringLiteral("Program Off"));
         QVERIFY(lbl(LblId::L3).startsWith(QStringLiteral("PgOFF (VB)")));
         QVERIFY(m().steps() > stepsAtHalt);  // counted on from the halt, not from the start
@@ -63,14 +63,14 @@ private slots:
     void commaHaltsAndAnEditIsRunAfterF11() {
         w->setMainText(u"5,7");
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(qs(m().HLTON), QStringLiteral("VBCode"));
+        QVERIFY(m().HLTON == Hlt::VBCode);
         // Replace the 7 by 9 in the box.
         w->TFX->setFocus();
         w->TFX->moveCursor(QTextCursor::End);
         QTest::keyClick(w->TFX, Qt::Key_Backspace);
         QTest::keyClicks(w->TFX, QStringLiteral("9"));
         QTest::keyClick(w->TFX, Qt::Key_F11);
-        QCOMPARE(m().PgON, int16_t(0));
+        QCOMPARE(m().PgON, Pg::Idle);
         QCOMPARE(m().X(), 9.0);
         QCOMPARE(m().Y(), 5.0);
     }

@@ -10,36 +10,34 @@
 
 namespace miqor {
 
-namespace {
-constexpr const char16_t* kDLL = u"DLL";
-}  // namespace
-
 NativeHost::NativeHost(Machine& mach) : NativeHost(mach, std::make_unique<NativeLib>()) {}
 
 NativeHost::NativeHost(Machine& mach, std::unique_ptr<NativeLib> lib) : m(mach), lib_(std::move(lib)) {
-    m.startDll = [this] {
-        m.Busy = 1;
-        ClcStDllTr();
-        m.Busy = 0;
-    };
-    m.rebuildDllBytes = [this] {
-        if (m.DLLSt != 1) return;
-        const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
-        m.PgByt.assign(n, 0);
-        m.GrfPgByt.assign(n, 0);
-        segLen_ = 0;
-        DllTxtRc();
-    };
-    m.dllVersionText = [this] {
-        return u"QOR.DLL_Version " + numText16(m.StsReg[qor::kStsVer1] / 10000.0) + u"[" +
-               longText16(m.StsReg[qor::kStsVer2]) + u"]";
-    };
+    m.subs.add(this);
 }
 
-NativeHost::~NativeHost() {
-    m.startDll = nullptr;
-    m.rebuildDllBytes = nullptr;
-    m.dllVersionText = nullptr;
+NativeHost::~NativeHost() { m.subs.remove(this); }
+
+bool NativeHost::startNative(Machine&) {
+    m.Busy = 1;
+    ClcStDllTr();
+    m.Busy = 0;
+    return true;
+}
+
+void NativeHost::programReread(Machine&) {
+    if (m.DLLSt != 1) return;
+    const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
+    m.PgByt.assign(n, 0);
+    m.GrfPgByt.assign(n, 0);
+    segLen_ = 0;
+    DllTxtRc();
+}
+
+bool NativeHost::engineVersion(Machine&, std::u16string& text) {
+    text = u"QOR.DLL_Version " + numText16(m.StsReg[qor::kStsVer1] / 10000.0) + u"[" +
+           longText16(m.StsReg[qor::kStsVer2]) + u"]";
+    return true;
 }
 
 bool NativeHost::available(std::string& err) {
@@ -67,8 +65,8 @@ std::string NativeHost::extXText() const {
 // F12.
 void NativeHost::StartDll() {
     if (m.Busy) return;
-    if (m.PgON != 0) {
-        if (m.HLTON == u"0") {
+    if (m.PgON != Pg::Idle) {
+        if (m.HLTON == Hlt::None) {
             m.ui.setCaption(LblId::L2, u"プログラム実行中");
             m.ui.setCaption(LblId::L4, u"プログラム実行中");
             return;
@@ -76,7 +74,7 @@ void NativeHost::StartDll() {
         m.HltOfTr();
         return;
     }
-    if (m.AbortCd == 10000) {
+    if (m.AbortCd == kAbortReported) {
         m.cv.setPrintScale();
         m.cv.clear();
     }
@@ -87,15 +85,15 @@ void NativeHost::StartDll() {
 }
 
 void NativeHost::ClcStDllTr() {
-    m.CallName = kDLL;
+    m.CallName = Eng::DLL;
     Long* S = m.StsReg;
-    if (m.PgStCntrl < 0 && m.HltOff != u"0") {
+    if (m.PgStCntrl < 0 && m.HltOff != Hlt::None) {
         // Resumption after a halt release, which has set the entry mode.
         m.ui.setCaption(LblId::L2, u"");
         m.CnclSw = false;
-        m.HltOff = u"0";
+        m.HltOff = Hlt::None;
     } else {
-        m.VBDLLTr = kDLL;
+        m.VBDLLTr = Eng::DLL;
         m.DLLSt = 1;
         m.DLLTr = 1;
         m.GrfTr = 0;
@@ -126,11 +124,11 @@ void NativeHost::ClcStDllTr() {
         }
     }
     DLLPg();
-    if (m.AbortCd != 0 || m.PgON == 0) {
+    if (m.AbortCd != 0 || m.PgON == Pg::Idle) {
         m.GrfTr = 0;
         return;
     }
-    if (m.HLTON != u"0") {
+    if (m.HLTON != Hlt::None) {
         // The release puts NVBINI back into X; keep the value shown now.
         m.NVBINI = m.X();
         m.HltTr();
@@ -172,19 +170,19 @@ void NativeHost::DLLPg() {
     m.ErrProc = u"DLLPg";
     if (!loadOrReport()) return;
     Long* S = m.StsReg;
-    if (m.HltOff == u"DllFrmKey") {
-        m.HltOff = u"0";
+    if (m.HltOff == Hlt::DllFrmKey) {
+        m.HltOff = Hlt::None;
         if (!vbStep(S[qor::kStsPos] + 1)) return;
-    } else if (m.HltOff == u"VBCode" || m.HltOff == u"FrmKey") {
-        m.HltOff = u"0";
+    } else if (m.HltOff == Hlt::VBCode || m.HltOff == Hlt::FrmKey) {
+        m.HltOff = Hlt::None;
         if (!vbStep(m.PgPtINI + 1)) return;
-    } else if (m.HltOff != u"0") {
-        m.HltOff = u"0";
+    } else if (m.HltOff != Hlt::None) {
+        m.HltOff = Hlt::None;
     }
     const bool limited = m.stepLimit < 1e300;
     while (m.PgSt != 0) {
         if (S[qor::kStsStop] != 0) break;
-        if (m.VBDLLTr != kDLL) m.VBDLLTr = kDLL;
+        if (m.VBDLLTr != Eng::DLL) m.VBDLLTr = Eng::DLL;
         const int32_t code = callEngine();
         SbDlTr = code;
         if (Long note = m.ChrReg[qor::kChrRangeNote]; note != 0) {
@@ -228,7 +226,7 @@ void NativeHost::DLLPg() {
                 const std::vector<uint8_t>& pg = m.GrfTr == 1 ? m.GrfPgByt : m.PgByt;
                 bool onDollar = p >= 0 && static_cast<size_t>(p) < pg.size() && pg[static_cast<size_t>(p)] == '$';
                 Long base = m.GrfTr == 1 ? m.GrfStDll : 0;
-                m.VBDLLTr = u"DLL+VB";
+                m.VBDLLTr = Eng::DLLVB;
                 m.PgPt = base + (onDollar ? p + 1 : p);  // the "$"
                 m.PgCh = m.at(m.PgPt);
                 if (m.PgPt + 1 > m.PgLen) {
@@ -251,7 +249,7 @@ void NativeHost::DLLPg() {
                 break;
             case qor::kRetHalt:
                 S[qor::kStsStop] = 81;
-                m.HLTON = u"DllCode";
+                m.HLTON = Hlt::DllCode;
                 return;
             case qor::kRetError: ErrDLL(); break;
             default:  // end of the region
@@ -262,7 +260,7 @@ void NativeHost::DLLPg() {
                 break;
         }
         if (m.AbortCd != 0 || m.CnclSw) return;
-        if (limited && m.PgON != 0 &&
+        if (limited && m.PgON != Pg::Idle &&
             static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi] + m.steps() >= m.stepLimit) {
             m.Busy = 0;
             m.PgOfTr();
@@ -272,7 +270,7 @@ afterLoop:
     switch (S[qor::kStsStop]) {
         case 8:
             S[qor::kStsStop] = 80;
-            if (m.HLTON == u"0") m.HLTON = u"DllKey";
+            if (m.HLTON == Hlt::None) m.HLTON = Hlt::DllKey;
             break;
         case 9:
         case 99:
@@ -288,9 +286,9 @@ bool NativeHost::vbStep(Long pgPt) {
     m.PgPt = pgPt;
     m.FXPG();
     m.StsReg[qor::kStsPos] = m.PgPt - 1;
-    if (m.AbortCd != 0 || m.PgON == 0) return false;
+    if (m.AbortCd != 0 || m.PgON == Pg::Idle) return false;
     // A key halt during the command resumes in the engine right after it.
-    return m.HLTON == u"0";
+    return m.HLTON == Hlt::None;
 }
 
 bool NativeHost::FXPGDLL() {
@@ -300,7 +298,7 @@ bool NativeHost::FXPGDLL() {
         m.Err(ek::ErMsg, u"gS[gs]～gEの間では使用できないコード", u"DLLPg");
         return false;
     }
-    m.VBDLLTr = u"DLL+VB";
+    m.VBDLLTr = Eng::DLLVB;
     // Inside a graph segment the engine's offsets are relative to it.
     const Long base = m.GrfTr == 1 ? m.GrfStDll : 0;
     if (C == u'@' || (C == u'P' && S[qor::kStsLetter] == 'J')) {
@@ -327,7 +325,7 @@ bool NativeHost::FXPGDLL() {
     }
     if (VBStepSw) return vbStep(S[qor::kStsPos] + 1);
     m.FXPGC2 += 1;
-    m.VBDLLTr = kDLL;
+    m.VBDLLTr = Eng::DLL;
     return true;
 }
 

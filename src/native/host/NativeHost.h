@@ -11,10 +11,11 @@
 
 namespace miqor {
 
-class NativeHost {
+class NativeHost : public Subsystem {
 public:
-    // Wires the machine's native hooks (start after a halt release, byte
-    // copy after an edit). The machine must outlive the host.
+    // Registers itself on the machine's subsystems (start after a halt
+    // release, byte copy after an edit, "@D"). The machine must outlive the
+    // host.
     explicit NativeHost(Machine& m);
     NativeHost(Machine& m, std::unique_ptr<NativeLib> lib);
     ~NativeHost();
@@ -26,6 +27,11 @@ public:
     void StartDll();
     // Start or resume of a native run.
     void ClcStDllTr();
+
+    // Subsystem
+    bool startNative(Machine& m) override;
+    void programReread(Machine& m) override;
+    bool engineVersion(Machine& m, std::u16string& text) override;
 
     // Loads the library; false with a message when it is missing.
     bool available(std::string& err);

@@ -117,7 +117,7 @@ void NativeHost::segmentEnd() {
 // ---------------------------------------------------------------------------
 // The report of an error found by the engine or by a service (code 200).
 void NativeHost::ErrDLL() {
-    if (m.closeFiles) m.closeFiles();
+    m.subs.errorReported(m);
     m.Busy = 0;
     // Capture the platform error, as every report does.
     m.ErrSeen = 1;

@@ -107,6 +107,10 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end) {
 
 inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
 
+// Register copies as plain 16-byte moves: the registers live in memory
+// across the handlers, and the x87 load and store of a copy cost more.
+[[gnu::always_inline]] inline void mov(LD& d, const LD& s) { std::memcpy(&d, &s, sizeof(LD)); }
+
 }  // namespace
 
 int32_t Mach::exec() {
@@ -184,7 +188,8 @@ int32_t Mach::exec() {
       &&L_kAddN,   &&L_kAddM,    &&L_kMem,   &&L_kMemInd,  &&L_kLoop,      &&L_kLoopInd, &&L_kCondZ,
       &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
       &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
-      &&L_kInv};
+      &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM,
+      &&L_kSqrt,   &&L_kSin};
 #else
 #define QOR_DISPATCH() goto dispatch
 #define QOR_OP(o) case qdec::o:
@@ -202,31 +207,31 @@ dispatch:
   QOR_OP(kLit) {
     QOR_STEP();
     ng = false;
-    y = x;
-    x = in->v;
+    mov(y, x);
+    mov(x, in->v);
     if (in->setIx) ixl = in->ixv;
     QOR_NEXT();
   }
   QOR_OP(kLitNeg) {
     QOR_STEP();
     ng = true;
-    y = x;
-    x = in->v;
+    mov(y, x);
+    mov(x, in->v);
     if (in->setIx) ixl = in->ixv;
     QOR_NEXT();
   }
   QOR_OP(kRclN) {
     QOR_STEP();
     ng = false;
-    y = x;
-    x = static_cast<LD>(MemN[in->k]);
-    QOR_FLUSH();
+    mov(y, x);
+    const double d = MemN[in->k];
+    x = d == 0 ? 0 : static_cast<LD>(d);  // never below the extended range; -0 becomes 0
     QOR_NEXT();
   }
   QOR_OP(kRclM) {
     QOR_STEP();
     ng = false;
-    y = x;
+    mov(y, x);
     ixl = MemM[in->k];
     x = ixl;
     QOR_NEXT();
@@ -234,7 +239,7 @@ dispatch:
   QOR_OP(kRclX) {
     QOR_STEP();
     ng = false;
-    y = x;
+    mov(y, x);
     x = memX(in->k);
     QOR_FLUSH();
     QOR_NEXT();
@@ -295,6 +300,82 @@ dispatch:
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
     QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kLoopNI) {
+    QOR_STEP();
+    double& c = MemN[in->k];
+    if (compareLd(static_cast<double>(x), c) != 0) {
+      ng = false;
+      c += 1.0;
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kLoopMI) {
+    QOR_STEP();
+    int32_t& c = MemM[in->k];
+    if (compareLd(x, c) != 0) {
+      ng = false;
+      c = static_cast<int32_t>(static_cast<uint32_t>(c) + 1u);
+      QOR_NEXT();
+    }
+    if (in->exitAt < 0) QOR_BAIL();
+    ng = false;
+    QOR_TO(in->exitAt, jt);
+  }
+  QOR_OP(kRclInd) {  // N M X through memory
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->c), k)) QOR_BAIL();
+    ng = false;
+    mov(y, x);
+    if (in->c == 'M') {
+      ixl = MemM[k];
+      x = ixl;
+    } else {
+      x = in->c == 'N' ? static_cast<LD>(MemN[k]) : memX(k);
+      QOR_FLUSH();
+    }
+    QOR_NEXT();
+  }
+  QOR_OP(kStoInd) {  // n m x through memory
+    QOR_STEP();
+    int32_t k;
+    if (!indirect(in->via, in->k, memLimit(in->c & ~0x20), k)) QOR_BAIL();
+    ng = false;
+    if (in->c == 'm') MemM[k] = ixl;
+    else if (in->c == 'n') MemN[k] = static_cast<double>(x);
+    else setMemX(k, x);
+    QOR_NEXT();
+  }
+  QOR_OP(kIncM) {
+    QOR_STEP();
+    ng = false;
+    MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) + 1u);
+    QOR_NEXT();
+  }
+  QOR_OP(kDecM) {
+    QOR_STEP();
+    ng = false;
+    MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) - 1u);
+    QOR_NEXT();
+  }
+  QOR_OP(kSqrt) {
+    QOR_STEP();
+    if (x < 0) QOR_BAIL();
+    ng = false;
+    x = sqrtl(x);
+    QOR_FLUSH();
+    QOR_NEXT();
+  }
+  QOR_OP(kSin) {
+    QOR_STEP();
+    ng = false;
+    x = in->c == 's' ? sinRad(x) : in->c == 'c' ? cosRad(x) : tanl(x);
+    QOR_FLUSH();
+    QOR_NEXT();
   }
   QOR_OP(kLoopInd) {
     QOR_STEP();

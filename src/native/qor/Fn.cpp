@@ -55,7 +55,7 @@ int Mach::func() {
         ++pos;
         X = cmd == 's' ? sinDeg(X) : cmd == 'c' ? cosDeg(X) : tanDeg(X);
       } else {
-        X = cmd == 's' ? sinl(X) : cmd == 'c' ? cosl(X) : tanl(X);
+        X = cmd == 's' ? sinRad(X) : cmd == 'c' ? cosRad(X) : tanl(X);
       }
       return 0;
     }

@@ -16,6 +16,10 @@ LD mulPow10(LD x, int n);
 // Decimal exponent floor(log10(ax)) of a finite ax > 0, exact.
 int decExp(LD ax);
 
+// sin and cos of an angle in radians (within 1 ulp).
+LD sinRad(LD x);
+LD cosRad(LD x);
+
 // Trigonometric functions of an angle in degrees.
 LD sinDeg(LD x);
 LD cosDeg(LD x);

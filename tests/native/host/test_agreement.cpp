@@ -51,11 +51,11 @@ struct EngineRun {
         ui.setMainText(t);
         m->stepLimit = 200000;
         r->start(dll);
-        for (int i = 0; i < 1000 && m->PgON != 0 && m->HLTON != u"0" && m->AbortCd == 0; ++i) r->start(dll);
+        for (int i = 0; i < 1000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) r->start(dll);
         Outcome o;
         o.x = m->X();
         o.intX = m->IntX();
-        o.failed = m->AbortCd == 10000;
+        o.failed = m->AbortCd == kAbortReported;
         for (size_t i = 0; i < log.size(); ++i) {
             bool rep = false;
             for (auto& rg : m->reportPrints) rep |= i >= rg.first && i < rg.second;

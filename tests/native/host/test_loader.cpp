@@ -38,7 +38,7 @@ TEST(NativeLoader, MissingLibraryIsAPlatformError) {
         EXPECT_NE(r.find(c.words), std::string::npos) << r;
         EXPECT_NE(r.find("ErrNmbr = " + std::to_string(c.nmbr)), std::string::npos) << r;
         EXPECT_NE(t.caption(LblId::L2).find(std::to_string(c.nmbr)), std::string::npos);
-        EXPECT_EQ(m.PgON, 0);
+        EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_EQ(m.DLLSt, -1);
 
         // F11 still runs.

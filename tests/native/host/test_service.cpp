@@ -31,7 +31,7 @@ TEST(NativeRun, LiteralEndsWithRegionEndAndOneStep) {
     std::string l3 = t.caption(LblId::L3);
     EXPECT_TRUE(startsWith(l3, "PgEnd (DLL)")) << l3;
     EXPECT_TRUE(endsWith(l3, "DLL1  VB0")) << l3;
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(m.DLLSt, -1);
 }
 
@@ -46,7 +46,7 @@ TEST(NativeRun, EndCommandAndEmptyText) {
     // Nothing runs; the run state is reset and the machine is idle again.
     t.dll(":E12");
     EXPECT_EQ(t.host->calls, 0u);
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(m.DLLSt, -1);
     EXPECT_EQ(m.X(), 0.001);
 }
@@ -134,15 +134,15 @@ TEST(NativeHandBack, BuiltInErrorsReportTheirOwnPosition) {
 TEST(NativeHalt, CodeHaltAndResume) {
     DllRun t;
     Machine& m = t.start("5,7");
-    EXPECT_EQ(m.HLTON, u"DllCode");
+    EXPECT_EQ(m.HLTON, Hlt::DllCode);
     EXPECT_EQ(m.StsReg[190], 81);
-    EXPECT_NE(m.PgON, 0);
+    EXPECT_NE(m.PgON, Pg::Idle);
     EXPECT_TRUE(startsWith(t.caption(LblId::L3), "HLT 2  ")) << t.caption(LblId::L3);
     EXPECT_EQ(t.caption(LblId::L2), "5  5  再開 ⇒ F11, F12");
     // F12 during the halt resumes with the character after ",".
     t.host->StartDll();
-    EXPECT_EQ(m.HLTON, u"0");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.HLTON, Hlt::None);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_EQ(m.X(), 7);
     EXPECT_EQ(m.Y(), 5);
     EXPECT_TRUE(startsWith(t.caption(LblId::L3), "PgEnd (DLL)")) << t.caption(LblId::L3);
@@ -151,13 +151,13 @@ TEST(NativeHalt, CodeHaltAndResume) {
     m.StartVB();
     m.StartVB();
     EXPECT_EQ(m.X(), 3);
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
 }
 
 TEST(NativeHalt, TextEditedDuringHaltIsCopiedAgain) {
     DllRun t;
     Machine& m = t.start("5,7");
-    ASSERT_EQ(m.HLTON, u"DllCode");
+    ASSERT_EQ(m.HLTON, Hlt::DllCode);
     t.ui.setMainText(u"5,90+1=");
     m.textChanged = true;
     t.host->StartDll();
@@ -167,7 +167,7 @@ TEST(NativeHalt, TextEditedDuringHaltIsCopiedAgain) {
 TEST(NativeHalt, RunningTwiceShowsRunning) {
     DllRun t;
     Machine& m = t.start("5,7");
-    m.HLTON = u"0";  // as if running
+    m.HLTON = Hlt::None;  // as if running
     t.host->StartDll();
     EXPECT_EQ(t.caption(LblId::L2), "プログラム実行中");
 }
@@ -185,9 +185,9 @@ TEST(NativeHalt, KeyHaltResumesWhereItStopped) {
     t.m->OtCnt = 97;
     int yields = 0, halts = 0;
     t.ui.onYield = [&] {
-        if (++yields % 20 == 0 && t.m->PgON == 1 && t.m->HLTON == u"0") {
+        if (++yields % 20 == 0 && t.m->PgON == Pg::On && t.m->HLTON == Hlt::None) {
             t.m->CnclSw = true;
-            t.m->HLTON = u"DllFrmKey";
+            t.m->HLTON = Hlt::DllFrmKey;
             ++halts;
         }
     };
@@ -204,15 +204,15 @@ TEST(NativeHalt, KeyHaltInsideHandedBackCommand) {
     t.m->OtCnt = 1;  // every built-in step yields
     bool done = false;
     t.ui.onYield = [&] {
-        if (!done && t.m->VBDLLTr == u"VB") {
+        if (!done && t.m->VBDLLTr == Eng::VB) {
             t.m->CnclSw = true;
-            t.m->HLTON = u"DllFrmKey";
+            t.m->HLTON = Hlt::DllFrmKey;
             done = true;
         }
     };
     Machine& m = t.start("5n1 10P5;X\nN1+1=");
     ASSERT_TRUE(done);
-    EXPECT_EQ(m.HLTON, u"DllFrmKey");
+    EXPECT_EQ(m.HLTON, Hlt::DllFrmKey);
     t.releaseAll();
     EXPECT_FALSE(t.failed()) << t.report();
     EXPECT_EQ(m.X(), 6);
@@ -225,10 +225,10 @@ TEST(NativeHalt, StopRequestCell) {
     // 9: stop as the stop key would.
     DllRun t;
     t.ui.onYield = [&] {
-        if (t.m->PgON == 1) t.m->StsReg[190] = 9;
+        if (t.m->PgON == Pg::On) t.m->StsReg[190] = 9;
     };
     Machine& m = t.start(":L1 G1");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_TRUE(startsWith(t.caption(LblId::L3), "PgOFF (DLL)")) << t.caption(LblId::L3);
     EXPECT_EQ(t.caption(LblId::L2), "Program Off");
 
@@ -236,14 +236,14 @@ TEST(NativeHalt, StopRequestCell) {
     DllRun u;
     bool once = false;
     u.ui.onYield = [&] {
-        if (!once && u.m->PgON == 1) {
+        if (!once && u.m->PgON == Pg::On) {
             u.m->StsReg[190] = 8;
             once = true;
         }
     };
     u.m->OtCnt = 10;
     Machine& n = u.start("0n1 :L1 100 LN1I_ G1 _ N1");
-    EXPECT_EQ(n.HLTON, u"DllKey");
+    EXPECT_EQ(n.HLTON, Hlt::DllKey);
     u.releaseAll();
     EXPECT_EQ(n.X(), 100);
 }
@@ -252,7 +252,7 @@ TEST(NativeRun, StepLimitStopsAnEndlessLoop) {
     DllRun t;
     t.m->stepLimit = 100000;
     Machine& m = t.dll(":L1 G1");
-    EXPECT_EQ(m.PgON, 0);
+    EXPECT_EQ(m.PgON, Pg::Idle);
     EXPECT_TRUE(startsWith(t.caption(LblId::L3), "PgOFF (DLL)"));
     EXPECT_GE(m.IntReg[9] + m.OpReg[10], 100000);
 }
@@ -312,7 +312,7 @@ TEST(NativeGraph, BlockErrors) {
         EXPECT_NE(r.find(c.msg), std::string::npos) << c.prog << ": " << r;
         EXPECT_TRUE(endsWith(r, "ErPt=" + std::to_string(c.pos) + "  " + c.tail)) << c.prog << ": " << r;
         EXPECT_EQ(t.m->GrfTr, 0) << c.prog;
-        EXPECT_EQ(t.m->PgON, 0) << c.prog;
+        EXPECT_EQ(t.m->PgON, Pg::Idle) << c.prog;
     }
 }
 
@@ -347,7 +347,7 @@ TEST(NativeErrors, ReportTextPositionAndCaret) {
         EXPECT_EQ(t.report(), c.report) << c.prog;
         EXPECT_EQ(t.ui.caret(), c.caret) << c.prog;
         EXPECT_EQ(m.TxtM[0], u16(c.report)) << c.prog;
-        EXPECT_EQ(m.PgON, 0);
+        EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_EQ(m.DLLSt, -1);
         // The report is printed in yellow on the graph area.
         ASSERT_EQ(t.log.size(), 2u) << c.prog;
