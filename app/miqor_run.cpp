@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EditSteps.h"
 #include "RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -43,6 +44,19 @@ void usage() {
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --do STEP       a user action, in order (repeatable); with --do the program runs only\n"
+                 "                  at a run or run-dll step. STEP is \"VERB ARG\"; texts are UTF-8 with\n"
+                 "                  the escapes \\r \\n \\t \\\\ \\uXXXX:\n"
+                 "    run, run-dll               F11, F12\n"
+                 "    text T, data T, clipboard T  a new main text (page 1, caret 0), the data text, the clipboard\n"
+                 "    menu NAME [ARG]            a menu item; ARG answers the prompt it opens (menu InptCrMvJ 40)\n"
+                 "    key KEYS [ARG]             a key to the focused control (TFX, the prompt or the search window)\n"
+                 "    skey KEYS, rkey KEYS       a key in the search window, its find / replace box focused first\n"
+                 "    find T, replace T          the search window's boxes, as typed\n"
+                 "    region whole|front|rear, case sensitive|insensitive   its check boxes\n"
+                 "    caret P[:N]                a click in TFX before the absolute position P (0-based), N selected\n"
+                 "    type T, enter, esc         typing into, Enter and Esc in the focused control\n"
+                 "    click [MODS+]LABEL [ARG], rclick LABEL   Lbl1, Lbl2, Lbl5..Lbl9, LCrMv, LSrRrArLmt, LFnd\n"
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
                  "  --help-word WORD          the same with WORD selected\n");
@@ -100,7 +114,7 @@ std::string hex6(Color c) {
 int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
     bool json = false, saveIni = false;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, steps;
     double maxSteps = 1e300;
     std::string helpAt, helpWord;
     bool helpMode = false;
@@ -136,6 +150,10 @@ int main(int argc, char** argv) {
         } else if (a == "--help-word") {
             if (!need(helpWord)) { usage(); return 2; }
             helpMode = true;
+        } else if (a == "--do") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            steps.push_back(v);
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -242,17 +260,39 @@ int main(int argc, char** argv) {
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.reportPrints.clear();
-    ui.setMainText(text);
-    ui.setCaret(0);
+    EditSteps edit(m, ui);
+    edit.showNew(text);  // a new text: page 1, caret 0, not changed
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
     if (dll && !runner.hasDll(err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    runner.start(dll);
-    // Halts are released at once, as a second start would.
-    for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(dll);
+    auto runOnce = [&](bool d) {
+        runner.start(d);
+        // Halts are released at once, as a second start would.
+        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(d);
+    };
+    if (steps.empty()) runOnce(dll);
+    for (const std::string& st : steps) {
+        size_t sp = st.find(' ');
+        std::string verb = st.substr(0, sp), arg = sp == std::string::npos ? std::string() : st.substr(sp + 1);
+        if (verb == "run" || verb == "run-dll") {
+            if (verb == "run-dll" && !runner.hasDll(err)) {
+                std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+                return 2;
+            }
+            dll = verb == "run-dll";
+            runOnce(dll);
+            continue;
+        }
+        bool handled = false;
+        std::string e;
+        if (!edit.step(verb, arg, handled, e) || !handled) {
+            std::fprintf(stderr, "miqor-run: --do %s: %s\n", st.c_str(), e.empty() ? "unknown step" : e.c_str());
+            return 2;
+        }
+    }
 
     bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
@@ -308,6 +348,7 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+        edit.json(o);
         m.subs.json(o);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
