@@ -60,10 +60,10 @@ EditSteps::~EditSteps() {
 }
 
 void EditSteps::showNew(const std::u16string& text) {
-    m_.TFXAll = text;
+    m_.tb.TFXAll = text;
     m_.Txt32K01Rc();
     ui_.setCaret(0);
-    m_.TFXChng = false;
+    m_.tb.TFXChng = false;
     editor.CrsrPtShw(m_);
 }
 
@@ -73,7 +73,7 @@ bool EditSteps::answer(const std::string& arg) {
     // The move prompts and the CSV prompt stay open; the others close.
     if (editor.promptMode == u"CRLFPt" || editor.promptMode == u"CrsrPtRc") {
         editor.promptMode.clear();
-        m_.TInputSw.clear();
+        m_.tb.TInputSw.clear();
         focus_ = Focus::Text;
     }
     return true;
@@ -207,7 +207,7 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
                 if (n == 0 && editor.overwrites(m_, c, false)) n = 1;
                 ui_.replaceRange(p, n, std::u16string(1, c));
             }
-            m_.TFXChng = !maintext::whole(m_).empty();
+            m_.tb.TFXChng = !maintext::whole(m_).empty();
             editor.userEdited();
             editor.CrsrPtShw(m_);
         }
@@ -225,7 +225,7 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
     if (verb == "esc") {
         if (focus_ == Focus::Prompt) {
             editor.promptMode.clear();
-            m_.TInputSw.clear();
+            m_.tb.TInputSw.clear();
             ui_.setCaption(LblId::L2, u"");
         } else if (focus_ != Focus::Text) {
             search.hide(m_);
@@ -259,8 +259,8 @@ void EditSteps::json(std::string& o) {
     const std::u16string all = maintext::whole(m_);
     auto s = [](const std::u16string& t) { return jsonStr(u8(t)); };
     o += ",\"main_text\":" + s(all);
-    o += ",\"TFXPage\":" + std::to_string(m_.TFXPage) + ",\"TFXPageN\":" + std::to_string(m_.TFXPageN);
-    o += ",\"TFXChng\":" + std::string(m_.TFXChng ? "true" : "false");
+    o += ",\"TFXPage\":" + std::to_string(m_.tb.TFXPage) + ",\"TFXPageN\":" + std::to_string(m_.tb.TFXPageN);
+    o += ",\"TFXChng\":" + std::string(m_.tb.TFXChng ? "true" : "false");
     o += ",\"selection\":[" + std::to_string(maintext::caret(m_)) + "," + std::to_string(ui_.selectionLength()) + "]";
     static const struct {
         const char* name;

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         if (r) text = miqor::decodeTextFile(bytes);
         if (text) {
             // Shown as a new text: page 1, caret at the start.
-            w.machine().TFXAll = miqor::lfToCrLf(*text);
+            w.machine().tb.TFXAll = miqor::lfToCrLf(*text);
             w.machine().Txt32K01Rc();
             w.setCaret(0);
         } else {

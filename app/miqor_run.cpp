@@ -24,7 +24,11 @@
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
+#include <chrono>
+
 #include "PngPlugin.h"
+#include "SerialPlugin.h"
+#include "comm/Comm.h"
 #endif
 
 using namespace miqor;
@@ -57,9 +61,15 @@ void usage() {
                  "    caret P[:N]                a click in TFX before the absolute position P (0-based), N selected\n"
                  "    type T, enter, esc         typing into, Enter and Esc in the focused control\n"
                  "    click [MODS+]LABEL [ARG], rclick LABEL   Lbl1, Lbl2, Lbl5..Lbl9, LCrMv, LSrRrArLmt, LFnd\n"
+                 "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
+                 "                  serial line and for the line to drain after the run\n"
+                 "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
+                 "  --answer-open FILE  answer the next open-file dialog of the run (repeatable;\n"
+                 "                  none left = cancelled)\n"
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
-                 "  --help-word WORD          the same with WORD selected\n");
+                 "  --help-word WORD          the same with WORD selected\n"
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -116,6 +126,8 @@ int main(int argc, char** argv) {
     bool json = false, saveIni = false;
     std::vector<std::string> sets, steps;
     double maxSteps = 1e300;
+    double waitS = 10;
+    std::vector<std::string> cipherInputs, answerOpen;
     std::string helpAt, helpWord;
     bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
@@ -144,6 +156,20 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             maxSteps = std::strtod(v.c_str(), &end);
             if (!end || *end || maxSteps < 0) { usage(); return 2; }
+        } else if (a == "--wait") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            char* end = nullptr;
+            waitS = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(waitS >= 0)) { usage(); return 2; }
+        } else if (a == "--cipher-input") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            cipherInputs.push_back(v);
+        } else if (a == "--answer-open") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            answerOpen.push_back(v);
         } else if (a == "--help-at") {
             if (!need(helpAt)) { usage(); return 2; }
             helpMode = true;
@@ -231,6 +257,30 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+#ifdef MIQOR_HAVE_QT
+    // The serial line: no Qt application until the port first opens.
+    int qargc = 1;
+    LazySerial port(qargc, argv);
+    for (auto& f : answerOpen) port.answers.push_back(f);
+    Comm comm(m, port, port);
+    port.ticks = [&comm](int which) {
+        if (which == 1) comm.Timer1Tick();
+        else comm.Timer2Tick();
+    };
+    m.subs.add(&comm);
+    comm.reloadSettings(m);
+    for (auto& t : cipherInputs) comm.cipherInput(u16(t));
+    auto clockS = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+#else
+    if (!cipherInputs.empty() || !answerOpen.empty()) {
+        std::fprintf(stderr, "miqor-run: this build has no serial line\n");
+        return 2;
+    }
+    (void)waitS;
+#endif
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
@@ -247,7 +297,7 @@ int main(int argc, char** argv) {
             word = wordAtCaret(text, static_cast<size_t>(pos), static_cast<size_t>(len));
         }
         if (!help.HlpKyWrdTr(word)) {
-            std::fprintf(stderr, "miqor-run: %s\n", u8(m.lastReport).c_str());
+            std::fprintf(stderr, "miqor-run: %s\n", u8(m.err.lastReport).c_str());
             return 1;
         }
         help.openInBrowser();  // records the browser's command line; nothing is started
@@ -259,7 +309,7 @@ int main(int argc, char** argv) {
     }
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
-    m.reportPrints.clear();
+    m.err.reportPrints.clear();
     EditSteps edit(m, ui);
     edit.showNew(text);  // a new text: page 1, caret 0, not changed
     m.stepLimit = maxSteps;
@@ -270,8 +320,25 @@ int main(int argc, char** argv) {
     }
     auto runOnce = [&](bool d) {
         runner.start(d);
-        // Halts are released at once, as a second start would.
-        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) runner.start(d);
+        // Halts are released at once, as a second start would; a halt with the
+        // line on waits (timers running) until the line releases it.
+        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) {
+#ifdef MIQOR_HAVE_QT
+            if (comm.CmcON && port.loaded()) {
+                double t0 = clockS();
+                while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0 && comm.CmcON) {
+                    port.processEvents(5);
+                    if (clockS() - t0 > waitS) {
+                        comm.timedOut = true;
+                        m.stopKey();
+                        break;
+                    }
+                }
+                continue;
+            }
+#endif
+            runner.start(d);
+        }
     };
     if (steps.empty()) runOnce(dll);
     for (const std::string& st : steps) {
@@ -293,6 +360,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+#ifdef MIQOR_HAVE_QT
+    // What was written leaves before the port closes.
+    if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
+#endif
 
     bool failed = m.AbortCd == kAbortReported;
     if (saveIni && !runner.saveIni()) {
@@ -312,6 +383,7 @@ int main(int argc, char** argv) {
         o += ",\"IntX\":" + std::to_string(m.IntX());
         o += ",\"X_text\":" + jsonStr(u8(numText16(m.X())));
         o += ",\"X_ext\":" + (dll ? jsonStr(runner.extX()) : std::string("null"));
+        o += ",\"Lbl1\":" + jsonStr(u8(ui.caption(LblId::L1)));
         o += ",\"Lbl2\":" + jsonStr(u8(ui.caption(LblId::L2)));
         o += ",\"Lbl3\":" + jsonStr(u8(ui.caption(LblId::L3)));
         o += ",\"Lbl4\":" + jsonStr(u8(ui.caption(LblId::L4)));
@@ -322,15 +394,15 @@ int main(int argc, char** argv) {
                  ",\"text\":" + jsonStr(u8(r.text)) + ",\"color\":" + jsonStr(hex6(r.color)) + "}";
         }
         o += "]";
-        o += ",\"data_text\":" + jsonStr(u8(ui.dataText() + m.DtTxtRear));
+        o += ",\"data_text\":" + jsonStr(u8(ui.dataText() + m.tb.DtTxtRear));
         if (failed) {
-            o += ",\"error\":{\"text\":" + jsonStr(u8(m.lastReport)) + ",\"kind\":" +
-                 jsonStr(u8(m.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.lastReportProc)) +
-                 ",\"position\":" + std::to_string(m.lastReportPos) + "}";
+            o += ",\"error\":{\"text\":" + jsonStr(u8(m.err.lastReport)) + ",\"kind\":" +
+                 jsonStr(u8(m.err.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.err.lastReportProc)) +
+                 ",\"position\":" + std::to_string(m.err.lastReportPos) + "}";
         } else {
             o += ",\"error\":null";
         }
-        o += ",\"caret\":" + std::to_string(ui.caret() + static_cast<int>(m.TFXFront.size()));
+        o += ",\"caret\":" + std::to_string(ui.caret() + static_cast<int>(m.tb.TFXFront.size()));
         o += ",\"MemN\":" + memObj(m.MemN, kMemNN);
         o += ",\"MemX\":" + memObj(m.MemX.data(), m.MemX.size());
         o += ",\"MemM\":" + memObj(m.MemM, kMemMN);
@@ -344,7 +416,7 @@ int main(int argc, char** argv) {
         o += "}";
         o += ",\"IntReg\":" + memObj(m.IntReg, kIntRegN);
         o += ",\"TxtM\":[";
-        for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.TxtM[static_cast<size_t>(i)]));
+        for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.tb.TxtM[static_cast<size_t>(i)]));
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
@@ -356,7 +428,7 @@ int main(int argc, char** argv) {
         size_t next = 0;
         for (size_t i = 0; i < log.size(); ++i) {
             bool inReport = false;
-            for (auto& rg : m.reportPrints)
+            for (auto& rg : m.err.reportPrints)
                 if (i >= rg.first && i < rg.second) inReport = true;
             if (inReport) continue;
             std::string line = u8(log[i].text) + "\n";
@@ -364,9 +436,13 @@ int main(int argc, char** argv) {
             (void)next;
         }
         if (failed) {
-            std::string r = u8(m.lastReport) + "\n";
+            std::string r = u8(m.err.lastReport) + "\n";
             std::fwrite(r.data(), 1, r.size(), stderr);
         }
     }
+#ifdef MIQOR_HAVE_QT
+    comm.shutdown(m);
+    m.subs.remove(&comm);
+#endif
     return failed ? 1 : 0;
 }

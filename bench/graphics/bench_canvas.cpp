@@ -71,7 +71,7 @@ void BM_LissajousProgram(benchmark::State& state) {
         u":L1 1000000 LN1I_ N1*0.001=n2 *3= s*1.9=gx N2*4= s*0.95=gy gP G1 _ gE");
     for (auto _ : state) {
         m.StartVB();
-        if (m.AbortCd) state.SkipWithError(u8(m.lastReport).c_str());
+        if (m.AbortCd) state.SkipWithError(u8(m.err.lastReport).c_str());
     }
     state.SetItemsProcessed(state.iterations() * 1000000);
 }

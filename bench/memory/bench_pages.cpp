@@ -31,11 +31,11 @@ static void BM_Join10MB(benchmark::State& st) {
     PlainSurface ui;
     HeadlessCanvas cv;
     Machine m(ui, cv);
-    m.TFXAll = bigText(k10MB);
+    m.tb.TFXAll = bigText(k10MB);
     m.Txt32K01Rc();
     m.pageKey(1, false);  // page 2: front and rear both long
     for (auto _ : st) {
-        std::u16string all = m.TFXFront + ui.mainText() + m.TFXRear;
+        std::u16string all = m.tb.TFXFront + ui.mainText() + m.tb.TFXRear;
         benchmark::DoNotOptimize(all.data());
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(k10MB * 2));
@@ -47,10 +47,10 @@ static void BM_PageSwitch10MB(benchmark::State& st) {
     PlainSurface ui;
     HeadlessCanvas cv;
     Machine m(ui, cv);
-    m.TFXAll = bigText(k10MB);
+    m.tb.TFXAll = bigText(k10MB);
     m.Txt32K01Rc();
     for (auto _ : st) {
-        if (m.TFXPage >= m.TFXPageN) m.pageKey(2, false);
+        if (m.tb.TFXPage >= m.tb.TFXPageN) m.pageKey(2, false);
         m.pageKey(1, false);
     }
 }
@@ -61,7 +61,7 @@ static void BM_RepageAtRunStart10MB(benchmark::State& st) {
     PlainSurface ui;
     HeadlessCanvas cv;
     Machine m(ui, cv);
-    m.TFXAll = bigText(k10MB);
+    m.tb.TFXAll = bigText(k10MB);
     m.Txt32K01Rc();
     m.pageKey(3, false);
     for (auto _ : st) benchmark::DoNotOptimize(m.Txt32KRcCrsr());
@@ -94,7 +94,7 @@ static void BM_DataLineAppends(benchmark::State& st) {
         Machine m(ui, cv);
         ui.setMainText(prog);
         m.StartVB();
-        benchmark::DoNotOptimize(m.DtTxtRear.size());
+        benchmark::DoNotOptimize(m.tb.DtTxtRear.size());
     }
     st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * n);
 }

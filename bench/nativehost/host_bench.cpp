@@ -28,7 +28,7 @@ void run(benchmark::State& state, const char16_t* text, bool dll) {
         state.SkipWithError(err.c_str());
         return;
     }
-    m.OtCnt = static_cast<Long>(state.range(0));
+    m.cfg.OtCnt = static_cast<Long>(state.range(0));
     ui.setMainText(text);
     double steps = 0, calls = 0;
     for (auto _ : state) {

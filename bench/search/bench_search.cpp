@@ -34,7 +34,7 @@ struct Desk {
     Desk() {
         m.subs.add(&ed);
         m.subs.add(&s);
-        m.TFXAll = bigText();
+        m.tb.TFXAll = bigText();
         m.Txt32K01Rc();
         ui.setCaret(0);
     }
@@ -81,12 +81,12 @@ static void BM_FindNextOtherPage(benchmark::State& st) {
     Desk d;
     d.s.setFind(u"needle");
     d.s.ChNZPM = 1;
-    int64_t far = static_cast<int64_t>(d.m.TFXAll.size()) - 5000;
+    int64_t far = static_cast<int64_t>(d.m.tb.TFXAll.size()) - 5000;
     for (auto _ : st) {
         st.PauseTiming();
         d.s.FndCnt = 0;
-        d.s.ChNCrPt = (d.m.TFXPage == 1) ? far : 1;
-        d.s.SrRrArLmtChN = static_cast<int64_t>(d.m.TFXAll.size());
+        d.s.ChNCrPt = (d.m.tb.TFXPage == 1) ? far : 1;
+        d.s.SrRrArLmtChN = static_cast<int64_t>(d.m.tb.TFXAll.size());
         st.ResumeTiming();
         d.s.FndChPg(d.m);
     }

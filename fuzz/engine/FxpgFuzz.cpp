@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui.setMainText(text);
     ui.setCaret(0);
     ui.setDataText(u"");
-    m->DtTxtRear.clear();
+    m->tb.DtTxtRear.clear();
     m->stepLimit = 20000;
     m->Busy = 0;
     if (m->PgON != 0) m->PgOfTr();

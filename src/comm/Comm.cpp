@@ -12,6 +12,7 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "memory/Codec.h"
+#include "settings/Settings.h"
 
 namespace miqor {
 
@@ -132,8 +133,60 @@ bool Comm::setInitial(const std::u16string& key, const std::u16string& v) {
     return true;
 }
 
+void Comm::pullSettings(bool initial) {
+    Settings* s = m_.subs.find<Settings>();
+    if (!s) return;
+    if (initial) {
+        CmSetI = s->textI(u"CmSet");
+        CmCntI = s->textI(u"CmCnt");
+        CmTxEI = s->textI(u"CmTxE").empty() ? kCmTxEDefault : s->textI(u"CmTxE");
+        CmHOfI = s->textI(u"CmHOf");
+        ATMCMI = s->textI(u"ATMCM").empty() ? kATMCMDefault : s->textI(u"ATMCM");
+        ATMDMI = s->textI(u"ATMDM").empty() ? kATMDMDefault : s->textI(u"ATMDM");
+        CipherKey k;
+        if (checkCipherKey(s->textI(u"CmcBT"), k).empty()) {
+            CmcBTI = s->textI(u"CmcBT");
+            keyI_ = k;
+        }
+    }
+    CmSet = s->text(u"CmSet");
+    CmCnt = s->text(u"CmCnt");
+    if (!s->text(u"CmTxE").empty()) CmTxE = s->text(u"CmTxE");
+    CmHOf = s->text(u"CmHOf");
+    ATMCM = s->text(u"ATMCM");
+    ATMDM = s->text(u"ATMDM");
+    CipherKey k;
+    if (checkCipherKey(s->text(u"CmcBT"), k).empty()) {
+        CmcBT = s->text(u"CmcBT");
+        key_ = k;
+    }
+}
+
+void Comm::pushSetting(const char16_t* key, const std::u16string& v) {
+    if (Settings* s = m_.subs.find<Settings>()) s->setText(key, v);
+}
+
+void Comm::settingChanged(Machine& m, const std::u16string& key) {
+    (void)m;
+    if (key != u"CmSet" && key != u"CmCnt" && key != u"CmTxE" && key != u"CmHOf" && key != u"ATMCM" &&
+        key != u"ATMDM" && key != u"CmcBT")
+        return;
+    pullSettings(false);
+    if (key == u"CmSet") CmmStINI0(1);
+    else if (key == u"CmCnt") CmmStINI0(2);
+}
+
+void Comm::reloadSettings(Machine& m) {
+    (void)m;
+    pullSettings(true);
+    CmcQSw = 0;
+    INICmmc();
+}
+
 void Comm::INICmmc() {
     CmmcOff();
+    if (Settings* s = m_.subs.find<Settings>())
+        s->restore({u"CmSet", u"CmCnt", u"CmTxE", u"CmHOf", u"CmcBT", u"ATMCM", u"ATMDM"});
     lbl(3, u"");
     lbl(4, u"");
     CmSet = CmSetI;
@@ -144,6 +197,7 @@ void Comm::INICmmc() {
     key_ = keyI_;
     ATMCM = ATMCMI;
     ATMDM = ATMDMI;
+    pullSettings(false);
 }
 
 bool Comm::CmmcBTTB() {
@@ -269,6 +323,7 @@ bool Comm::openPort(const char16_t* proc) {
 void Comm::CmmcStrt(int mode) {
     m_.AbortCd = 0;
     if (!port_.isOpen()) {
+        pullSettings(false);
         lbl(1, u"RS-232C ON");
         if (!CmmStINI1(0) || !CmmStINI2()) return;
         m_.PrntPtX = 4;
@@ -525,38 +580,6 @@ bool Comm::control(Machine& m, const std::u16string& w) {
     } else {
         return false;
     }
-    return true;
-}
-
-bool Comm::tempSetting(Machine& m, const std::u16string& name, const std::u16string& v) {
-    if (name == u"CmSet") {
-        CmSet = v;
-        lbl(2, u"CmSet = " + v);
-        CmmStINI0(1);
-    } else if (name == u"CmCnt") {
-        CmCnt = v;
-        lbl(2, u"CmCnt = " + v);
-        CmmStINI0(2);
-    } else if (name == u"CmTxE") {
-        if (!v.empty()) CmTxE = v;
-        lbl(2, u"CmTxE = " + CmTxE);
-    } else if (name == u"CmHOf") {
-        CmHOf = v;
-        lbl(2, u"CmHOf = " + v);
-    } else if (name == u"ATMCM") {
-        ATMCM = v;
-        lbl(2, u"ATMCM = " + v);
-    } else if (name == u"ATMDM") {
-        ATMDM = v;
-        lbl(2, u"ATMDM = " + v);
-    } else if (name == u"CmcBT") {
-        CmcBT = v;
-        lbl(2, u"CmcBT = ");
-        CmmcBTTB();
-    } else {
-        return false;
-    }
-    (void)m;
     return true;
 }
 

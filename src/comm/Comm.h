@@ -63,7 +63,8 @@ public:
 
     // ---- the subsystem port -----------------------------------------------------
     bool control(Machine& m, const std::u16string& word) override;
-    bool tempSetting(Machine& m, const std::u16string& name, const std::u16string& value) override;
+    void settingChanged(Machine& m, const std::u16string& key) override;
+    void reloadSettings(Machine& m) override;
     void errorReported(Machine& m) override;
     void stopped(Machine& m) override;
     void shutdown(Machine& m) override;
@@ -125,6 +126,10 @@ private:
         double t0 = 0;
         bool isText = false;
     } snd_;
+
+    // The settings subsystem holds the copies when it is registered.
+    void pullSettings(bool initial);
+    void pushSetting(const char16_t* key, const std::u16string& v);
 
     // helpers (Comm.cpp)
     void lbl(int n, const std::u16string& s);

@@ -166,6 +166,7 @@ void Comm::cipherInput(const std::u16string& t) {
         cnt.sndB = t;
         cnt.fields[5] = t;
         CmCnt = cnt.joined();
+        pushSetting(u"CmCnt", CmCnt);
         lbl(2, u"CmCnt⑥ を " + t + u" に変更");
         Lbl4Cmmc();
     };

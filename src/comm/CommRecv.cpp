@@ -443,9 +443,9 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
             return false;
         }
         size_t n = static_cast<size_t>(f1[1] - u'0');
-        if (c == u'#') m_.TxtM[n] = text;
-        else m_.TxtM[n] += text;
-        m_.TxtMName[n] = u"TxtM" + n16(static_cast<long long>(n)) + u".TXT";
+        if (c == u'#') m_.tb.TxtM[n] = text;
+        else m_.tb.TxtM[n] += text;
+        m_.tb.TxtMName[n] = u"TxtM" + n16(static_cast<long long>(n)) + u".TXT";
         name = u"TxtMmry" + n16(static_cast<long long>(n)) + u"( TxtM" + n16(static_cast<long long>(n)) + u".TXT )";
         if (c == u'+') name += u" [ + ]";
         return true;
@@ -466,24 +466,24 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
         std::u16string& J = m_.MemJ[static_cast<size_t>(n)];
         if (c == u'J') J = text;
         else J += text;
-        if (n >= 10 && m_.TxtEx >= 0 && J.size() > static_cast<size_t>(m_.TxtEx)) J.resize(static_cast<size_t>(m_.TxtEx));
+        if (n >= 10 && m_.cfg.TxtEx >= 0 && J.size() > static_cast<size_t>(m_.cfg.TxtEx)) J.resize(static_cast<size_t>(m_.cfg.TxtEx));
         name = f1;
         return true;
     }
     if (c == u'D' || c == u'd') {
         m_.DTxt32Rc(c == u'D' ? text : m_.dataTextAll() + text);
-        if (c == u'D') m_.DtTxtBxName = u"DtTxtBx.TXT";
+        if (c == u'D') m_.tb.DtTxtBxName = u"DtTxtBx.TXT";
         m_.ui.showDataText();
         name = c == u'D' ? u"DtTxtBx" : u"DtTxtBx [ + ]";
         return true;
     }
     if (c == u'T' || c == u't') {
         if (m_.PgON != Pg::Idle) m_.PgOfTr();
-        m_.TFXAll = c == u'T' ? text : m_.joinedText() + text;
-        m_.TxtBxName = u"TxBxTmp.TXT";
+        m_.tb.TFXAll = c == u'T' ? text : m_.joinedText() + text;
+        m_.tb.TxtBxName = u"TxBxTmp.TXT";
         m_.Txt32K01Rc();
         m_.ui.setCaret(0);
-        m_.TFXChng = false;
+        m_.tb.TFXChng = false;
         m_.textChanged = false;
         name = c == u'T' ? u"TxtBx" : u"TxtBx [ + ]";
         return true;

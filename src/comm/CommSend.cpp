@@ -174,14 +174,14 @@ void Comm::CmmcSndSt(const std::u16string& mode) {
                 return;
             }
             int n = f5[1] - u'0';
-            text = m_.TxtM[static_cast<size_t>(n)];
-            shown = u"TxtMmry" + n16(n) + u"( " + m_.TxtMName[static_cast<size_t>(n)] + u" )";
+            text = m_.tb.TxtM[static_cast<size_t>(n)];
+            shown = u"TxtMmry" + n16(n) + u"( " + m_.tb.TxtMName[static_cast<size_t>(n)] + u" )";
         } else if (f5 == u"D") {
             text = m_.dataTextAll();
             shown = u"DtTxtBx";
         } else if (f5 == u"T") {
             text = m_.joinedText();
-            shown = u"TxtBx ( " + m_.TxtBxName + u" )";
+            shown = u"TxtBx ( " + m_.tb.TxtBxName + u" )";
         } else {
             sendEnd(false);
             err(ek::ErMsgNPg, u"送信元不明", u"CmmcSndSt");
@@ -403,7 +403,7 @@ bool Comm::prepareBinary(std::u16string& kind, std::string& file, std::u16string
         std::u16string t;
         if (f6 == u"QT") {
             t = m_.joinedText();
-            lbl(4, u"Q  TxtBx ( " + m_.TxtBxName + u" )");
+            lbl(4, u"Q  TxtBx ( " + m_.tb.TxtBxName + u" )");
         } else {
             t = m_.dataTextAll();
             lbl(4, u"Q  DtTxtBx");

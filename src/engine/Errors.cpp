@@ -23,18 +23,18 @@ const char16_t* rangeText(const std::u16string& kind) {
 }  // namespace
 
 void Machine::Err(const char16_t* kind, const std::u16string& msg, const char16_t* proc) {
-    ErrMsg = msg;
-    ErrKind = kind;
-    ErrProc = proc;
+    err.ErrMsg = msg;
+    err.ErrKind = kind;
+    err.ErrProc = proc;
     ErrEXE(kind);
 }
 
 void Machine::PlatErr(Long nmbr, const std::u16string& desc, const char16_t* proc) {
-    PlatErrNmbr = nmbr;
-    PlatErrDesc = desc;
-    ErrMsg.clear();
-    ErrKind = ek::OnEr;
-    ErrProc = proc;
+    err.PlatErrNmbr = nmbr;
+    err.PlatErrDesc = desc;
+    err.ErrMsg.clear();
+    err.ErrKind = ek::OnEr;
+    err.ErrProc = proc;
     ErrEXE(ek::OnEr);
 }
 
@@ -63,51 +63,51 @@ void Machine::ErrEXE(const std::u16string& kindIn) {
     bool wasBusy = Busy != 0;
     Busy = 0;
     // Capture the platform error.
-    ErrSeen = 1;
-    ErrNmbr = PlatErrNmbr;
+    err.ErrSeen = 1;
+    err.ErrNmbr = err.PlatErrNmbr;
     cv.foreColor = kYellow;
-    if (ErrNmbr != 0) {
-        if (ErrNmbr == kErrCancel) {
+    if (err.ErrNmbr != 0) {
+        if (err.ErrNmbr == kErrCancel) {
             AbortCd = kErrCancel;
-            cv.foreColor = PFClr;
-            PlatErrNmbr = 0;
+            cv.foreColor = ga.PFClr;
+            err.PlatErrNmbr = 0;
             return;
         }
-        if (ErrNmbr == 11 && !wasBusy && forcedStop)
-            ErrDtl = u"MIQOR.EXEの処理中止";
+        if (err.ErrNmbr == 11 && !wasBusy && err.forcedStop)
+            err.ErrDtl = u"MIQOR.EXEの処理中止";
         else
-            ErrDtl = PlatErrDesc + u"\r\nErrNmbr = " + longText16(ErrNmbr) + u"\r\n";
+            err.ErrDtl = err.PlatErrDesc + u"\r\nErrNmbr = " + longText16(err.ErrNmbr) + u"\r\n";
     } else {
-        ErrDtl.clear();
+        err.ErrDtl.clear();
     }
-    TxtM[0] = ErrDtl;
-    TxtMName[0] = u"M0Er.TXT";
-    Long nmbr = ErrNmbr;
-    PlatErrNmbr = 0;
-    PlatErrDesc.clear();
-    forcedStop = false;
-    if (nmbr == 62 && (ErrProc == u"TxtFOpn" || ErrProc == u"TxtFMOpn")) {
+    tb.TxtM[0] = err.ErrDtl;
+    tb.TxtMName[0] = u"M0Er.TXT";
+    Long nmbr = err.ErrNmbr;
+    err.PlatErrNmbr = 0;
+    err.PlatErrDesc.clear();
+    err.forcedStop = false;
+    if (nmbr == 62 && (err.ErrProc == u"TxtFOpn" || err.ErrProc == u"TxtFMOpn")) {
         kind = ek::ErMsg;
-        ErrMsg = u"標準のテキストファイルでない";
+        err.ErrMsg = u"標準のテキストファイルでない";
     }
-    if (const char16_t* rt = rangeText(kind)) ErrMsg += rt;
+    if (const char16_t* rt = rangeText(kind)) err.ErrMsg += rt;
     std::u16string R;
     bool range = rangeText(kind) != nullptr;
-    if (kind == ek::OnEr) R = ErrDtl;
-    else if (kind == ek::ErMsg || kind == ek::ErMsgNPg || range) R = u" " + ErrMsg + u"\r\n" + ErrDtl;
+    if (kind == ek::OnEr) R = err.ErrDtl;
+    else if (kind == ek::ErMsg || kind == ek::ErMsgNPg || range) R = u" " + err.ErrMsg + u"\r\n" + err.ErrDtl;
     Long P;
     if (DLLSt == -1) P = 0;
     else if (DLLSt == 1 && VBDLLTr == Eng::DLL) P = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
     else P = PgPt;
     if (kind != ek::OnEr && kind != ek::ErMsgNPg) R += u"ErPt=" + longText16(P) + u"  [EXE]";
-    lastReport = R;
-    lastReportKind = kind;
-    lastReportProc = ErrProc;
-    lastReportPos = P;
+    err.lastReport = R;
+    err.lastReportKind = kind;
+    err.lastReportProc = err.ErrProc;
+    err.lastReportPos = P;
     ErrINI(R, P);
 }
 
-Long Machine::errYStep() const {
+int32_t WindowLayout::errYStep() const {
     double frac = ScrMd - std::floor(ScrMd);
     switch (WndLayout) {
         case 0: return toLong(TPSz0 * (frac < 0.55 ? 2500 : 1000));
@@ -121,37 +121,38 @@ Long Machine::errYStep() const {
 
 void Machine::ErrINI(const std::u16string& R, Long P) {
     ui.stopTimers();
+    subs.errorReported(*this);
     ui.setCaption(LblId::L10, u"");
     ui.setCaption(LblId::L11, u"");
     ui.setCaption(LblId::L12, u"");
     ui.showMainWindow();
     PgStCntrl = -1;
     PgON = Pg::Idle;
-    ErrProc.clear();
+    err.ErrProc.clear();
     PgOFF = PgSt = 0;
     HLTON = Hlt::None;
     HltOff = Hlt::None;
     ui.setBusyPointer(false);
     DLLSt = -1;
-    if (!startingUp) GrfPtSw = 0;
+    if (!startingUp) ga.GrfPtSw = 0;
     ui.setCaption(LblId::L3, u"");
-    ErrMsg.clear();
-    TxtM[0] = R;
-    TxtMName[0] = u"M0Er.TXT";
+    err.ErrMsg.clear();
+    tb.TxtM[0] = R;
+    tb.TxtMName[0] = u"M0Er.TXT";
     yield();
     ui.hideDataText();
     cv.setPrintScale();
     if (AbortCd == kAbortReported) {
-        ErrYPt += errYStep();
+        err.ErrYPt += ui.layout.errYStep();
     } else {
         AbortCd = kAbortReported;
     }
-    if (ErrYPt > 1800) {
+    if (err.ErrYPt > 1800) {
         cv.clear();
-        ErrYPt = 25;
+        err.ErrYPt = 25;
     }
     cv.currentX = 0;
-    cv.currentY = ErrYPt;
+    cv.currentY = err.ErrYPt;
     cv.foreColor = kYellow;
     size_t logFrom = cv.printLog ? cv.printLog->size() : 0;
     // Print line by line.
@@ -166,8 +167,8 @@ void Machine::ErrINI(const std::u16string& R, Long P) {
         cv.print(R.substr(s, e - s));
         s = e + 2;
     }
-    cv.foreColor = PFClr;
-    if (cv.printLog) reportPrints.emplace_back(logFrom, cv.printLog->size());
+    cv.foreColor = ga.PFClr;
+    if (cv.printLog) err.reportPrints.emplace_back(logFrom, cv.printLog->size());
     for (int i = 0; i <= 5; ++i) ChrReg[100 + i] = ChrReg[i];
     if (!startingUp) {
         Long C = P;

@@ -38,18 +38,18 @@ std::u16string Machine::graphSingleText(double v) const {
 bool Machine::XYEx() {
     double* g = GrfReg;
     double W = 0, H = 0;
-    if (GrfPtSw == 2) {
-        if (GrfPSwTxt >= 2) {
-            g[4] = std::fabs(leadingNumber(TXYZTxt[0]));
-            g[5] = std::fabs(leadingNumber(TXYZTxt[1]));
+    if (ga.GrfPtSw == 2) {
+        if (ga.GrfPSwTxt >= 2) {
+            g[4] = std::fabs(leadingNumber(ga.TXYZTxt[0]));
+            g[5] = std::fabs(leadingNumber(ga.TXYZTxt[1]));
         }
         if (g[4] * g[5] == 0) g[4] = g[5] = 1;
         W = 4 * g[4];
         H = 4 * g[5];
         ui.setCaption(LblId::L2, axisText(g, false));
-    } else if (GrfPtSw == 3) {
-        if (GrfPSwTxt == 3) {
-            for (int i = 0; i < 3; ++i) g[4 + i] = std::fabs(leadingNumber(TXYZTxt[static_cast<size_t>(i)]));
+    } else if (ga.GrfPtSw == 3) {
+        if (ga.GrfPSwTxt == 3) {
+            for (int i = 0; i < 3; ++i) g[4 + i] = std::fabs(leadingNumber(ga.TXYZTxt[static_cast<size_t>(i)]));
         }
         if (g[4] * g[5] * g[6] == 0) g[4] = g[5] = g[6] = 1;
         W = 4 * g[5];
@@ -57,62 +57,62 @@ bool Machine::XYEx() {
         ui.setCaption(LblId::L2, axisText(g, true));
     }
     if (W * H == 0) W = H = 4;
-    ScaleRect r = graphScale(W, H, cv.pixelWidth(), cv.pixelHeight(), ScrGX, ScrGY);
+    ScaleRect r = graphScale(W, H, cv.pixelWidth(), cv.pixelHeight(), ga.ScrGX, ga.ScrGY);
     if (!std::isfinite(r.width) || !std::isfinite(r.height) || !std::isfinite(W * H)) {
         PlatErr(kErrOverflow, u"オーバーフローしました。", u"XYEx");
         return false;
     }
-    GrfW = W;
-    GrfH = H;
+    ga.GrfW = W;
+    ga.GrfH = H;
     cv.setScaleRect(r.left, r.top, r.width, r.height);
     return true;
 }
 
 // 2-D frame; md = 1 draws the axes with their ticks and unit values.
 bool Machine::GEx(int md) {
-    GrfPtSw = 2;
+    ga.GrfPtSw = 2;
     ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
-    GrfExNX = toSingle(std::fabs(cv.scaleLeft()) * 0.98);
-    GrfExNY = toSingle(std::fabs(cv.scaleTop()) * 0.98);
+    ga.GrfExNX = toSingle(std::fabs(cv.scaleLeft()) * 0.98);
+    ga.GrfExNY = toSingle(std::fabs(cv.scaleTop()) * 0.98);
     if (md == 1) {
-        cv.drawWidth = static_cast<int>(PXYSz);
+        cv.drawWidth = static_cast<int>(ga.PXYSz);
         Color axis = registerColor(GrfReg[10]);
         cv.foreColor = axis;
-        for (const Segment& s : frame2D(GrfW, GrfH, GrfExNX, GrfExNY)) cv.line(s.x1, s.y1, s.x2, s.y2, axis);
-        cv.drawWidth = static_cast<int>(PGrSz);
+        for (const Segment& s : frame2D(ga.GrfW, ga.GrfH, ga.GrfExNX, ga.GrfExNY)) cv.line(s.x1, s.y1, s.x2, s.y2, axis);
+        cv.drawWidth = static_cast<int>(ga.PGrSz);
         cv.foreColor = registerColor(GrfReg[0]);
-        cv.currentX = GrfW / 4;
+        cv.currentX = ga.GrfW / 4;
         cv.currentY = 0;
-        cv.print(graphSingleText(GrfW / 4));
+        cv.print(graphSingleText(ga.GrfW / 4));
         cv.currentX = 0;
-        cv.currentY = GrfH / 4;
-        cv.print(graphSingleText(GrfH / 4));
+        cv.currentY = ga.GrfH / 4;
+        cv.print(graphSingleText(ga.GrfH / 4));
         return true;
     }
-    cv.drawWidth = static_cast<int>(PGrSz);
+    cv.drawWidth = static_cast<int>(ga.PGrSz);
     cv.foreColor = registerColor(GrfReg[0]);
     return true;
 }
 
 // 3-D frame: the rotation of cells 7 to 9; md = 1 draws the three axes.
 bool Machine::GExZ(int md) {
-    GrfPtSw = 3;
+    ga.GrfPtSw = 3;
     ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
     for (int i = 7; i <= 9; ++i)
         if (!checkFinite(GrfReg[i], u"GExZ")) return false;
     Rotation r = Rotation::fromDegrees(GrfReg[7], GrfReg[8], GrfReg[9]);
-    GrfSx = r.sx;
-    GrfCx = r.cx;
-    GrfSy = r.sy;
-    GrfCy = r.cy;
-    GrfSz = r.sz;
-    GrfCz = r.cz;
+    ga.GrfSx = r.sx;
+    ga.GrfCx = r.cx;
+    ga.GrfSy = r.sy;
+    ga.GrfCy = r.cy;
+    ga.GrfSz = r.sz;
+    ga.GrfCz = r.cz;
     if (md != 1) return true;
     double p[3][2];
     r.axisImages(GrfReg[4], GrfReg[5], GrfReg[6], p);
-    cv.drawWidth = static_cast<int>(PXYSz);
+    cv.drawWidth = static_cast<int>(ga.PXYSz);
     Color axis = registerColor(GrfReg[10]);
     cv.foreColor = axis;
     for (auto& q : p) cv.line(0, 0, 2 * q[0], 2 * q[1], axis);
@@ -128,7 +128,7 @@ bool Machine::GExZ(int md) {
         cv.currentY = 2 * p[i][1];
         cv.print(names[i]);
     }
-    cv.drawWidth = static_cast<int>(PGrSz);
+    cv.drawWidth = static_cast<int>(ga.PGrSz);
     return true;
 }
 
@@ -137,11 +137,11 @@ void Machine::PctrSclPrntMd(int md) {
     PrntPt = 0;
     cv.currentX = 0;
     cv.currentY = 0;
-    if (md == 0) GrfPtSw = 0;
+    if (md == 0) ga.GrfPtSw = 0;
 }
 
 void Machine::GrfPtON() {
-    if (GrfPtSw != 2 && GrfPtSw != 3) GrfPtSw = 2;
+    if (ga.GrfPtSw != 2 && ga.GrfPtSw != 3) ga.GrfPtSw = 2;
     if (!XYEx()) return;
     PrntPt = 0;
     cv.currentX = 0;
@@ -150,7 +150,7 @@ void Machine::GrfPtON() {
 }
 
 void Machine::GrfPtOFF() {
-    GrfPSwTxt = 0;
+    ga.GrfPSwTxt = 0;
     ui.setCaption(LblId::L2, u"");
     ui.setCaption(LblId::L3, u"");
     PctrSclPrntMd(0);
@@ -158,13 +158,13 @@ void Machine::GrfPtOFF() {
 }
 
 void Machine::GrfXYSet(int n) {
-    GrfPSwTxt = GrfPtSw = static_cast<int16_t>(n == 3 ? 3 : 2);
+    ga.GrfPSwTxt = ga.GrfPtSw = static_cast<int16_t>(n == 3 ? 3 : 2);
     XYEx();
     ui.graphUiChanged();
 }
 
 void Machine::GrfPtTxtOFF() {
-    GrfPSwTxt = 0;
+    ga.GrfPSwTxt = 0;
     ui.graphUiChanged();
 }
 
@@ -177,11 +177,11 @@ void Machine::GrfEndTr() {
 // Points.
 void Machine::plot2D() {
     double x = GrfReg[1], y = GrfReg[2];
-    if (std::fabs(x) <= GrfExNX && std::fabs(y) <= GrfExNY) cv.pset(x, -y, registerColor(GrfReg[0]));
+    if (std::fabs(x) <= ga.GrfExNX && std::fabs(y) <= ga.GrfExNY) cv.pset(x, -y, registerColor(GrfReg[0]));
 }
 
 void Machine::plot3D() {
-    Rotation r{GrfSx, GrfCx, GrfSy, GrfCy, GrfSz, GrfCz};
+    Rotation r{ga.GrfSx, ga.GrfCx, ga.GrfSy, ga.GrfCy, ga.GrfSz, ga.GrfCz};
     double u, v;
     r.project(GrfReg[1], GrfReg[2], GrfReg[3], u, v);
     if (!checkFinite(u, u"GrphTr") || !checkFinite(v, u"GrphTr")) return;

@@ -17,7 +17,7 @@ std::u16string num(double v) { return numText16(v); }
 // Position display. (x, y) is the pointer in the current scale (y down).
 void Machine::PctrPtShw(double x, double y, int mode) {
     if (PgON == Pg::Idle || mode == 2) {
-        int n = mode == 2 ? XYPtC : XYPtM;
+        int n = mode == 2 ? ga.XYPtC : ga.XYPtM;
         if (n >= 16) {
             Err(ek::ErMsg, u"15桁まで", u"PctrN45");
             return;
@@ -25,33 +25,33 @@ void Machine::PctrPtShw(double x, double y, int mode) {
         if (n < 1) n = 1;
         x = roundSig(x, n);
         y = roundSig(y, n);
-        snapToAxes(x, y, snapDistance(GrfH, WndLayout));
+        snapToAxes(x, y, snapDistance(ga.GrfH, ui.layout.WndLayout));
     }
-    PctrDX = x;
-    PctrDY = y;
+    ga.PctrDX = x;
+    ga.PctrDY = y;
     double yUp = y == 0 ? 0.0 : -y;
     if (mode == 1) {
         ui.setCaption(LblId::L3, num(x) + u"   " + num(yUp));
         return;
     }
     std::u16string l2 = u"X = " + num(GrfReg[4]) + u"  Y = " + num(GrfReg[5]);
-    if (GrfPtSw == 3) l2 += u"   Z = " + num(GrfReg[6]);
-    l2 += u"    ポインタ移動量 = " + num(PntrMvDfN);
+    if (ga.GrfPtSw == 3) l2 += u"   Z = " + num(GrfReg[6]);
+    l2 += u"    ポインタ移動量 = " + num(ga.PntrMvDfN);
     ui.setCaption(LblId::L2, l2);
-    ui.setCaption(LblId::L4, num(x) + u"  " + num(yUp) + u"    ピクチャー⊿ = " + num(PctrMvDfPs) +
-                                 u"  倍率 = " + num(PctrTrDX));
+    ui.setCaption(LblId::L4, num(x) + u"  " + num(yUp) + u"    ピクチャー⊿ = " + num(ga.PctrMvDfPs) +
+                                 u"  倍率 = " + num(ga.PctrTrDX));
 }
 
 void Machine::PctrPtMark(double x, double y) {
-    cv.foreColor = PLClr;
+    cv.foreColor = ga.PLClr;
     cv.currentX = x;
     cv.currentY = y;
-    cv.print(graphNumText(PctrDX));
+    cv.print(graphNumText(ga.PctrDX));
     double r = cv.scaleWidth() / 500;
-    if (WndLayout == 0) r *= 2;
+    if (ui.layout.WndLayout == 0) r *= 2;
     cv.circle(x, y, r, cv.foreColor);
     double d = cv.scaleHeight() / 20;
-    switch (WndLayout) {
+    switch (ui.layout.WndLayout) {
         case 2: d /= 2; break;
         case 3: case 5: d *= 2; break;
         case 4: d /= 3; break;
@@ -59,7 +59,7 @@ void Machine::PctrPtMark(double x, double y) {
     }
     cv.currentX = x;
     cv.currentY = y + d;
-    cv.print(graphNumText(PctrDY == 0 ? 0.0 : -PctrDY));
+    cv.print(graphNumText(ga.PctrDY == 0 ? 0.0 : -ga.PctrDY));
 }
 
 // ---------------------------------------------------------------------------
@@ -79,26 +79,26 @@ void Machine::GrfDemo(int which) {
     GrfPtON();
     ui.setBusyPointer(false);
     ui.setCaption(LblId::L3, secondsText((ui.msClock() - t0) / 1000) + u"[Sec]");
-    cv.foreColor = PFClr;
+    cv.foreColor = ga.PFClr;
 }
 
 // ---------------------------------------------------------------------------
 // Fonts and colours.
-void Machine::applyPctrFont() { applyFont(cv, PFnNm, PFnSz, PFnOt); }
+void Machine::applyPctrFont() { applyFont(cv, ga.PFnNm, ga.PFnSz, ga.PFnOt); }
 
 void Machine::PctrFntINI() {
-    PFnNm = PFnNmI;
-    PFnSz = PFnSzI;
-    PFnOt = PFnOtI;
-    PFClr = PFClrI;
-    PBClr = PBClrI;
-    PLClr = PLClrI;
-    PXYSz = PXYSzI;
-    PGrSz = PGrSzI;
+    ga.PFnNm = cfg.PFnNmI;
+    ga.PFnSz = cfg.PFnSzI;
+    ga.PFnOt = cfg.PFnOtI;
+    ga.PFClr = cfg.PFClrI;
+    ga.PBClr = cfg.PBClrI;
+    ga.PLClr = cfg.PLClrI;
+    ga.PXYSz = cfg.PXYSzI;
+    ga.PGrSz = cfg.PGrSzI;
     applyPctrFont();
-    cv.foreColor = PFClr;
-    if (cv.backColor != PBClr) {
-        cv.backColor = PBClr;
+    cv.foreColor = ga.PFClr;
+    if (cv.backColor != ga.PBClr) {
+        cv.backColor = ga.PBClr;
         cv.clear();
     }
 }
@@ -108,38 +108,38 @@ static std::u16string sizeColorText(const char16_t* key, double size, Color c) {
 }
 
 void Machine::setPctrFont(const std::u16string& name, double size, Color c, Long style) {
-    PFnNm = name;
-    PFnSz = size;
-    PFClr = c & 0xFFFFFFu;
-    PFnOt = style;
+    ga.PFnNm = name;
+    ga.PFnSz = size;
+    ga.PFClr = c & 0xFFFFFFu;
+    ga.PFnOt = style;
     applyPctrFont();
-    cv.foreColor = PFClr;
+    cv.foreColor = ga.PFClr;
     ui.setCaption(LblId::L2, u"");
-    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", PFnSz, PFClr));
+    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", ga.PFnSz, ga.PFClr));
 }
 
 void Machine::setPctrForeColor(Color c) {
-    PFClr = c & 0xFFFFFFu;
-    cv.foreColor = PFClr;
+    ga.PFClr = c & 0xFFFFFFu;
+    cv.foreColor = ga.PFClr;
     ui.setCaption(LblId::L2, u"");
-    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", PFnSz, PFClr));
+    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", ga.PFnSz, ga.PFClr));
 }
 
 void Machine::setPctrBackColor(Color c) {
-    PBClr = c & 0xFFFFFFu;
-    cv.backColor = PBClr;
+    ga.PBClr = c & 0xFFFFFFu;
+    cv.backColor = ga.PBClr;
     cv.clear();  // a new background erases the area
     ui.setCaption(LblId::L2, u"");
-    ui.setCaption(LblId::L4, sizeColorText(u"PBClr", PFnSz, PBClr));
+    ui.setCaption(LblId::L4, sizeColorText(u"PBClr", ga.PFnSz, ga.PBClr));
 }
 
 void Machine::setPctrAxisColor(Color c) {
-    PLClr = c & 0xFFFFFFu;
-    ui.setCaption(LblId::L4, ui.caption(LblId::L4) + u"  PLClr=" + colorHex(PLClr));
+    ga.PLClr = c & 0xFFFFFFu;
+    ui.setCaption(LblId::L4, ui.caption(LblId::L4) + u"  PLClr=" + colorHex(ga.PLClr));
 }
 
 void Machine::setPctrRedraw(bool on) {
-    PctrR = on ? 1 : 0;
+    ga.PctrR = on ? 1 : 0;
     cv.autoRedraw = on;
     ui.setCaption(LblId::L2, on ? u"画像自動記録 ON  ( PctrR = 1 )" : u"画像自動記録 OFF  ( PctrR = 0 )");
 }
@@ -150,18 +150,18 @@ void Machine::PctrLnSet(const std::u16string& text) {
         ui.setCaption(LblId::L2, u" ,がない");
         return;
     }
-    PXYSz = static_cast<Long>(a);
-    PGrSz = static_cast<Long>(g);
-    ui.setCaption(LblId::L2, u"PXYSz = " + longText16(PXYSz) + u" ,  PGrSz = " + longText16(PGrSz));
+    ga.PXYSz = static_cast<Long>(a);
+    ga.PGrSz = static_cast<Long>(g);
+    ui.setCaption(LblId::L2, u"PXYSz = " + longText16(ga.PXYSz) + u" ,  PGrSz = " + longText16(ga.PGrSz));
 }
 
 void Machine::PctrBClr() {
     cv.clear();
-    if (GrfPtSw != 0) ui.setCaption(LblId::L2, u"");
+    if (ga.GrfPtSw != 0) ui.setCaption(LblId::L2, u"");
     PctrSclPrntMd(0);
     ui.setBusyPointer(false);
-    ErrYPt = 25;
-    PctrFlName.clear();
+    err.ErrYPt = 25;
+    ga.PctrFlName.clear();
     ui.setCaption(LblId::L4, u"");
     ui.graphUiChanged();
 }
@@ -170,11 +170,11 @@ void Machine::PctrBClr() {
 // Colour data of the graph area's image (10), its picture file (11), the
 // additional box's image (20) and its master copy (21).
 void Machine::PctrClrDt(int mode) {
-    if (GtDIBtsSw == 10) {
-        GtDIBtsSw = 2;
+    if (ga.GtDIBtsSw == 10) {
+        ga.GtDIBtsSw = 2;
         return;
     }
-    GtDIBtsSw = 10;
+    ga.GtDIBtsSw = 10;
     bool graphArea = mode == 10 || mode == 11;
     if (graphArea) cv.autoRedraw = true;
     BitmapInfo bi;
@@ -182,13 +182,13 @@ void Machine::PctrClrDt(int mode) {
     bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : subs.pictureInfo(*this, mode, bi, err);
     if (!ok) {
         if (err.empty()) err = u"ファイルデータがない";
-        GtDIBtsSw = 3;
-        if (graphArea) PctrFlName.clear();
+        ga.GtDIBtsSw = 3;
+        if (graphArea) ga.PctrFlName.clear();
         GrfPtOFF();
         Err(ek::ErMsgNPg, err, u"PctrClrDt");
         return;
     }
-    BtMpHdr = bi;
+    ga.BtMpHdr = bi;
     const char16_t* depth = u"";
     switch (bi.bitsPerPixel) {
         case 1: depth = u"2色"; break;
@@ -204,18 +204,18 @@ void Machine::PctrClrDt(int mode) {
                                  num(bi.width) + u"×" + num(bi.height) + u"[Pixel]" + word);
     switch (mode) {
         case 10: ui.setCaption(LblId::L2, u"ピクチャーボックス"); break;
-        case 11: ui.setCaption(LblId::L2, num(PctrFlSize) + u"[B]  " + PctrFlName); break;
+        case 11: ui.setCaption(LblId::L2, num(ga.PctrFlSize) + u"[B]  " + ga.PctrFlName); break;
         case 20: ui.setCaption(LblId::L2, u"Addピクチャーボックス"); break;
-        default: ui.setCaption(LblId::L2, num(AddPctrFlSize) + u"[B]  " + AddPctrFlName); break;
+        default: ui.setCaption(LblId::L2, num(ga.AddPctrFlSize) + u"[B]  " + ga.AddPctrFlName); break;
     }
-    if (graphArea) cv.autoRedraw = PctrR != 0;
-    GtDIBtsSw = 1;
+    if (graphArea) cv.autoRedraw = ga.PctrR != 0;
+    ga.GtDIBtsSw = 1;
 }
 
 // ---------------------------------------------------------------------------
 // Prints the lines of the program text box, each in its per-line font.
 void Machine::VrblFntLinePctr() {
-    if (!PrFntTbl.made()) {
+    if (!ga.PrFntTbl.made()) {
         ui.setCaption(LblId::L2, u" #PrFSE, #PrFnt の実行後");
         return;
     }
@@ -229,8 +229,8 @@ void Machine::VrblFntLinePctr() {
         size_t e = t.find(u'\r', s);
         if (e == std::u16string::npos) break;  // text after the last line end is not shown
         ++n;
-        if (n >= PrFntTbl.firstLine && n <= PrFntTbl.lastLine) {
-            if (const LineFont* f = PrFntTbl.fontOfLine(n)) {
+        if (n >= ga.PrFntTbl.firstLine && n <= ga.PrFntTbl.lastLine) {
+            if (const LineFont* f = ga.PrFntTbl.fontOfLine(n)) {
                 applyFont(cv, f->name, f->size, f->style);
                 cv.foreColor = f->color;
                 ui.appendDataText(u"  " + f->name);
@@ -241,8 +241,8 @@ void Machine::VrblFntLinePctr() {
         cv.print(line.empty() ? u" " : line);
         s = e + 1;
     }
-    applyFont(cv, PFnNm, PFnSzI, PFnOtI);
-    cv.foreColor = PFClrI;
+    applyFont(cv, ga.PFnNm, cfg.PFnSzI, cfg.PFnOtI);
+    cv.foreColor = cfg.PFClrI;
     ui.textFontReset();
 }
 

@@ -38,7 +38,7 @@ void Machine::HltTr() {
     L3Cptn = u"HLT " + longText16(HltLC) + u"  " + runSummaryTail();
     ui.setCaption(LblId::L3, L3Cptn);
     yield();
-    if (HltCr == 1) setAbsCaret(HltLC - 1);
+    if (cfg.HltCr == 1) setAbsCaret(HltLC - 1);
 }
 
 void Machine::HltOfTr() {
@@ -50,7 +50,7 @@ void Machine::HltOfTr() {
         // The text was edited during the halt: join it again and take the
         // program from it; the run goes on at the same position.
         if (!Txt32KRcCrsr()) return;
-        extractProgram(TFXAll);
+        extractProgram(tb.TFXAll);
         textChanged = false;
         subs.programReread(*this);
     }
@@ -94,7 +94,7 @@ void Machine::forcedStopKey() {
     subs.forcedStop(*this);
     if (PgON != Pg::Idle) PgOfTr();
     Busy = 0;
-    forcedStop = true;
+    err.forcedStop = true;
     PlatErr(11, u"", u"FMainKey");
 }
 

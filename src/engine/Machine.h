@@ -10,9 +10,13 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/Fonts.h"
+#include "engine/ErrorRecord.h"
+#include "engine/GraphArea.h"
+#include "engine/RunSettings.h"
 #include "engine/States.h"
 #include "engine/Subsystem.h"
 #include "engine/Surface.h"
+#include "engine/TextBoxes.h"
 
 namespace miqor {
 
@@ -141,44 +145,23 @@ public:
     bool dataRecOn = false;  // recording flag of the j/J commands
     bool textChanged = false;
 
-    // ---- settings (current copies) ----------------------------------------
-    int16_t PgStP = 0;
-    Long PgStCntrl = -1;
-    int16_t EndCr = 0, HltCr = 0, ClcRc = 0;
-    Long OtCnt = 500;
-    Color PFClr = 0xFF0000;  // drawing colour
-    Color PLClr = 0xD0D0D0;  // axis / second colour
-    Color LblClr = kBlack;
-    Color Lbl2Clr = 0x0000FF;
+
+    Long PgStCntrl = -1;  // start label of the next run, -1 from the top
 
     // ---- print position --------------------------------------------------
     int16_t PrntPt = 0, PrntPtX = 4;
     double PrntRow = 0;
 
-    // ---- error record ----------------------------------------------------
-    std::u16string ErrMsg, ErrKind, ErrProc, ErrDtl;
-    Long ErrNmbr = 0;
-    int16_t ErrSeen = 0;
-    Long AbortCd = 0;
-    Long ErrYPt = 25;
-    Long PlatErrNmbr = 0;           // pending platform error (capture step)
-    std::u16string PlatErrDesc;     // its description
-    bool startingUp = false;
+    Long AbortCd = kAbortNone;  // abort code, tested at every step end (States.h)
+    bool startingUp = false;    // the program is starting: a report keeps the caret
 
-    // ---- text memories (0 receives error reports) -------------------------
-    std::array<std::u16string, 4> TxtM;
-    std::array<std::u16string, 4> TxtMName;
-
-    // ---- the edited text beyond the shown page ----------------------------
-    std::u16string TFXFront, TFXRear;
-    std::u16string DtTxtRear;
-    Long TxtEx = 20100;  // page size in characters
+    // ---- owned state -------------------------------------------------------
+    ErrorRecord err;   // error record and last report (Errors.cpp)
+    RunSettings cfg;   // current and initial copies of the settings
+    TextBoxes tb;      // main text pages, data box tail, text memories (TextBox.cpp)
+    GraphArea ga;      // scales, position display, fonts, colours (Graph.cpp, GraphShow.cpp)
 
     // ---- text boxes, paging and text memories (TextBox.cpp) ---------------
-    std::u16string TFXAll;  // the whole main text, valid after a reassembly
-    Long TFXAllLen = 0, TFXPage = -1, TFXPageN = 1, TFXPageSft = 0, TFXPageCut = 0;
-    std::u16string TxtBxName, DtTxtBxName;
-    bool TFXChng = false, TFXChngT32 = false;
     void Txt32K01Rc();            // show page 1 of TFXAll
     void Txt32KRc(int mode);      // mode 1: TFXAll was just replaced; else reassemble first
     bool Txt32KRcCrsr();          // reassemble and re-page, caret kept; false on error
@@ -214,15 +197,6 @@ public:
     void DtTxtExchngTxt();   // exchange the two boxes
     void TxtBxClrTr();
     void DtTxtClr();
-    Long CrsrTBxDTBx1 = 0, CrsrTBxDTBx2 = 0;  // cursor history of the exchange
-    std::u16string TInputSw;  // mode of the prompt box, "" when closed
-    // Key state recorded by the key handler.
-    bool KeyShift = false, KeyCtrl = false, KeyAlt = false;
-    // Look of both text boxes (settings; the window applies them).
-    std::u16string TFnNm = u"ＭＳ 明朝";
-    double TFnSz = 12;
-    Color TFClr = 0xFF0000, TBClr = 0xFFFFFF;
-    Long TFnOt = 0, TbStp = 32;
 
     // ====================================================================
     // Run control
@@ -294,8 +268,7 @@ public:
     void PrntTr();
     void VBTr1();
     // Print commands and formats (Print.cpp, ShowAs.cpp)
-    std::u16string MDtRc = u"MN,0,80,D,RS,L,0,Z";  // dump record format
-    bool MDtRcTr();           // validates MDtRc; reports and returns false when wrong
+    bool MDtRcTr();           // validates cfg.MDtRc; reports and returns false when wrong
     void PrntChShw();
     void PrntJ();
     void PrntMDt();
@@ -322,63 +295,21 @@ public:
     void forcedStopKey();   // Ctrl+Alt+Space
     void resetRunClock();   // Alt+Z
 
-    // Window layout (the layout number and the shares that decide how far a
-    // second error report moves down).
-    int16_t WndLayout = 0;
-    double TPSz0 = 0.4, TPSzS = 0.4, TPSzL = 0.4, TPSzP = 0.15, TPSzT = 0.85;
-    double ScrMd = 0.55, SmlSz = 0.4;
-    Long errYStep() const;
-    // Print-log ranges [from, to) that hold error reports.
-    std::vector<std::pair<size_t, size_t>> reportPrints;
     double stepLimit = 1e300;  // stop as the stop key would after this many steps
 
-    // The last report, for headless runs and tests.
-    std::u16string lastReport, lastReportKind, lastReportProc;
-    Long lastReportPos = 0;
-    bool forcedStop = false;  // the forced stop key was used
     int16_t GrfTr = 0;
     Long GrfStDll = 0, GrfEndDll = 0;
 
     // Step counter total.
     double steps() const { return FXPGC1 + FXPGC2; }
 
-    // Graph extents used by gP (visible half-extents).
-    double GrfExNX = 2000, GrfExNY = 1000;
-    double GrfSx = 0, GrfCx = 1, GrfSy = 0, GrfCy = 1, GrfSz = 0, GrfCz = 1;
-    double ScrGX = 1, ScrGY = 1;
-    int16_t GrfPtSw = 0;
     void plot2D();
     void plot3D();
 
     // ---- graph area: scales, frames, position display, colours, fonts ----
-    // (Graph.cpp, GraphShow.cpp). The window mirrors the coordinate boxes
-    // into TXYZTxt and is told of changes through Surface::graphUiChanged.
-    int16_t GrfPSwTxt = 0;                  // coordinate input: 0 off, 2 or 3 boxes
-    std::array<std::u16string, 3> TXYZTxt;  // texts of TXYZ1..TXYZ3
-    double GrfW = 4, GrfH = 4;              // visible units of the graph scale
-    int16_t XYPtM = 3, XYPtC = 2;           // digits of the position display
-    double PctrDX = 0, PctrDY = 0;          // last displayed position (y down)
-    int16_t PctrR = 1;                      // automatic redraw
-    Long PXYSz = 1, PGrSz = 1;              // axis and graph line widths
-    Color PBClr = 0x808080;
-    std::u16string PFnNm = kDefaultPctrFont;
-    double PFnSz = kDefaultPctrFontSize;
-    Long PFnOt = 0;
-    // Setting values of the graph area (from the settings file).
-    std::u16string PFnNmI = kDefaultPctrFont;
-    double PFnSzI = kDefaultPctrFontSize;
-    Long PFnOtI = 0, PXYSzI = 1, PGrSzI = 1;
-    Color PFClrI = 0xFF0000, PBClrI = 0x808080, PLClrI = 0xD0D0D0;
-    // Picture steps and zoom shown by the position display.
-    Long PntrMvDfN = 10;
-    double PctrMvDfPs = 20, PctrMvDfMs = -10, PctrTrDX = 1;
-    // Colour data of the last reading.
-    int16_t GtDIBtsSw = 0;
-    BitmapInfo BtMpHdr;
-    std::u16string PctrFlName, AddPctrFlName;
-    double PctrFlSize = 0, AddPctrFlSize = 0;
-    LineFontTable PrFntTbl;                   // per-line print fonts
-
+    // (Graph.cpp, GraphShow.cpp; the state is in ga). The window mirrors the
+    // coordinate boxes into ga.TXYZTxt and is told of changes through
+    // Surface::graphUiChanged.
     bool XYEx();  // false after an overflow report
     bool GEx(int md);   // false after a report
     bool GExZ(int md);

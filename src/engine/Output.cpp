@@ -32,9 +32,9 @@ void Machine::printX() {
 // the lines stay in order. Neither path copies the whole text.
 void Machine::appendDataLine(const std::u16string& s) {
     size_t box = ui.dataTextSize();
-    if (!DtTxtRear.empty() || box + 2 + s.size() > static_cast<size_t>(TxtEx < 0 ? 0 : TxtEx)) {
-        DtTxtRear += u"\r\n";
-        DtTxtRear += s;
+    if (!tb.DtTxtRear.empty() || box + 2 + s.size() > static_cast<size_t>(cfg.TxtEx < 0 ? 0 : cfg.TxtEx)) {
+        tb.DtTxtRear += u"\r\n";
+        tb.DtTxtRear += s;
     } else {
         ui.appendDataText(u"\r\n" + s);
     }

@@ -157,7 +157,7 @@ void Machine::PrntJ() {
     // The graph scale of the 2-D graphs from cells 4 and 5: centred, y up.
     if (!(GrfReg[4] * GrfReg[5] != 0) || !std::isfinite(GrfReg[4] * GrfReg[5])) GrfReg[4] = GrfReg[5] = 1;
     ScaleRect r = graphScale(4 * std::fabs(GrfReg[4]), 4 * std::fabs(GrfReg[5]), cv.pixelWidth(),
-                             cv.pixelHeight(), ScrGX, ScrGY);
+                             cv.pixelHeight(), ga.ScrGX, ga.ScrGY);
     if (!std::isfinite(r.width) || !std::isfinite(r.height)) {
         PlatErr(kErrOverflow, u"オーバーフローしました。", u"PrntJ");
         return;
@@ -180,7 +180,7 @@ void Machine::PrntJ() {
 // ---------------------------------------------------------------------------
 bool Machine::MDtRcTr() {
     DumpFormatError e;
-    if (parseDumpFormat(MDtRc, e)) return true;
+    if (parseDumpFormat(cfg.MDtRc, e)) return true;
     Err(ek::ErMsgNPg, e.message(), u"MDtRcTr");
     return false;
 }
@@ -205,7 +205,7 @@ void Machine::PrntMDt() {
     DfTmClc = (ui.msClock() - TClc_PgSt) / 1000.0;
     if (!MDtRcTr()) return;
     DumpFormatError fe;
-    const DumpFormat fmt = *parseDumpFormat(MDtRc, fe);
+    const DumpFormat fmt = *parseDumpFormat(cfg.MDtRc, fe);
     const char16_t letter = next();
 
     if (letter == u'S') {

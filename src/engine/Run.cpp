@@ -35,7 +35,7 @@ Long toLong(double v) { return static_cast<Long>(std::nearbyint(v)); }
 bool inLongRange(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
 Long truncLong(double v) { return static_cast<Long>(std::trunc(v)); }
 
-std::u16string Machine::joinedText() const { return TFXFront + ui.mainText() + TFXRear; }
+std::u16string Machine::joinedText() const { return tb.TFXFront + ui.mainText() + tb.TFXRear; }
 
 // ---------------------------------------------------------------------------
 // F11: the start command with its guards.
@@ -82,7 +82,7 @@ void Machine::ClcStVBTr() {
         DLLTr = 0;
         if (!PgStTr1()) return;
         PgStTr2();
-        if (PgStP == 1) PgPt = ui.caret() + static_cast<Long>(TFXFront.size()) + 1;
+        if (cfg.PgStP == 1) PgPt = ui.caret() + static_cast<Long>(tb.TFXFront.size()) + 1;
         if (PgStCntrl >= 0) {
             Long lbl = PgStCntrl;
             PgStCntrl = -2;
@@ -116,7 +116,7 @@ bool Machine::extractProgram(const std::u16string& all) {
 bool Machine::PgStTr1() {
     PgStINI();
     if (!Txt32KRcCrsr()) return false;  // join the pages (the page shown may move)
-    if (!extractProgram(TFXAll)) return false;
+    if (!extractProgram(tb.TFXAll)) return false;
     PgPt = 1;
     ClcDt.clear();
     dataRecOn = false;
@@ -146,14 +146,7 @@ void Machine::PgStINI() {
     PgByt.clear();
     GrfPgByt.clear();
     AbortCd = 0;
-    ErrMsg.clear();
-    ErrKind.clear();
-    ErrProc.clear();
-    ErrDtl.clear();
-    ErrNmbr = 0;
-    PlatErrNmbr = 0;
-    PlatErrDesc.clear();
-    ErrYPt = 25;
+    err.clearForRun();
     PgON = Pg::Idle;
     PgOFF = PgSt = PgEnd = 0;
     StsReg[190] = 0;
@@ -167,14 +160,14 @@ void Machine::PgStINI() {
     DllStVBTr = 0;
     ChrReg[3] = ChrReg[4] = 48;
     PrntPtX = 4;
-    GrfReg[0] = PFClr;
-    GrfReg[10] = PLClr;
-    cv.foreColor = PFClr;
+    GrfReg[0] = ga.PFClr;
+    GrfReg[10] = ga.PLClr;
+    cv.foreColor = ga.PFClr;
     cv.setPrintScale();
-    GrfPtSw = 0;
+    ga.GrfPtSw = 0;
     IntX() = 0;
     X() = (DLLSt == 1) ? 0.001 : 0.1;
-    for (LblId id : {LblId::L1, LblId::L2, LblId::L3, LblId::L4}) ui.setLabelColor(id, LblClr);
+    for (LblId id : {LblId::L1, LblId::L2, LblId::L3, LblId::L4}) ui.setLabelColor(id, cfg.LblClr);
     for (LblId id : {LblId::L2, LblId::L3, LblId::L4, LblId::L6, LblId::L7, LblId::L8})
         ui.setCaption(id, u"");
 }
@@ -196,8 +189,8 @@ void Machine::PgINI() {
     BrcAdd.fill(0);
     BrcXD.fill(u' ');
     BrcPM.fill(u' ');
-    for (auto& t : TxtM) t.clear();
-    for (auto& t : TxtMName) t.clear();
+    for (auto& t : tb.TxtM) t.clear();
+    for (auto& t : tb.TxtMName) t.clear();
     PgTxt.clear();
     PgLen = 0;
     PgStCntrl = -1;
@@ -364,9 +357,9 @@ void Machine::FXPG() {
                 }
         }
         // Step end.
-        if (FXPGC1 == OtCnt) {
+        if (FXPGC1 == cfg.OtCnt) {
             FXPGC1 = 0;
-            FXPGC2 += OtCnt;
+            FXPGC2 += cfg.OtCnt;
             if (!vb) yield();
         }
         if (vb) {
@@ -449,8 +442,8 @@ void Machine::PgEndTr() {
         yield();
         Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
         if (endCaret < 0) endCaret = 0;
-        if (EndCr == 1) ui.setCaret(StartPt);
-        else if (EndCr == 2) setAbsCaret(endCaret);
+        if (cfg.EndCr == 1) ui.setCaret(StartPt);
+        else if (cfg.EndCr == 2) setAbsCaret(endCaret);
         DLLSt = -1;
         PgSt = 0;
         PgOFF = 0;
@@ -458,7 +451,7 @@ void Machine::PgEndTr() {
         HltOff = Hlt::None;
         DllStVBTr = 0;
         PgLen = 0;
-        if (ClcRc == 1) ui.setClipboardText(numText16(X()));
+        if (cfg.ClcRc == 1) ui.setClipboardText(numText16(X()));
         if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100) subs.saveRecordedData(*this);
         subs.runEnded(*this);
     }
@@ -469,7 +462,7 @@ void Machine::PgEndTr() {
 void Machine::PgOfTr() {
     subs.stopped(*this);
     PgOFF = 2;
-    EndPt = ui.caret() + static_cast<Long>(TFXFront.size());
+    EndPt = ui.caret() + static_cast<Long>(tb.TFXFront.size());
     PgEndTr();
     ui.setCaption(LblId::L2, u"Program Off");
 }

@@ -7,11 +7,25 @@
 
 namespace miqor {
 
+// The window's layout number and shares (settings WndSt, TPSz..., ScrMd,
+// SmlSz). The window owns them; the error report and the position display
+// read them.
+struct WindowLayout {
+    int16_t WndLayout = 0;  // layout number (WndSt)
+    double TPSz0 = 0.4, TPSzS = 0.4, TPSzL = 0.4, TPSzP = 0.15, TPSzT = 0.85;  // text box shares
+    double ScrMd = 0.55, SmlSz = 0.4;  // screen mode and small size
+
+    // How far a second error report moves down on the graph area.
+    int32_t errYStep() const;
+};
+
 enum class LblId : int { L1 = 1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, PgMssg = 99, LCrMv, LSrRrArLmt };
 
 class Surface {
 public:
     virtual ~Surface() = default;
+
+    WindowLayout layout;
 
     // Status labels.
     virtual void setCaption(LblId id, const std::u16string& text) = 0;

@@ -18,22 +18,22 @@ std::u16string nText(int n) { return longText16(n); }
 // ---------------------------------------------------------------------------
 // Paging of the main text box.
 
-Long Machine::absCaret() const { return static_cast<Long>(TFXFront.size()) + ui.caret(); }
+Long Machine::absCaret() const { return static_cast<Long>(tb.TFXFront.size()) + ui.caret(); }
 
 // Shows a page of TFXAll. When TFXAll was just reassembled from the box and
 // the boundaries did not move, the box keeps its text (and its undo history).
 static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newText = false) {
-    std::u16string_view all = m.TFXAll;
-    const bool same = reassembled && pc.start == m.TFXFront.size() &&
-                      all.size() - pc.end == m.TFXRear.size();
-    m.TFXPage = pc.page;
-    m.TFXPageN = pc.pageN;
-    m.TFXPageSft = pc.sft;
-    m.TFXPageCut = pc.cut;
-    m.TFXAllLen = static_cast<Long>(all.size());
+    std::u16string_view all = m.tb.TFXAll;
+    const bool same = reassembled && pc.start == m.tb.TFXFront.size() &&
+                      all.size() - pc.end == m.tb.TFXRear.size();
+    m.tb.TFXPage = pc.page;
+    m.tb.TFXPageN = pc.pageN;
+    m.tb.TFXPageSft = pc.sft;
+    m.tb.TFXPageCut = pc.cut;
+    m.tb.TFXAllLen = static_cast<Long>(all.size());
     if (!same) {
-        m.TFXFront.assign(all.substr(0, pc.start));
-        m.TFXRear.assign(all.substr(pc.end));
+        m.tb.TFXFront.assign(all.substr(0, pc.start));
+        m.tb.TFXRear.assign(all.substr(pc.end));
         m.ui.setMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
     }
     m.subs.mainTextShown(m, newText);
@@ -41,22 +41,22 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newT
 
 void Machine::Txt32K01Rc() {
     try {
-        applyPage(*this, pageAt(TFXAll, TxtEx, 1), false, true);
+        applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, 1), false, true);
     } catch (const std::bad_alloc&) {
         Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc");
     }
 }
 
 void Machine::Txt32KRc(int mode) {
-    bool chg = TFXChng;
+    bool chg = tb.TFXChng;
     try {
-        if (mode != 1) TFXAll = TFXFront + ui.mainText() + TFXRear;
-        Long c = TFXPage < 1 ? 1 : TFXPage;
-        applyPage(*this, pageAt(TFXAll, TxtEx, c), mode != 1);
+        if (mode != 1) tb.TFXAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+        Long c = tb.TFXPage < 1 ? 1 : tb.TFXPage;
+        applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, c), mode != 1);
     } catch (const std::bad_alloc&) {
         Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc");
     }
-    TFXChng = chg;
+    tb.TFXChng = chg;
 }
 
 bool Machine::Txt32KRcCrsr() {
@@ -69,63 +69,63 @@ bool Machine::Txt32KRcCrsr() {
 
 void Machine::setAbsCaret(Long p0) {
     if (p0 < 0) p0 = 0;
-    Long front = static_cast<Long>(TFXFront.size());
+    Long front = static_cast<Long>(tb.TFXFront.size());
     size_t shown = ui.mainText().size();
-    if (TFXPage >= 1 && (p0 < front || static_cast<size_t>(p0 - front) > shown)) {
-        bool chg = TFXChng;
-        TFXAll = TFXFront + ui.mainText() + TFXRear;
-        Long c = pageOfPos(TFXAll, TxtEx, static_cast<size_t>(p0) + 1);
-        applyPage(*this, pageAt(TFXAll, TxtEx, c < 1 ? 1 : c), true);
-        TFXChng = chg;
-        front = static_cast<Long>(TFXFront.size());
+    if (tb.TFXPage >= 1 && (p0 < front || static_cast<size_t>(p0 - front) > shown)) {
+        bool chg = tb.TFXChng;
+        tb.TFXAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+        Long c = pageOfPos(tb.TFXAll, cfg.TxtEx, static_cast<size_t>(p0) + 1);
+        applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, c < 1 ? 1 : c), true);
+        tb.TFXChng = chg;
+        front = static_cast<Long>(tb.TFXFront.size());
     }
     Long off = p0 - front;
     ui.setCaret(off < 0 ? 0 : off);
 }
 
 void Machine::pageKey(int key, bool caretToEnd) {
-    const bool paged = TFXPage >= 1;
+    const bool paged = tb.TFXPage >= 1;
     if (!paged) {
         if (!caretToEnd) ui.setCaret(0);
         return;
     }
     switch (key) {
         case 0:
-            if (TFXPage <= 1) {
+            if (tb.TFXPage <= 1) {
                 if (!caretToEnd) {
                     ui.setCaret(0);
                     return;
                 }
             }
-            TFXPage -= 1;
+            tb.TFXPage -= 1;
             break;
-        case 1: TFXPage += 1; break;
-        case 2: TFXPage = 1; break;
-        default: TFXPage = TFXPageN; break;
+        case 1: tb.TFXPage += 1; break;
+        case 2: tb.TFXPage = 1; break;
+        default: tb.TFXPage = tb.TFXPageN; break;
     }
-    if (TFXPage < 1) TFXPage = 1;
-    TFXAll = TFXFront + ui.mainText() + TFXRear;
-    bool chg = TFXChng;
-    applyPage(*this, pageAt(TFXAll, TxtEx, TFXPage), true);
-    TFXChng = chg;
+    if (tb.TFXPage < 1) tb.TFXPage = 1;
+    tb.TFXAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+    bool chg = tb.TFXChng;
+    applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, tb.TFXPage), true);
+    tb.TFXChng = chg;
     ui.setCaret(caretToEnd ? static_cast<int32_t>(ui.mainText().size()) : 0);
 }
 
 // ---------------------------------------------------------------------------
 // The data text box.
 
-std::u16string Machine::dataTextAll() const { return ui.dataText() + DtTxtRear; }
-size_t Machine::dataTextLen() const { return ui.dataTextSize() + DtTxtRear.size(); }
+std::u16string Machine::dataTextAll() const { return ui.dataText() + tb.DtTxtRear; }
+size_t Machine::dataTextLen() const { return ui.dataTextSize() + tb.DtTxtRear.size(); }
 
 // Appends a text at the end of the data text without joining the box and
 // its tail again: a program that shows values in a loop stays linear.
 void Machine::appendDataText(const std::u16string& t) {
-    if (!DtTxtRear.empty()) {
-        DtTxtRear += t;
+    if (!tb.DtTxtRear.empty()) {
+        tb.DtTxtRear += t;
         return;
     }
     size_t box = ui.dataTextSize();
-    if (box + t.size() <= static_cast<size_t>(TxtEx < 0 ? 0 : TxtEx)) {
+    if (box + t.size() <= static_cast<size_t>(cfg.TxtEx < 0 ? 0 : cfg.TxtEx)) {
         ui.appendDataText(t);
         return;
     }
@@ -133,8 +133,8 @@ void Machine::appendDataText(const std::u16string& t) {
 }
 
 void Machine::DTxt32Rc(std::u16string all) {
-    size_t n = dataBoxLen(all, TxtEx);
-    DtTxtRear.assign(all, n, std::u16string::npos);
+    size_t n = dataBoxLen(all, cfg.TxtEx);
+    tb.DtTxtRear.assign(all, n, std::u16string::npos);
     all.resize(n);
     ui.setDataText(all);
 }
@@ -171,9 +171,9 @@ void Machine::MRcTxt(int n) {
     if (n < 1 || n > 3) return;
     if (!Txt32KRcCrsr()) return;
     auto i = static_cast<size_t>(n);
-    TxtM[i] = TFXAll;
-    TxtMName[i] = TxtBxName.empty() ? u"Tmp" + nText(n) + u".TXT" : TxtBxName;
-    ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" = " + TxtMName[i]);
+    tb.TxtM[i] = tb.TFXAll;
+    tb.TxtMName[i] = tb.TxtBxName.empty() ? u"Tmp" + nText(n) + u".TXT" : tb.TxtBxName;
+    ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" = " + tb.TxtMName[i]);
 }
 
 void Machine::MShwTxt(int n) {
@@ -184,79 +184,79 @@ void Machine::MShwTxt(int n) {
         return;
     }
     auto i = static_cast<size_t>(n);
-    TFXAll = TxtM[i];
+    tb.TFXAll = tb.TxtM[i];
     Txt32K01Rc();
     if (AbortCd == kAbortReported) return;
-    TxtBxName = TxtMName[i];
+    tb.TxtBxName = tb.TxtMName[i];
     ui.setCaret(0);
-    TFXChng = false;
+    tb.TFXChng = false;
     ui.focusMainText();
-    ui.setCaption(LblId::L2, TxtMName[i] + u"  ( TxtM" + nText(n) + u" )");
+    ui.setCaption(LblId::L2, tb.TxtMName[i] + u"  ( TxtM" + nText(n) + u" )");
 }
 
 void Machine::MShwDTxt(int n) {
     if (n < 0 || n > 3) return;
     auto i = static_cast<size_t>(n);
-    DtTxtBxName = TxtMName[i];
-    DTxt32Rc(TxtM[i]);
+    tb.DtTxtBxName = tb.TxtMName[i];
+    DTxt32Rc(tb.TxtM[i]);
     ui.showDataText();
-    ui.setCaption(LblId::L4, TxtMName[i] + u" (DtTxtBx)");
+    ui.setCaption(LblId::L4, tb.TxtMName[i] + u" (DtTxtBx)");
     ui.setCaption(LblId::L2, u"[TxtM" + nText(n) + u"]  DtTxtBx にコピー");
 }
 
 void Machine::MAddDtTxt(int n) {
     if (n < 1 || n > 3) return;
-    TxtM[static_cast<size_t>(n)] += dataTextAll();
+    tb.TxtM[static_cast<size_t>(n)] += dataTextAll();
     ui.setCaption(LblId::L2, u"[DtTxtBx]  TxtM" + nText(n) + u" に追記");
 }
 
 void Machine::MCpyDtTxt(int n) {
     if (n < 1 || n > 3) return;
-    TxtM[static_cast<size_t>(n)] = dataTextAll();
-    TxtMName[static_cast<size_t>(n)] = u"DtTxtBxCpy.TXT";
+    tb.TxtM[static_cast<size_t>(n)] = dataTextAll();
+    tb.TxtMName[static_cast<size_t>(n)] = u"DtTxtBxCpy.TXT";
     ui.setCaption(LblId::L2, u"[DtTxtBx]  TxtM" + nText(n) + u" にコピー");
 }
 
 void Machine::MAddClpb(int n) {
     if (n < 1 || n > 3) return;
-    TxtM[static_cast<size_t>(n)] += ui.clipboardText();
+    tb.TxtM[static_cast<size_t>(n)] += ui.clipboardText();
     ui.setCaption(LblId::L2, u"[クリップボード]  TxtM" + nText(n) + u" に追記");
 }
 
 void Machine::MCpyClpb(int n) {
     if (n < 1 || n > 3) return;
-    TxtM[static_cast<size_t>(n)] = ui.clipboardText();
-    TxtMName[static_cast<size_t>(n)] = u"ClpbrdCpy.TXT";
+    tb.TxtM[static_cast<size_t>(n)] = ui.clipboardText();
+    tb.TxtMName[static_cast<size_t>(n)] = u"ClpbrdCpy.TXT";
     ui.setCaption(LblId::L2, u"[クリップボード]  TxtM" + nText(n) + u" にコピー");
 }
 
 void Machine::ClpbCpyM(int n) {
     if (n < 0 || n > 3) return;
-    ui.setClipboardText(TxtM[static_cast<size_t>(n)]);
+    ui.setClipboardText(tb.TxtM[static_cast<size_t>(n)]);
     ui.setCaption(LblId::L2, u"[TxtM" + nText(n) + u"]  クリップボードにコピー");
 }
 
 void Machine::TxtM0Cpy(int n) {
     if (n < 1 || n > 3) return;
-    if (TxtM[0].empty()) {
+    if (tb.TxtM[0].empty()) {
         ui.setCaption(LblId::L2, u"TxtM0 にデータがない");
         return;
     }
-    TxtM[static_cast<size_t>(n)] = TxtM[0];
-    TxtMName[static_cast<size_t>(n)] = TxtMName[0];
+    tb.TxtM[static_cast<size_t>(n)] = tb.TxtM[0];
+    tb.TxtMName[static_cast<size_t>(n)] = tb.TxtMName[0];
     ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" = TxtM0");
 }
 
 void Machine::TxtMClr(int n) {
     if (n < 1 || n > 3) return;
-    TxtM[static_cast<size_t>(n)].clear();
-    TxtMName[static_cast<size_t>(n)].clear();
+    tb.TxtM[static_cast<size_t>(n)].clear();
+    tb.TxtMName[static_cast<size_t>(n)].clear();
     ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u"をクリアー");
 }
 
 void Machine::TxtMINI() {
-    for (auto& t : TxtM) t.clear();
-    for (auto& t : TxtMName) t.clear();
+    for (auto& t : tb.TxtM) t.clear();
+    for (auto& t : tb.TxtMName) t.clear();
     ui.setCaption(LblId::L2, u"テキストメモリ(TxtM0～3)を消去");
 }
 
@@ -298,7 +298,7 @@ bool Machine::TxtFMOpnTr(int n, const std::u16string& path) {
     auto i = static_cast<size_t>(n);
     ui.setBusyPointer(true);
     std::uintmax_t size = 0;
-    FileResult r = loadTextMemory(TxtM[i], TxtMName[i], u8(path), path, &size);
+    FileResult r = loadTextMemory(tb.TxtM[i], tb.TxtMName[i], u8(path), path, &size);
     ui.setBusyPointer(PgON != Pg::Idle);
     if (!r) return fileError(*this, r, u"TxtFMOpn");
     ui.setCaption(LblId::L2, numText16(static_cast<double>(size)) + u"[B]");
@@ -309,7 +309,7 @@ bool Machine::TxtFMOpnTr(int n, const std::u16string& path) {
 bool Machine::TxtFMSvTr(int n, const std::u16string& path) {
     if (n < 0 || n > 3) return false;
     auto i = static_cast<size_t>(n);
-    if (TxtM[i].empty()) {
+    if (tb.TxtM[i].empty()) {
         ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" に文字がない");
         return false;
     }
@@ -317,9 +317,9 @@ bool Machine::TxtFMSvTr(int n, const std::u16string& path) {
         Err(ek::ErMsg, u"ファイル名がない", u"TxtSvMCmDlg");
         return false;
     }
-    FileResult r = saveCp932Text(u8(path), TxtM[i]);
+    FileResult r = saveCp932Text(u8(path), tb.TxtM[i]);
     if (!r) return fileError(*this, r, u"TxtFMSv");
-    TxtMName[i] = path;
+    tb.TxtMName[i] = path;
     ui.setCaption(LblId::L2, u"[TxtM" + nText(n) + u"] " + path + u" に保存");
     return true;
 }
@@ -328,17 +328,17 @@ bool Machine::TxtFMSvTr(int n, const std::u16string& path) {
 // Moving texts between the boxes and the clipboard.
 
 void Machine::TxBxRcClpBData() {
-    TxtBxName = u"Clpbrd.TXT";
-    TFXAll = ui.clipboardText();
+    tb.TxtBxName = u"Clpbrd.TXT";
+    tb.TFXAll = ui.clipboardText();
     Txt32KRc(1);
     if (AbortCd == kAbortReported) return;
-    TFXChng = false;
+    tb.TFXChng = false;
     ui.setCaption(LblId::L2, u"クリップボードから TxBx にコピー");
 }
 
 void Machine::TxBxAllPgClpBRc() {
     if (!Txt32KRcCrsr()) return;
-    ui.setClipboardText(TFXAll);
+    ui.setClipboardText(tb.TFXAll);
     ui.setCaption(LblId::L2, u"TxBx からクリップボードにコピー");
 }
 
@@ -347,7 +347,7 @@ void Machine::DtTxtClpb(bool append) {
         DTxt32Rc(dataTextAll() + ui.clipboardText());
         ui.setCaption(LblId::L2, u"[クリップボード]  DtTxtBx に追記");
     } else {
-        DtTxtBxName = u"Clpbrd.TXT";
+        tb.DtTxtBxName = u"Clpbrd.TXT";
         DTxt32Rc(ui.clipboardText());
         ui.setCaption(LblId::L2, u"[クリップボード]  DtTxtBx にコピー");
     }
@@ -365,22 +365,22 @@ void Machine::DtTxtExchngTxt() {
         return;
     }
     Long caretBefore = absCaret();
-    std::u16string mainAll = TFXFront + ui.mainText() + TFXRear;
+    std::u16string mainAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
     std::u16string dataAll = dataTextAll();
-    TFXFront.clear();
-    TFXRear.clear();
-    DtTxtRear.clear();
+    tb.TFXFront.clear();
+    tb.TFXRear.clear();
+    tb.DtTxtRear.clear();
     DTxt32Rc(std::move(mainAll));
-    TFXAll = std::move(dataAll);
+    tb.TFXAll = std::move(dataAll);
     Txt32K01Rc();
     if (AbortCd == kAbortReported) return;
-    std::swap(TxtBxName, DtTxtBxName);
-    CrsrTBxDTBx2 = CrsrTBxDTBx1;
-    CrsrTBxDTBx1 = caretBefore;
+    std::swap(tb.TxtBxName, tb.DtTxtBxName);
+    tb.CrsrTBxDTBx2 = tb.CrsrTBxDTBx1;
+    tb.CrsrTBxDTBx1 = caretBefore;
     ui.setCaret(0);
-    TFXChng = false;
-    ui.setCaption(LblId::L2, TxtBxName);
-    ui.setCaption(LblId::L4, DtTxtBxName);
+    tb.TFXChng = false;
+    ui.setCaption(LblId::L2, tb.TxtBxName);
+    ui.setCaption(LblId::L4, tb.DtTxtBxName);
 }
 
 void Machine::TxtBxClrTr() {
@@ -389,22 +389,22 @@ void Machine::TxtBxClrTr() {
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
     }
-    TFXAll.clear();
-    TFXFront.clear();
-    TFXRear.clear();
+    tb.TFXAll.clear();
+    tb.TFXFront.clear();
+    tb.TFXRear.clear();
     ui.setMainText(u"");
-    TFXPage = -1;
-    TFXPageN = 1;
-    TFXAllLen = TFXPageSft = TFXPageCut = 0;
-    TFXChng = false;
-    TxtBxName.clear();
+    tb.TFXPage = -1;
+    tb.TFXPageN = 1;
+    tb.TFXAllLen = tb.TFXPageSft = tb.TFXPageCut = 0;
+    tb.TFXChng = false;
+    tb.TxtBxName.clear();
     for (LblId id : {LblId::L1, LblId::L2, LblId::L3}) ui.setCaption(id, u"");
     subs.mainTextShown(*this, true);
 }
 
 void Machine::DtTxtClr() {
-    DtTxtRear.clear();
-    DtTxtBxName.clear();
+    tb.DtTxtRear.clear();
+    tb.DtTxtBxName.clear();
     ui.setDataText(u"");
     if (!ui.dataTextVisible()) ui.setCaption(LblId::L2, u"DtTxtBx クリア");
 }

@@ -88,7 +88,7 @@ bool Help::openInBrowser() {
     std::u16string setting = browser_ ? browser_() : std::u16string();
     ProgSpec spec = readProgSpec(setting);
     if (spec.path.empty()) {
-        m_.ui.setLabelColor(LblId::L2, m_.Lbl2Clr);
+        m_.ui.setLabelColor(LblId::L2, m_.cfg.Lbl2Clr);
         m_.ui.setCaption(LblId::L2, u"ブラウザのパスがない ");
         return false;
     }
@@ -112,7 +112,7 @@ void Help::HlpFile() {
         size_t dot2 = rel.find('.', rel.find('.') + 1);
         os += u16(rel.substr(0, dot2 == std::string::npos ? rel.size() : dot2)) + u"_" + u16(u.sysname);
     }
-    m_.ui.setLabelColor(LblId::L2, m_.LblClr);
+    m_.ui.setLabelColor(LblId::L2, m_.cfg.LblClr);
     m_.ui.setCaption(LblId::L2, os + u"  MIQOR Version 1.4022[4428]  (Linux / Qt 6)");
 }
 

@@ -43,7 +43,7 @@ Media::Media(Machine& m, Player& p) : m_(m), p_(p) {
     p_.onError = [this](const std::u16string& reason) {
         lastError = reason;
         MCISw = 10;
-        m_.ui.setLabelColor(LblId::L2, m_.Lbl2Clr);
+        m_.ui.setLabelColor(LblId::L2, m_.cfg.Lbl2Clr);
         m_.ui.setCaption(LblId::L2, u"再生できない  " + MCIFlNm + u"  " + reason);
     };
 }

@@ -7,16 +7,17 @@
 #include <sys/stat.h>
 
 #include "comm/Comm.h"
+#include "comm/WorkFolder.h"
 
 namespace miqor {
 
 QtCommHost::QtCommHost() {
     clock_.start();
     connect(&t1_, &QTimer::timeout, this, [this] {
-        if (comm_) comm_->Timer1Tick();
+        if (tick1) tick1();
     });
     connect(&t2_, &QTimer::timeout, this, [this] {
-        if (comm_) comm_->Timer2Tick();
+        if (tick2) tick2();
     });
 }
 
@@ -55,18 +56,13 @@ std::optional<std::string> QtCommHost::openFile(const std::u16string&, const std
     return a;
 }
 
-std::string QtCommHost::workFolder() {
-    std::string dir = folderSetting;
-    if (dir.empty()) {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        std::string base = (xdg && *xdg) ? std::string(xdg) : std::string(home ? home : "/tmp") + "/.local/share";
-        ::mkdir(base.c_str(), 0700);
-        dir = base + "/miqor";
-    }
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return dir;
-}
+std::string QtCommHost::workFolder() { return commWorkFolder(folderSetting); }
 
+}  // namespace miqor
+
+namespace miqor {
+void QtCommHost::attach(Comm* c) {
+    tick1 = [c] { c->Timer1Tick(); };
+    tick2 = [c] { c->Timer2Tick(); };
+}
 }  // namespace miqor

@@ -19,7 +19,8 @@ class QtCommHost : public QObject, public CommHost {
     Q_OBJECT
 public:
     QtCommHost();
-    void attach(Comm* c) { comm_ = c; }
+    void attach(Comm* c);  // the timers tick the subsystem
+    std::function<void()> tick1, tick2;
 
     void setTimer1(bool on, int ms) override;
     void setTimer2(bool on, int ms) override;
@@ -61,7 +62,6 @@ public:
     bool timer2Active() const { return t2_.isActive(); }
 
 private:
-    Comm* comm_ = nullptr;
     QTimer t1_, t2_;
     QElapsedTimer clock_;
 };

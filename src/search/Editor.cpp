@@ -38,7 +38,7 @@ bool Editor::guard(Machine& m, bool idleOnly) { return m.menuOpBegin(idleOnly); 
 
 void Editor::CrsrPtShw(Machine& m) {
     const std::u16string page = m.ui.mainText();
-    const std::u16string& front = m.TFXFront;
+    const std::u16string& front = m.tb.TFXFront;
     size_t c = static_cast<size_t>(m.ui.caret());
     if (c > page.size()) c = page.size();
     CrsrPtLine = maintext::pageFirstLine(m) + static_cast<int64_t>(countLineEnds(std::u16string_view(page).substr(0, c)));
@@ -50,11 +50,11 @@ void Editor::CrsrPtShw(Machine& m) {
             col += byteColumn(front, fs, front.size()) - 1;
     }
     CrsrPLnBytN = col;
-    int64_t pageNo = m.TFXPage >= 1 ? m.TFXPage : 1;
-    int64_t pageN = m.TFXPage >= 1 ? m.TFXPageN : 1;
+    int64_t pageNo = m.tb.TFXPage >= 1 ? m.tb.TFXPage : 1;
+    int64_t pageN = m.tb.TFXPage >= 1 ? m.tb.TFXPageN : 1;
     cursorText = num(static_cast<int64_t>(front.size() + c) + 1) + u"[字]  " + num(CrsrPtLine) + u"[行]  " +
                  num(col) + u"[列]  " + num(pageNo) + u"/" + num(pageN) + u"[P]";
-    if (m.TFXChng) cursorText += u"  変更あり";
+    if (m.tb.TFXChng) cursorText += u"  変更あり";
     if (lbl1Cursor) m.ui.setCaption(LblId::L1, cursorText);
 }
 
@@ -89,7 +89,7 @@ const char16_t* kMsgRc = u"カーソル位置記録(M0～9) ( = Alt+0～9 )     
 
 static void open(Editor& e, Machine& m, const char16_t* mode, const std::u16string& text, const char16_t* msg) {
     e.promptMode = mode;
-    m.TInputSw = mode;
+    m.tb.TInputSw = mode;
     m.ui.setCaption(LblId::L2, msg);
     if (e.openPrompt) e.openPrompt(mode, text, msg);
 }
@@ -97,7 +97,7 @@ static void open(Editor& e, Machine& m, const char16_t* mode, const std::u16stri
 void Editor::InptCrMvJ(Machine& m) { open(*this, m, u"CrMvJ", num(maintext::caret(m) + 1), kMsgJ); }
 void Editor::InptCrMvL(Machine& m) { open(*this, m, u"CrMvG", num(CrsrPtLine), kMsgG); }
 void Editor::InptCrMvPage(Machine& m) {
-    open(*this, m, u"CrMvP", num(m.TFXPage >= 1 ? m.TFXPage : 1), kMsgP);
+    open(*this, m, u"CrMvP", num(m.tb.TFXPage >= 1 ? m.tb.TFXPage : 1), kMsgP);
 }
 void Editor::InptCRLFPt(Machine& m) { open(*this, m, u"CRLFPt", u"", kMsgCRLF); }
 void Editor::CVSFldMv(Machine& m) { open(*this, m, u"CVSFldMv", u"", kMsgCsv); }
@@ -169,7 +169,7 @@ void Editor::nextKind(Machine& m) {
     m.ui.setCaption(LblId::LCrMv, kindName(CrsMv));
 }
 
-void Editor::toExchangePos(Machine& m) { maintext::moveTo(m, m.CrsrTBxDTBx2); }
+void Editor::toExchangePos(Machine& m) { maintext::moveTo(m, m.tb.CrsrTBxDTBx2); }
 
 void Editor::toggleInsert(Machine& m) {
     InsrtKy = InsrtKy ? 0 : 1;
@@ -286,18 +286,18 @@ void Editor::CsvMove(Machine& m, const std::u16string& entry) {
 // Undo of whole-text changes.
 
 void Editor::keepUndo(Machine& m, const std::u16string& before) {
-    undo_ = Snapshot{before, maintext::caret(m), m.TFXChng};
+    undo_ = Snapshot{before, maintext::caret(m), m.tb.TFXChng};
 }
 
 bool Editor::undo(Machine& m) {
     if (!undo_) return false;
     Snapshot s = std::move(*undo_);
     undo_.reset();
-    m.TFXAll = std::move(s.all);
+    m.tb.TFXAll = std::move(s.all);
     replacing = true;
     m.Txt32K01Rc();
     replacing = false;
-    m.TFXChng = s.chng;
+    m.tb.TFXChng = s.chng;
     maintext::moveTo(m, s.caret);
     return true;
 }
@@ -367,7 +367,7 @@ void Editor::clickLabel(Machine& m, LblId id, const KeyChord& k, bool right) {
             if (k.shift && k.ctrl) return;  // the size prompt of the window layouts
             if (k.shift) { CrsrPtRcPrompt(m); return; }
             if (k.ctrl) {
-                m.TFXChng = false;
+                m.tb.TFXChng = false;
                 CrsrPtShw(m);
                 return;
             }

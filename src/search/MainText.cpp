@@ -13,16 +13,16 @@ Editor* editor(Machine& m) { return m.subs.find<Editor>(); }
 
 const std::u16string& whole(Machine& m) {
     std::u16string page = m.ui.mainText();
-    const size_t f = m.TFXFront.size(), r = m.TFXRear.size();
-    bool fresh = m.TFXAll.size() == f + page.size() + r &&
-                 m.TFXAll.compare(f, page.size(), page) == 0;
-    if (!fresh) m.TFXAll = m.TFXFront + page + m.TFXRear;
-    m.TFXAllLen = static_cast<Long>(m.TFXAll.size());
-    return m.TFXAll;
+    const size_t f = m.tb.TFXFront.size(), r = m.tb.TFXRear.size();
+    bool fresh = m.tb.TFXAll.size() == f + page.size() + r &&
+                 m.tb.TFXAll.compare(f, page.size(), page) == 0;
+    if (!fresh) m.tb.TFXAll = m.tb.TFXFront + page + m.tb.TFXRear;
+    m.tb.TFXAllLen = static_cast<Long>(m.tb.TFXAll.size());
+    return m.tb.TFXAll;
 }
 
 int64_t length(Machine& m) {
-    return static_cast<int64_t>(m.TFXFront.size() + m.ui.mainText().size() + m.TFXRear.size());
+    return static_cast<int64_t>(m.tb.TFXFront.size() + m.ui.mainText().size() + m.tb.TFXRear.size());
 }
 
 int64_t caret(Machine& m) { return m.absCaret(); }
@@ -42,11 +42,11 @@ void moveTo(Machine& m, int64_t p0, int64_t len) {
     if (p0 > static_cast<int64_t>(all.size())) p0 = static_cast<int64_t>(all.size());
     p0 = static_cast<int64_t>(notInPair(all, static_cast<size_t>(p0)));
     // The whole text was just checked: a page change cuts it without joining again.
-    const int64_t front = static_cast<int64_t>(m.TFXFront.size());
-    const int64_t shown = static_cast<int64_t>(all.size() - m.TFXFront.size() - m.TFXRear.size());
-    if (m.TFXPage >= 1 && (p0 < front || p0 - front > shown)) {
-        Long c = pageOfPos(all, static_cast<int32_t>(m.TxtEx), static_cast<size_t>(p0) + 1);
-        m.TFXPage = c < 1 ? 1 : c;
+    const int64_t front = static_cast<int64_t>(m.tb.TFXFront.size());
+    const int64_t shown = static_cast<int64_t>(all.size() - m.tb.TFXFront.size() - m.tb.TFXRear.size());
+    if (m.tb.TFXPage >= 1 && (p0 < front || p0 - front > shown)) {
+        Long c = pageOfPos(all, m.cfg.TxtEx, static_cast<size_t>(p0) + 1);
+        m.tb.TFXPage = c < 1 ? 1 : c;
         m.Txt32KRc(1);
     }
     m.setAbsCaret(static_cast<Long>(p0));
@@ -55,11 +55,11 @@ void moveTo(Machine& m, int64_t p0, int64_t len) {
 }
 
 void showPage(Machine& m, int64_t n) {
-    if (m.TFXPage >= 1) {
+    if (m.tb.TFXPage >= 1) {
         if (n < 1) n = 1;
-        if (n > m.TFXPageN) n = m.TFXPageN;
-        if (n != m.TFXPage) {
-            m.TFXPage = static_cast<Long>(n);
+        if (n > m.tb.TFXPageN) n = m.tb.TFXPageN;
+        if (n != m.tb.TFXPage) {
+            m.tb.TFXPage = static_cast<Long>(n);
             m.Txt32KRc(0);
         }
     }
@@ -70,20 +70,20 @@ void showPage(Machine& m, int64_t n) {
 void replaceWhole(Machine& m, std::u16string text, int64_t p0) {
     Editor* e = editor(m);
     if (e) e->keepUndo(m, whole(m));
-    m.TFXAll = std::move(text);
+    m.tb.TFXAll = std::move(text);
     if (e) e->replacing = true;
     m.Txt32K01Rc();
     if (e) e->replacing = false;
-    m.TFXChng = !m.TFXAll.empty();
+    m.tb.TFXChng = !m.tb.TFXAll.empty();
     moveTo(m, p0);
 }
 
 void replaceAt(Machine& m, int64_t p0, int64_t len, const std::u16string& text) {
-    const int64_t front = static_cast<int64_t>(m.TFXFront.size());
+    const int64_t front = static_cast<int64_t>(m.tb.TFXFront.size());
     const int64_t shown = static_cast<int64_t>(m.ui.mainText().size());
     if (p0 >= front && p0 + len <= front + shown) {
         m.ui.replaceRange(static_cast<int32_t>(p0 - front), static_cast<int32_t>(len), text);
-        m.TFXChng = true;
+        m.tb.TFXChng = true;
         m.ui.setCaret(static_cast<int32_t>(p0 - front));
         if (Editor* e = editor(m)) e->CrsrPtShw(m);
         return;
@@ -95,10 +95,10 @@ void replaceAt(Machine& m, int64_t p0, int64_t len, const std::u16string& text) 
 
 int64_t pageFirstLine(Machine& m) {
     if (Editor* e = editor(m)) {
-        if (e->CrsrTxtStLnN < 0) e->CrsrTxtStLnN = static_cast<int64_t>(countLineEnds(m.TFXFront)) + 1;
+        if (e->CrsrTxtStLnN < 0) e->CrsrTxtStLnN = static_cast<int64_t>(countLineEnds(m.tb.TFXFront)) + 1;
         return e->CrsrTxtStLnN;
     }
-    return static_cast<int64_t>(countLineEnds(m.TFXFront)) + 1;
+    return static_cast<int64_t>(countLineEnds(m.tb.TFXFront)) + 1;
 }
 
 }  // namespace miqor::maintext

@@ -569,11 +569,11 @@ void Search::clickLabel(Machine& m, LblId id, bool right) {
 void Search::mainTextShown(Machine& m, bool newText) {
     Editor* e = m.subs.find<Editor>();
     const bool replaced = e && e->replacing;
-    if (!SrRrArLmtSw) SrRrArLmtChN = std::max<int64_t>(1, m.TFXAllLen);
+    if (!SrRrArLmtSw) SrRrArLmtChN = std::max<int64_t>(1, m.tb.TFXAllLen);
     if (newText && !replaced) {
         FndCnt = RplcCnt = FndSrch = BackFChN = 0;
         FChN = 1;
-        if (m.TFXAllLen == 0 && m.ui.mainText().empty()) {
+        if (m.tb.TFXAllLen == 0 && m.ui.mainText().empty()) {
             labelsShown = false;
             for (LblId id : {LblId::L6, LblId::L7, LblId::L8, LblId::L9, LblId::LSrRrArLmt, LblId::LCrMv})
                 m.ui.setCaption(id, u"");

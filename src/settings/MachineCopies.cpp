@@ -1,6 +1,7 @@
 #include "settings/MachineCopies.h"
 
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/Machine.h"
@@ -13,54 +14,60 @@ struct Access {
     std::function<void(Machine&, const IniValue&)> set;
 };
 
-template <class T>
-Access numField(T Machine::*f) {
-    return {[f](const Machine& m, IniValue& v) { v.num = static_cast<double>(m.*f); },
-            [f](Machine& m, const IniValue& v) { m.*f = static_cast<T>(v.num); }};
+// f gives the machine's copy (a member of cfg, ga or the window layout).
+template <class F>
+Access numField(F f) {
+    return {[f](const Machine& m, IniValue& v) { v.num = static_cast<double>(f(const_cast<Machine&>(m))); },
+            [f](Machine& m, const IniValue& v) {
+                using T = std::remove_reference_t<decltype(f(m))>;
+                f(m) = static_cast<T>(v.num);
+            }};
 }
-Access textField(std::u16string Machine::*f) {
-    return {[f](const Machine& m, IniValue& v) { v.text = m.*f; },
-            [f](Machine& m, const IniValue& v) { m.*f = v.text; }};
+template <class F>
+Access textField(F f) {
+    return {[f](const Machine& m, IniValue& v) { v.text = f(const_cast<Machine&>(m)); },
+            [f](Machine& m, const IniValue& v) { f(m) = v.text; }};
 }
+#define COPY(path) [](Machine& m) -> auto& { return m.path; }
 
 const std::unordered_map<int, Access>& table() {
     static const std::unordered_map<int, Access> t = [] {
         std::unordered_map<int, Access> a;
         auto add = [&](const char16_t* key, Access x) { a.emplace(keyIndex(key), std::move(x)); };
-        add(u"TxtEx", numField(&Machine::TxtEx));
-        add(u"TbStp", numField(&Machine::TbStp));
-        add(u"OtCnt", numField(&Machine::OtCnt));
-        add(u"PgStP", numField(&Machine::PgStP));
-        add(u"HltCr", numField(&Machine::HltCr));
-        add(u"EndCr", numField(&Machine::EndCr));
-        add(u"ClcRc", numField(&Machine::ClcRc));
-        add(u"PctrR", numField(&Machine::PctrR));
-        add(u"ScrGX", numField(&Machine::ScrGX));
-        add(u"ScrGY", numField(&Machine::ScrGY));
-        add(u"XYPtM", numField(&Machine::XYPtM));
-        add(u"XYPtC", numField(&Machine::XYPtC));
-        add(u"MDtRc", textField(&Machine::MDtRc));
-        add(u"WndSt", numField(&Machine::WndLayout));
-        add(u"ScrMd", numField(&Machine::ScrMd));
-        add(u"SmlSz", numField(&Machine::SmlSz));
-        add(u"TPSzS", numField(&Machine::TPSzS));
-        add(u"TPSz0", numField(&Machine::TPSz0));
-        add(u"TPSzL", numField(&Machine::TPSzL));
-        add(u"TPSzP", numField(&Machine::TPSzP));
-        add(u"TPSzT", numField(&Machine::TPSzT));
-        add(u"TFnNm", textField(&Machine::TFnNm));
-        add(u"TFnSz", numField(&Machine::TFnSz));
-        add(u"TFnOt", numField(&Machine::TFnOt));
-        add(u"TFClr", numField(&Machine::TFClr));
-        add(u"TBClr", numField(&Machine::TBClr));
-        add(u"PFnNm", textField(&Machine::PFnNm));
-        add(u"PFnSz", numField(&Machine::PFnSz));
-        add(u"PFnOt", numField(&Machine::PFnOt));
-        add(u"PFClr", numField(&Machine::PFClr));
-        add(u"PBClr", numField(&Machine::PBClr));
-        add(u"PLClr", numField(&Machine::PLClr));
-        add(u"PXYSz", numField(&Machine::PXYSz));
-        add(u"PGrSz", numField(&Machine::PGrSz));
+        add(u"TxtEx", numField(COPY(cfg.TxtEx)));
+        add(u"TbStp", numField(COPY(cfg.TbStp)));
+        add(u"OtCnt", numField(COPY(cfg.OtCnt)));
+        add(u"PgStP", numField(COPY(cfg.PgStP)));
+        add(u"HltCr", numField(COPY(cfg.HltCr)));
+        add(u"EndCr", numField(COPY(cfg.EndCr)));
+        add(u"ClcRc", numField(COPY(cfg.ClcRc)));
+        add(u"PctrR", numField(COPY(ga.PctrR)));
+        add(u"ScrGX", numField(COPY(ga.ScrGX)));
+        add(u"ScrGY", numField(COPY(ga.ScrGY)));
+        add(u"XYPtM", numField(COPY(ga.XYPtM)));
+        add(u"XYPtC", numField(COPY(ga.XYPtC)));
+        add(u"MDtRc", textField(COPY(cfg.MDtRc)));
+        add(u"WndSt", numField(COPY(ui.layout.WndLayout)));
+        add(u"ScrMd", numField(COPY(ui.layout.ScrMd)));
+        add(u"SmlSz", numField(COPY(ui.layout.SmlSz)));
+        add(u"TPSzS", numField(COPY(ui.layout.TPSzS)));
+        add(u"TPSz0", numField(COPY(ui.layout.TPSz0)));
+        add(u"TPSzL", numField(COPY(ui.layout.TPSzL)));
+        add(u"TPSzP", numField(COPY(ui.layout.TPSzP)));
+        add(u"TPSzT", numField(COPY(ui.layout.TPSzT)));
+        add(u"TFnNm", textField(COPY(cfg.TFnNm)));
+        add(u"TFnSz", numField(COPY(cfg.TFnSz)));
+        add(u"TFnOt", numField(COPY(cfg.TFnOt)));
+        add(u"TFClr", numField(COPY(cfg.TFClr)));
+        add(u"TBClr", numField(COPY(cfg.TBClr)));
+        add(u"PFnNm", textField(COPY(ga.PFnNm)));
+        add(u"PFnSz", numField(COPY(ga.PFnSz)));
+        add(u"PFnOt", numField(COPY(ga.PFnOt)));
+        add(u"PFClr", numField(COPY(ga.PFClr)));
+        add(u"PBClr", numField(COPY(ga.PBClr)));
+        add(u"PLClr", numField(COPY(ga.PLClr)));
+        add(u"PXYSz", numField(COPY(ga.PXYSz)));
+        add(u"PGrSz", numField(COPY(ga.PGrSz)));
         return a;
     }();
     return t;
@@ -83,14 +90,14 @@ bool machineSet(Machine& m, int i, const IniValue& v) {
 
 void machineSetInitial(Machine& m, const IniValues& init) {
     auto n = [&](const char16_t* k) { return init.key[static_cast<size_t>(keyIndex(k))].num; };
-    m.PFnNmI = init.key[static_cast<size_t>(keyIndex(u"PFnNm"))].text;
-    m.PFnSzI = n(u"PFnSz");
-    m.PFnOtI = static_cast<Long>(n(u"PFnOt"));
-    m.PXYSzI = static_cast<Long>(n(u"PXYSz"));
-    m.PGrSzI = static_cast<Long>(n(u"PGrSz"));
-    m.PFClrI = static_cast<Color>(n(u"PFClr"));
-    m.PBClrI = static_cast<Color>(n(u"PBClr"));
-    m.PLClrI = static_cast<Color>(n(u"PLClr"));
+    m.cfg.PFnNmI = init.key[static_cast<size_t>(keyIndex(u"PFnNm"))].text;
+    m.cfg.PFnSzI = n(u"PFnSz");
+    m.cfg.PFnOtI = static_cast<Long>(n(u"PFnOt"));
+    m.cfg.PXYSzI = static_cast<Long>(n(u"PXYSz"));
+    m.cfg.PGrSzI = static_cast<Long>(n(u"PGrSz"));
+    m.cfg.PFClrI = static_cast<Color>(n(u"PFClr"));
+    m.cfg.PBClrI = static_cast<Color>(n(u"PBClr"));
+    m.cfg.PLClrI = static_cast<Color>(n(u"PLClr"));
 }
 
 }  // namespace miqor

@@ -188,7 +188,7 @@ bool Settings::INILoad() {
     bool ok = true;
     auto give = [&](const char16_t* kind, const std::u16string& msg) {
         report(kind, msg, u"INILoad");
-        loadReport_ = {m_.lastReport, m_.lastReportKind, m_.lastReportProc};
+        loadReport_ = {m_.err.lastReport, m_.err.lastReportKind, m_.err.lastReportProc};
         hasLoadReport_ = true;
         ok = false;
     };
@@ -230,7 +230,7 @@ void Settings::INIPg() {
     restore({u"TxFDr", u"PrgDr", u"DtFDr", u"DtBDr", u"TmpDr", u"TxtEx", u"OtCnt", u"ScrGX", u"ScrGY",
              u"PctrR", u"ClcRc", u"PgStP", u"HltCr", u"EndCr", u"CrsMv", u"MDtRc", u"XYPtM", u"XYPtC",
              u"TmDfT", u"TdDfT", u"TwDfT", u"DBSet", u"SndKy"});
-    m_.cv.autoRedraw = m_.PctrR != 0;
+    m_.cv.autoRedraw = m_.ga.PctrR != 0;
 }
 
 void Settings::INITxt() {

@@ -41,68 +41,68 @@ bool Settings::tempNumber(const std::u16string& n) {
     };
     auto style = [&](Long v) { v = absL(v); return v >= 1112 ? 0 : v; };
     if (n == u"PgStP") {
-        m.PgStP = I != 0 ? 1 : 0;
-        m.ui.setCaption(LblId::PgMssg, m.PgStP ? u"CrsSt" : u"");
+        m.cfg.PgStP = I != 0 ? 1 : 0;
+        m.ui.setCaption(LblId::PgMssg, m.cfg.PgStP ? u"CrsSt" : u"");
     } else if (n == u"OtCnt") {
-        m.OtCnt = clampL(I, 1, 100000);
-        m.IntReg[qor::kIntPeriod] = m.OtCnt;
-        L2(u"OtCnt = " + longText16(m.OtCnt));
+        m.cfg.OtCnt = clampL(I, 1, 100000);
+        m.IntReg[qor::kIntPeriod] = m.cfg.OtCnt;
+        L2(u"OtCnt = " + longText16(m.cfg.OtCnt));
     } else if (n == u"TxtEx") {
-        m.TxtEx = clampL(I, 1000, 30000);
-        m.TFXAll = m.joinedText();
+        m.cfg.TxtEx = clampL(I, 1000, 30000);
+        m.tb.TFXAll = m.joinedText();
         m.Txt32K01Rc();
-        L2(u"TxtEx = " + longText16(m.TxtEx));
+        L2(u"TxtEx = " + longText16(m.cfg.TxtEx));
     } else if (n == u"ScrGX" || n == u"ScrGY") {
         double v = X < 0.1 ? 0.1 : (X > 10 ? 10 : X);
-        (n == u"ScrGX" ? m.ScrGX : m.ScrGY) = v;
+        (n == u"ScrGX" ? m.ga.ScrGX : m.ga.ScrGY) = v;
         L2(n + u" = " + numText16(v));
     } else if (n == u"TFClr" || n == u"TBClr") {
-        if (!color(n == u"TFClr" ? m.TFClr : m.TBClr, n == u"TFClr" ? u"TFClr" : u"TBClr")) return true;
+        if (!color(n == u"TFClr" ? m.cfg.TFClr : m.cfg.TBClr, n == u"TFClr" ? u"TFClr" : u"TBClr")) return true;
         m.ui.textLookChanged();
     } else if (n == u"TFnSz") {
-        m.TFnSz = X;
+        m.cfg.TFnSz = X;
         m.ui.textLookChanged();
         L2(u"TFnSz = " + numText16(X));
     } else if (n == u"TFnOt") {
-        m.TFnOt = style(I);
+        m.cfg.TFnOt = style(I);
         m.ui.textLookChanged();
-        L2(u"TFnOt = " + longText16(m.TFnOt));
+        L2(u"TFnOt = " + longText16(m.cfg.TFnOt));
     } else if (n == u"PFClr") {
-        Color c = m.PFClr;
+        Color c = m.ga.PFClr;
         if (!color(c, u"PFClr")) return true;
-        m.PFClr = c;
+        m.ga.PFClr = c;
         m.cv.foreColor = c;
     } else if (n == u"PBClr") {
-        Color c = m.PBClr;
+        Color c = m.ga.PBClr;
         if (!color(c, u"PBClr")) return true;
         m.setPctrBackColor(c);
         L2(u"PBClr = " + colorHex(c));
     } else if (n == u"PLClr") {
-        if (!color(m.PLClr, u"PLClr")) return true;
+        if (!color(m.ga.PLClr, u"PLClr")) return true;
     } else if (n == u"PXYSz" || n == u"PGrSz") {
         Long v = clampL(I, 1, 1000);
-        (n == u"PXYSz" ? m.PXYSz : m.PGrSz) = v;
+        (n == u"PXYSz" ? m.ga.PXYSz : m.ga.PGrSz) = v;
         L2(n + u" = " + longText16(v));
     } else if (n == u"PFnSz") {
-        m.PFnSz = X;
+        m.ga.PFnSz = X;
         m.applyPctrFont();
         L2(u"PFnSz = " + numText16(X));
     } else if (n == u"PFnOt") {
-        m.PFnOt = style(I);
+        m.ga.PFnOt = style(I);
         m.applyPctrFont();
-        L2(u"PFnOt = " + longText16(m.PFnOt));
+        L2(u"PFnOt = " + longText16(m.ga.PFnOt));
     } else if (n == u"PrFSE") {
         Long k = clampL(I, 1, 50000);
-        m.PrFntTbl.cells.assign(static_cast<size_t>(k) + 1, LineFont{});
-        m.PrFntTbl.cells[0] = LineFont{m.TFnNm, m.TFClr, m.TFnSz, m.TFnOt};
+        m.ga.PrFntTbl.cells.assign(static_cast<size_t>(k) + 1, LineFont{});
+        m.ga.PrFntTbl.cells[0] = LineFont{m.cfg.TFnNm, m.cfg.TFClr, m.cfg.TFnSz, m.cfg.TFnOt};
         Long first = m.MemM[0] < 1 ? 1 : m.MemM[0];
-        m.PrFntTbl.firstLine = first;
-        m.PrFntTbl.lastLine = k;
+        m.ga.PrFntTbl.firstLine = first;
+        m.ga.PrFntTbl.lastLine = k;
         printFontsOn = true;
     } else if (n == u"PrFnt") {
-        if (!m.PrFntTbl.made()) m.PrFntTbl.cells.assign(1, LineFont{});
-        Long k = clampL(I, 0, static_cast<Long>(m.PrFntTbl.cells.size()) - 1);
-        m.PrFntTbl.cells[static_cast<size_t>(k)] = LineFont{m.TFnNm, m.TFClr, m.TFnSz, m.TFnOt};
+        if (!m.ga.PrFntTbl.made()) m.ga.PrFntTbl.cells.assign(1, LineFont{});
+        Long k = clampL(I, 0, static_cast<Long>(m.ga.PrFntTbl.cells.size()) - 1);
+        m.ga.PrFntTbl.cells[static_cast<size_t>(k)] = LineFont{m.cfg.TFnNm, m.cfg.TFClr, m.cfg.TFnSz, m.cfg.TFnOt};
         L2(u"フォントを設定");
     } else if (n == u"TmDfT" || n == u"TdDfT" || n == u"TwDfT") {
         Long v = clampL(absL(I), 10, 65530);
@@ -114,21 +114,21 @@ bool Settings::tempNumber(const std::u16string& n) {
             return true;
         }
         Long v = I < 1 ? 1 : I;
-        (n == u"XYPtM" ? m.XYPtM : m.XYPtC) = static_cast<int16_t>(v);
+        (n == u"XYPtM" ? m.ga.XYPtM : m.ga.XYPtC) = static_cast<int16_t>(v);
         L2(n + u" = " + longText16(v));
     } else if (n == u"HltCr") {
-        m.HltCr = I != 0 ? 1 : 0;
-        L2(m.HltCr ? u"HltCr = HLT位置" : u"HltCr = 制御しない");
+        m.cfg.HltCr = I != 0 ? 1 : 0;
+        L2(m.cfg.HltCr ? u"HltCr = HLT位置" : u"HltCr = 制御しない");
     } else if (n == u"EndCr") {
-        m.EndCr = I == 0 ? 0 : (I == 1 ? 1 : 2);
-        L2(m.EndCr == 0 ? u"EndCr = 制御しない" : (m.EndCr == 1 ? u"EndCr = スタート位置" : u"EndCr=終了位置"));
+        m.cfg.EndCr = I == 0 ? 0 : (I == 1 ? 1 : 2);
+        L2(m.cfg.EndCr == 0 ? u"EndCr = 制御しない" : (m.cfg.EndCr == 1 ? u"EndCr = スタート位置" : u"EndCr=終了位置"));
     } else if (n == u"ClcRc") {
-        m.ClcRc = I != 0 ? 1 : 0;
-        L2(m.ClcRc ? u"ClcRc=1" : u"ClcRc=0");
+        m.cfg.ClcRc = I != 0 ? 1 : 0;
+        L2(m.cfg.ClcRc ? u"ClcRc=1" : u"ClcRc=0");
     } else if (n == u"PctrR") {
-        m.PctrR = I != 0 ? 1 : 0;
-        m.cv.autoRedraw = m.PctrR != 0;
-        L2(m.PctrR ? u"PctrR=1" : u"PctrR=0");
+        m.ga.PctrR = I != 0 ? 1 : 0;
+        m.cv.autoRedraw = m.ga.PctrR != 0;
+        L2(m.ga.PctrR ? u"PctrR=1" : u"PctrR=0");
     } else if (n.size() == 5 && n.compare(0, 3, u"Crs") == 0 && (n[3] == u'J' || n[3] == u'G' || n[3] == u'R') &&
                n[4] >= u'0' && n[4] <= u'9') {
         setCrsPreset(n[3], n[4] - u'0', I);
@@ -220,10 +220,10 @@ bool Settings::tempText(const std::u16string& n) {
         return true;
     }
     if (n == u"MDtRc") {
-        std::u16string old = m.MDtRc;
-        m.MDtRc = v;
+        std::u16string old = m.cfg.MDtRc;
+        m.cfg.MDtRc = v;
         if (!m.MDtRcTr()) {
-            m.MDtRc = old;
+            m.cfg.MDtRc = old;
             return true;
         }
         L2(u"MDtRc = " + v);

@@ -315,11 +315,11 @@ void EditUi::placeMarkers() {
 
 bool EditUi::eventFilter(QObject* obj, QEvent* ev) {
     PromptBox* in = w_.textUi()->TInput;
-    if (obj == in && ev->type() == QEvent::KeyPress && m_.TInputSw == u"CrMvP") {
+    if (obj == in && ev->type() == QEvent::KeyPress && m_.tb.TInputSw == u"CrMvP") {
         // Page keys step the page number in the prompt.
         auto* k = static_cast<QKeyEvent*>(ev);
         long n = in->text().toLong();
-        long last = m_.TFXPage >= 1 ? m_.TFXPageN : 1;
+        long last = m_.tb.TFXPage >= 1 ? m_.tb.TFXPageN : 1;
         switch (k->key()) {
             case Qt::Key_PageUp: n -= 1; break;
             case Qt::Key_PageDown: n += 1; break;

@@ -65,7 +65,7 @@ FMain::FMain() {
     addLabel(LblId::L3, "Lbl3", 3);
     addLabel(LblId::L4, "Lbl4", 2);
     addLabel(LblId::PgMssg, "LPgMssg", 0);
-    static_cast<ClickLabel*>(labels_[LblId::PgMssg])->onClick = [this] { setStartAtCaret(m_->PgStP != 1); };
+    static_cast<ClickLabel*>(labels_[LblId::PgMssg])->onClick = [this] { setStartAtCaret(m_->cfg.PgStP != 1); };
     v->addLayout(labelRow);
     labelRow_ = labelRow;
     // Labels used by timers and other windows; kept out of sight until used.
@@ -124,6 +124,10 @@ FMain::~FMain() {
             wdg->removeEventFilter(const_cast<QObject*>(h));
             QObject::disconnect(wdg, nullptr, h, nullptr);
         }
+    // The help and media helper unregisters its subsystem from the machine:
+    // it must go while the machine still lives.
+    delete helpMediaUi_;
+    helpMediaUi_ = nullptr;
 }
 
 void FMain::buildMenus() {
@@ -151,15 +155,15 @@ void FMain::buildMenus() {
     group(st, {{&aStTop_, "PgCrsrStOFF", "テキストの最前 (&0)", [this] { setStartAtCaret(false); }},
                {&aStCrs_, "PgCrsrStON", "カーソル位置 (&1)", [this] { setStartAtCaret(true); }}});
     QMenu* hc = pg->addMenu(QStringLiteral("HLT時のカーソル (&H)"));
-    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->HltCr = 0; setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
-               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->HltCr = 1; setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
+    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.HltCr = 0; setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
+               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->cfg.HltCr = 1; setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
     QMenu* ec = pg->addMenu(QStringLiteral("終了時のカーソル (&E)"));
-    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->EndCr = 0; setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
-               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->EndCr = 1; setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
-               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->EndCr = 2; setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
+    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.EndCr = 0; setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
+               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->cfg.EndCr = 1; setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
+               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->cfg.EndCr = 2; setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
     QMenu* cr = pg->addMenu(QStringLiteral("計算結果のクリップボード記録 (&C)"));
-    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->ClcRc = 0; setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
-               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->ClcRc = 1; setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
+    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->cfg.ClcRc = 0; setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
+               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->cfg.ClcRc = 1; setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
     pg->addSeparator();
     QAction* ini = pg->addAction(QStringLiteral("プログラム 初期化 (&P)"));
     ini->setObjectName(QStringLiteral("PrgrmINI"));
@@ -168,19 +172,19 @@ void FMain::buildMenus() {
 }
 
 void FMain::syncChecks() {
-    aStTop_->setChecked(m_->PgStP == 0);
-    aStCrs_->setChecked(m_->PgStP == 1);
-    aHlt0_->setChecked(m_->HltCr == 0);
-    aHlt1_->setChecked(m_->HltCr == 1);
-    aEnd0_->setChecked(m_->EndCr == 0);
-    aEnd1_->setChecked(m_->EndCr == 1);
-    aEnd2_->setChecked(m_->EndCr == 2);
-    aClp0_->setChecked(m_->ClcRc == 0);
-    aClp1_->setChecked(m_->ClcRc == 1);
+    aStTop_->setChecked(m_->cfg.PgStP == 0);
+    aStCrs_->setChecked(m_->cfg.PgStP == 1);
+    aHlt0_->setChecked(m_->cfg.HltCr == 0);
+    aHlt1_->setChecked(m_->cfg.HltCr == 1);
+    aEnd0_->setChecked(m_->cfg.EndCr == 0);
+    aEnd1_->setChecked(m_->cfg.EndCr == 1);
+    aEnd2_->setChecked(m_->cfg.EndCr == 2);
+    aClp0_->setChecked(m_->cfg.ClcRc == 0);
+    aClp1_->setChecked(m_->cfg.ClcRc == 1);
 }
 
 void FMain::setStartAtCaret(bool on) {
-    m_->PgStP = on ? 1 : 0;
+    m_->cfg.PgStP = on ? 1 : 0;
     setCaption(LblId::PgMssg, on ? u"CrsSt" : u"");
     setCaption(LblId::L2, on ? u"カーソル位置 からスタート" : u"テキストの最前 からスタート");
     syncChecks();
@@ -190,7 +194,7 @@ void FMain::ClcStVB() {
     m_->StartVB();
     BxPctrF->flushIfDirty();
     if (focusCoordBox()) return;
-    if (m_->Busy == 0 && m_->PgON == Pg::Idle && TFX->isVisible() && !isMinimized() && (m_->EndCr || m_->HltCr))
+    if (m_->Busy == 0 && m_->PgON == Pg::Idle && TFX->isVisible() && !isMinimized() && (m_->cfg.EndCr || m_->cfg.HltCr))
         TFX->setFocus();
 }
 
@@ -353,9 +357,9 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
 bool FMain::keyPreview(QKeyEvent* k) {
     Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     int key = k->key();
-    m_->KeyShift = mods & Qt::ShiftModifier;
-    m_->KeyCtrl = mods & Qt::ControlModifier;
-    m_->KeyAlt = mods & Qt::AltModifier;
+    KeyShift = mods & Qt::ShiftModifier;
+    KeyCtrl = mods & Qt::ControlModifier;
+    KeyAlt = mods & Qt::AltModifier;
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
     // Stop keys work from every window of the program.
     if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
@@ -388,7 +392,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
         return true;
     }
     if (mods == Qt::ControlModifier && key == Qt::Key_S) {
-        setStartAtCaret(m_->PgStP != 1);
+        setStartAtCaret(m_->cfg.PgStP != 1);
         return true;
     }
     if (textUi_ && fw == TFX && textUi_->pageKeys(k)) return true;

@@ -95,6 +95,7 @@ private:
     friend class EditUi;
     EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)
     QHBoxLayout* labelRow_ = nullptr;
+    bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;

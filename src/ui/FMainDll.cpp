@@ -30,7 +30,7 @@ void FMain::buildDllUi() {
 void FMain::ClcStDll() {
     dll_->StartDll();
     BxPctrF->flushIfDirty();
-    if (m_->Busy == 0 && m_->PgON == Pg::Idle && TFX->isVisible() && !isMinimized() && (m_->EndCr || m_->HltCr))
+    if (m_->Busy == 0 && m_->PgON == Pg::Idle && TFX->isVisible() && !isMinimized() && (m_->cfg.EndCr || m_->cfg.HltCr))
         TFX->setFocus();
 }
 

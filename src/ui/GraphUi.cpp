@@ -46,8 +46,8 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
         e->hide();
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this, i](const QString& t) {
-            m_.TXYZTxt[static_cast<size_t>(i)] = us(t);
-            if (m_.GrfPSwTxt != 0 && (m_.GrfPtSw == 2 || m_.GrfPtSw == 3)) {
+            m_.ga.TXYZTxt[static_cast<size_t>(i)] = us(t);
+            if (m_.ga.GrfPSwTxt != 0 && (m_.ga.GrfPtSw == 2 || m_.ga.GrfPtSw == 3)) {
                 pointerScale();
                 restoreScale();
             }
@@ -104,8 +104,8 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
         a->setCheckable(true);
         grp->addAction(a);
     }
-    aRdrwOn_->setChecked(m_.PctrR != 0);
-    aRdrwOff_->setChecked(m_.PctrR == 0);
+    aRdrwOn_->setChecked(m_.ga.PctrR != 0);
+    aRdrwOff_->setChecked(m_.ga.PctrR == 0);
     add(st, "PctrLnSzSrt", QStringLiteral("グラフ描画線　　　 (&L)  Alt+Shift+L"),
         QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_L), [this] { PctrLnSzSrt(); });
     QMenu* ed = topMenu(QStringLiteral("編集(&E)"));
@@ -114,7 +114,7 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
 
     // The graph area starts with the font and colours of the settings.
     m_.PctrFntINI();
-    m_.cv.autoRedraw = m_.PctrR != 0;
+    m_.cv.autoRedraw = m_.ga.PctrR != 0;
     m_.cv.clear();
     sync();
 }
@@ -165,13 +165,13 @@ bool GraphUi::focusTXYZ1() {
 
 // Boxes and pointer after a change of the display state.
 void GraphUi::sync() {
-    int n = m_.GrfPSwTxt;
+    int n = m_.ga.GrfPSwTxt;
     TXYZ[0]->setVisible(n >= 2);
     TXYZ[1]->setVisible(n >= 2);
     TXYZ[2]->setVisible(n == 3);
     view_->cornerWidget->setVisible(n >= 2);
     view_->placeCorner();
-    if (m_.GrfPtSw != 2 && m_.GrfPtSw != 3) view_->unsetCursor();
+    if (m_.ga.GrfPtSw != 2 && m_.ga.GrfPtSw != 3) view_->unsetCursor();
     flush();
 }
 
@@ -231,14 +231,14 @@ void GraphUi::GrfShw(int which) {
 void GraphUi::PctrFont() {
     if (!opBegin(true)) return;
     FontChoice c;
-    c.family = qs(substituteFontName(m_.PFnNm));
-    c.size = m_.PFnSz;
-    FontStyle s = styleFromCode(m_.PFnOt);
+    c.family = qs(substituteFontName(m_.ga.PFnNm));
+    c.size = m_.ga.PFnSz;
+    FontStyle s = styleFromCode(m_.ga.PFnOt);
     c.bold = s.bold;
     c.italic = s.italic;
     c.underline = s.underline;
     c.strikeout = s.strikeout;
-    c.color = toQColor(m_.PFClr);
+    c.color = toQColor(m_.ga.PFClr);
     if (!PctrFontDialog::getFont(c, &w_)) {
         m_.AbortCd = kErrCancel;
     } else {
@@ -250,7 +250,7 @@ void GraphUi::PctrFont() {
 
 void GraphUi::PctrFntColor() {
     if (!opBegin(true)) return;
-    QColor c = QColorDialog::getColor(toQColor(m_.PFClr), &w_, QStringLiteral("フォントカラー"));
+    QColor c = QColorDialog::getColor(toQColor(m_.ga.PFClr), &w_, QStringLiteral("フォントカラー"));
     if (!c.isValid()) m_.AbortCd = kErrCancel;
     else m_.setPctrForeColor(toColor(c));
     opEnd();
@@ -258,7 +258,7 @@ void GraphUi::PctrFntColor() {
 
 void GraphUi::PctrBkColor() {
     if (!opBegin(true)) return;
-    QColor c = QColorDialog::getColor(toQColor(m_.PBClr), &w_, QStringLiteral("背景色"));
+    QColor c = QColorDialog::getColor(toQColor(m_.ga.PBClr), &w_, QStringLiteral("背景色"));
     if (!c.isValid()) {
         m_.AbortCd = kErrCancel;
         opEnd();
@@ -266,7 +266,7 @@ void GraphUi::PctrBkColor() {
     }
     m_.setPctrBackColor(toColor(c));
     flush();
-    QColor a = QColorDialog::getColor(toQColor(m_.PLClr), &w_, QStringLiteral("XY軸色"));
+    QColor a = QColorDialog::getColor(toQColor(m_.ga.PLClr), &w_, QStringLiteral("XY軸色"));
     if (!a.isValid()) m_.AbortCd = kErrCancel;
     else m_.setPctrAxisColor(toColor(a));
     opEnd();
@@ -286,7 +286,7 @@ void GraphUi::PctrLnSzSrt() {
     opEnd();
     QWidget* l1 = w_.label(LblId::L1);
     QPoint at = l1->mapTo(w_.centralWidget(), QPoint(0, l1->height() + 2));
-    p->open(u"PctrLn", QString::number(m_.PXYSz) + QLatin1Char(',') + QString::number(m_.PGrSz),
+    p->open(u"PctrLn", QString::number(m_.ga.PXYSz) + QLatin1Char(',') + QString::number(m_.ga.PGrSz),
             u"描画線サイズ[XY軸 , グラフ] ( OFF ⇒  Escキー )", at);
 }
 
@@ -298,7 +298,7 @@ void GraphUi::VrblFntLinePctr() {
 
 // ---------------------------------------------------------------------------
 void GraphUi::mouseMove(QMouseEvent* e) {
-    if (m_.GrfPtSw != 2 && m_.GrfPtSw != 3) {
+    if (m_.ga.GrfPtSw != 2 && m_.ga.GrfPtSw != 3) {
         if (view_->testAttribute(Qt::WA_SetCursor)) view_->unsetCursor();  // e.g. after an error report
         return;
     }
@@ -314,7 +314,7 @@ void GraphUi::mouseMove(QMouseEvent* e) {
 }
 
 void GraphUi::mousePress(QMouseEvent* e) {
-    bool on = m_.GrfPtSw == 2 || m_.GrfPtSw == 3;
+    bool on = m_.ga.GrfPtSw == 2 || m_.ga.GrfPtSw == 3;
     Qt::KeyboardModifiers mods = e->modifiers();
     double x = m_.cv.fromPxX(e->position().x()), y = m_.cv.fromPxY(e->position().y());
     if (e->button() == Qt::LeftButton) {
@@ -329,7 +329,7 @@ void GraphUi::mousePress(QMouseEvent* e) {
     } else if (e->button() == Qt::RightButton) {
         if (mods & Qt::ControlModifier) {
             m_.PctrClrDt(10);
-        } else if (m_.PctrFlName.empty()) {
+        } else if (m_.ga.PctrFlName.empty()) {
             m_.ui.setCaption(LblId::L2, u"ファイルデータがない");
             m_.ui.setCaption(LblId::L4, u"");
         } else {
@@ -344,7 +344,7 @@ void GraphUi::mousePress(QMouseEvent* e) {
 // of the line widths while the pointer is over it.
 bool GraphUi::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == prompt()) {
-        if (ev->type() == QEvent::HoverEnter && m_.TInputSw == u"PctrLn")
+        if (ev->type() == QEvent::HoverEnter && m_.tb.TInputSw == u"PctrLn")
             m_.ui.setCaption(LblId::L2, u"描画線サイズ[XY軸 , グラフ]  1～1000[Pixel]");
         return false;
     }

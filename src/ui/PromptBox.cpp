@@ -20,7 +20,7 @@ PromptBox::PromptBox(FMain& w) : QLineEdit(w.centralWidget()), w_(w) {
 }
 
 void PromptBox::open(const std::u16string& mode, const QString& text, const std::u16string& lbl2, QPoint at) {
-    w_.machine().TInputSw = mode;
+    w_.machine().tb.TInputSw = mode;
     setText(text);
     move(at);
     show();
@@ -33,7 +33,7 @@ void PromptBox::open(const std::u16string& mode, const QString& text, const std:
 void PromptBox::dismiss() {
     hide();
     if (w_.TFX->isVisible()) w_.TFX->setFocus();
-    w_.machine().TInputSw.clear();
+    w_.machine().tb.TInputSw.clear();
     w_.setCaption(LblId::L2, u"");
 }
 
@@ -42,7 +42,7 @@ void PromptBox::enter() {
     m.PgON = Pg::Idle;
     m.AbortCd = 0;
     if (text().isEmpty()) return;
-    modes.apply(m.TInputSw, us(text()));
+    modes.apply(m.tb.TInputSw, us(text()));
 }
 
 void PromptBox::keyPressEvent(QKeyEvent* e) {

@@ -73,7 +73,7 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     // program (pages, memories) do not.
     connect(w_.TFX, &QPlainTextEdit::textChanged, this, [this] {
         if (w_.settingMainText_) return;
-        m_.TFXChng = !w_.TFX->document()->isEmpty();
+        m_.tb.TFXChng = !w_.TFX->document()->isEmpty();
     });
     w_.BxTxD->viewport()->installEventFilter(this);  // Shift+Ctrl+click clears the data box
 
@@ -174,15 +174,15 @@ void TextUi::TxtFlOpnMCmDlg(int n) {
 void TextUi::TxtSvMCmDlg(int n) {
     guarded([&] {
         auto i = static_cast<size_t>(n);
-        if (m_.TxtM[i].empty()) {
+        if (m_.tb.TxtM[i].empty()) {
             w_.setCaption(LblId::L2, u"TxtM" + longText16(n) + u" に文字がない");
             return;
         }
         QString dir = QDir::homePath(), name = QStringLiteral("TxtM%1.TXT").arg(n);
-        if (!m_.TxtMName[i].empty()) {
-            QFileInfo fi(qs(m_.TxtMName[i]));
+        if (!m_.tb.TxtMName[i].empty()) {
+            QFileInfo fi(qs(m_.tb.TxtMName[i]));
             name = fi.fileName();
-            if (qs(m_.TxtMName[i]).contains(QLatin1Char('/'))) dir = fi.absolutePath();
+            if (qs(m_.tb.TxtMName[i]).contains(QLatin1Char('/'))) dir = fi.absolutePath();
         }
         QString path = fileDialog(true, dir, name, QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
@@ -218,19 +218,19 @@ void TextUi::showDataBox(bool on) {
 // Look of the text boxes.
 
 void TextUi::applyLook() {
-    QFont f(textFontFamily(m_.TFnNm));
-    f.setPointSizeF(m_.TFnSz > 0 ? m_.TFnSz : 12);
-    FontStyle s = styleFromCode(m_.TFnOt);
+    QFont f(textFontFamily(m_.cfg.TFnNm));
+    f.setPointSizeF(m_.cfg.TFnSz > 0 ? m_.cfg.TFnSz : 12);
+    FontStyle s = styleFromCode(m_.cfg.TFnOt);
     f.setBold(s.bold);
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strikeout);
-    long tab = m_.TbStp < 1 ? 1 : (m_.TbStp > 1000 ? 1000 : m_.TbStp);
+    long tab = m_.cfg.TbStp < 1 ? 1 : (m_.cfg.TbStp > 1000 ? 1000 : m_.cfg.TbStp);
     for (QPlainTextEdit* e : {w_.TFX, w_.BxTxD}) {
         e->setFont(f);
         QPalette p = e->palette();
-        p.setColor(QPalette::Text, qcolor(m_.TFClr));
-        p.setColor(QPalette::Base, qcolor(m_.TBClr));
+        p.setColor(QPalette::Text, qcolor(m_.cfg.TFClr));
+        p.setColor(QPalette::Base, qcolor(m_.cfg.TBClr));
         e->setPalette(p);
         // Tab stops are given in quarters of the average character width.
         e->setTabStopDistance(QFontMetricsF(f).averageCharWidth() * static_cast<double>(tab) / 4.0);
@@ -240,20 +240,20 @@ void TextUi::applyLook() {
 void TextUi::TxtINITr() {
     guarded([&] {
         // The built-in defaults of the settings.
-        m_.TFnNm = u"ＭＳ 明朝";
-        m_.TFnSz = 12;
-        m_.TFClr = 0xFF0000;
-        m_.TBClr = 0xFFFFFF;
-        m_.TFnOt = 0;
-        m_.TbStp = 32;
+        m_.cfg.TFnNm = u"ＭＳ 明朝";
+        m_.cfg.TFnSz = 12;
+        m_.cfg.TFClr = 0xFF0000;
+        m_.cfg.TBClr = 0xFFFFFF;
+        m_.cfg.TFnOt = 0;
+        m_.cfg.TbStp = 32;
         applyLook();
         w_.setCaption(LblId::L2, u"TxtBx(文字色, 背景色, フォント)を初期化");
     });
 }
 
 void TextUi::lookMessage(bool background) {
-    w_.setCaption(LblId::L2, u"  TFnSz=" + numText16(m_.TFnSz) + u"  " + (background ? u"TBClr=" : u"TFClr=") +
-                                 hex(background ? m_.TBClr : m_.TFClr));
+    w_.setCaption(LblId::L2, u"  TFnSz=" + numText16(m_.cfg.TFnSz) + u"  " + (background ? u"TBClr=" : u"TFClr=") +
+                                 hex(background ? m_.cfg.TBClr : m_.cfg.TFClr));
 }
 
 void TextUi::TxtFont() {
@@ -261,10 +261,10 @@ void TextUi::TxtFont() {
         bool ok = false;
         QFont chosen = QFontDialog::getFont(&ok, w_.TFX->font(), &w_, QString(), QFontDialog::DontUseNativeDialog);
         if (!ok) return;  // cancelled: nothing changes
-        m_.TFnNm = us(chosen.family());
-        m_.TFnSz = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : m_.TFnSz;
+        m_.cfg.TFnNm = us(chosen.family());
+        m_.cfg.TFnSz = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : m_.cfg.TFnSz;
         FontStyle s{chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut()};
-        m_.TFnOt = styleCode(s);
+        m_.cfg.TFnOt = styleCode(s);
         applyLook();
         lookMessage(false);
     });
@@ -272,9 +272,9 @@ void TextUi::TxtFont() {
 
 void TextUi::TxtFntColor() {
     guarded([&] {
-        QColor c = QColorDialog::getColor(qcolor(m_.TFClr), &w_, QString(), QColorDialog::DontUseNativeDialog);
+        QColor c = QColorDialog::getColor(qcolor(m_.cfg.TFClr), &w_, QString(), QColorDialog::DontUseNativeDialog);
         if (!c.isValid()) return;
-        m_.TFClr = fromQColor(c);
+        m_.cfg.TFClr = fromQColor(c);
         applyLook();
         lookMessage(false);
     });
@@ -284,7 +284,7 @@ void TextUi::TxtBkColor() {
     guarded([&] {
         QColor c = QColorDialog::getColor(Qt::white, &w_, QString(), QColorDialog::DontUseNativeDialog);
         if (!c.isValid()) return;
-        m_.TBClr = fromQColor(c);
+        m_.cfg.TBClr = fromQColor(c);
         applyLook();
         lookMessage(true);
     });
@@ -313,7 +313,7 @@ bool TextUi::pageKeys(QKeyEvent* k) {
         case Qt::Key_End: which = 3; break;
         default: return false;
     }
-    const bool paged = m_.TFXPage >= 1;
+    const bool paged = m_.tb.TFXPage >= 1;
     if (mods == Qt::ControlModifier) {
         // Unpaged, Ctrl+Home and Ctrl+End keep their usual meaning.
         if (!paged && which >= 2) return false;

@@ -102,7 +102,7 @@ TEST_F(CommFixture, BadSettingsAndUnopenablePortsAreReported) {
     c->CmSet = u"3,32500,32500,2";
     c->CmmcStrt(0);
     EXPECT_TRUE(r.failed());
-    EXPECT_EQ(u8(m().lastReport).find("CmSet の記述が正しくない") != std::string::npos, true);
+    EXPECT_EQ(u8(m().err.lastReport).find("CmSet の記述が正しくない") != std::string::npos, true);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(lbl(LblId::L3), "");
     EXPECT_EQ(c->CmcON, 0);
@@ -110,8 +110,8 @@ TEST_F(CommFixture, BadSettingsAndUnopenablePortsAreReported) {
     c->CmSet = kCmSetDefault;
     port.failOpen = true;
     c->CmmcStrt(0);
-    EXPECT_EQ(u8(m().lastReportKind), "OnEr");
-    EXPECT_NE(u8(m().lastReport).find("を開けない : No such file"), std::string::npos);
+    EXPECT_EQ(u8(m().err.lastReportKind), "OnEr");
+    EXPECT_NE(u8(m().err.lastReport).find("を開けない : No such file"), std::string::npos);
 
     // A pseudo-terminal refusing parity and 7 bits: one warning, the line goes on.
     port.failOpen = false;
@@ -203,7 +203,7 @@ TEST_F(CommFixture, TextSourceRefusals) {
         c->CmmcSndSt(u"T");
         EXPECT_EQ(port.written, "") << u8(cs.f5);
         if (cs.report) {
-            EXPECT_NE(u8(m().lastReport).find(cs.msg), std::string::npos) << u8(cs.f5);
+            EXPECT_NE(u8(m().err.lastReport).find(cs.msg), std::string::npos) << u8(cs.f5);
         } else {
             EXPECT_EQ(lbl(LblId::L2), cs.msg);
         }

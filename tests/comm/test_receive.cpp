@@ -86,15 +86,15 @@ TEST_F(Rcv, TextEndsAndTargets) {
         for (auto& p : cs.pieces) receive({p});
         std::string w = cs.where, got;
         if (w == "J5") got = u8(m().MemJ[5]);
-        else if (w == "T2") got = u8(m().TxtM[2]);
+        else if (w == "T2") got = u8(m().tb.TxtM[2]);
         else if (w == "data") got = u8(m().dataTextAll());
         else if (w == "main") got = u8(m().joinedText());
         else got = file("RcvF.TXT");
         EXPECT_EQ(got, cs.expect) << u8(cs.cmcnt) << " " << cs.pieces[0];
         EXPECT_EQ(c->CmcRcvSw, 0);
     }
-    EXPECT_EQ(u8(m().TxtMName[2]), "TxtM2.TXT");
-    EXPECT_EQ(u8(m().TxtBxName), "TxBxTmp.TXT");
+    EXPECT_EQ(u8(m().tb.TxtMName[2]), "TxtM2.TXT");
+    EXPECT_EQ(u8(m().tb.TxtBxName), "TxBxTmp.TXT");
 }
 
 TEST_F(Rcv, ShortStartsAndNoData) {
@@ -196,7 +196,7 @@ TEST_F(Rcv, PortErrorsStopPolling) {
     start(u"d,1000,0,0,T,BF,100,N,E");
     port.onEvent(cev::Frame);
     EXPECT_TRUE(r.failed());
-    EXPECT_NE(u8(m().lastReport).find("フレーム エラー  ( CmSetの設定 )"), std::string::npos);
+    EXPECT_NE(u8(m().err.lastReport).find("フレーム エラー  ( CmSetの設定 )"), std::string::npos);
     EXPECT_EQ(c->CmcPollMd, 9);
     EXPECT_FALSE(host->t1);
     EXPECT_TRUE(port.isOpen());
@@ -210,7 +210,7 @@ TEST_F(Rcv, PortErrorsStopPolling) {
     // A lost device closes the port and reports.
     port.onLost(u"Input/output error");
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(u8(m().lastReportKind), "OnEr");
+    EXPECT_EQ(u8(m().err.lastReportKind), "OnEr");
 }
 
 TEST_F(Rcv, StopResumeAndRecordNow) {
@@ -231,4 +231,25 @@ TEST_F(Rcv, StopResumeAndRecordNow) {
     c->CmmEnd();
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(lbl(LblId::L2), "RS-232C 終了");
+}
+
+#include "settings/Settings.h"
+
+TEST_F(Rcv, SettingsComeFromTheSettingsSubsystem) {
+    Settings s(m(), "", u"/tmp");
+    m().subs.add(&s);
+    s.setText(u"CmCnt", u"J5,1000,0,0,T,BF,100,N,E");
+    m().subs.settingChanged(m(), u"CmCnt");
+    EXPECT_EQ(c->cnt.rcvRc, u"J5");
+    c->CmmcStrt(0);
+    receive({"via settings\x1a"});
+    EXPECT_EQ(u8(m().MemJ[5]), "via settings");
+    // The cipher input's field ⑥ goes back to the current copy.
+    c->cipherInput(u"B1");
+    EXPECT_EQ(u8(s.text(u"CmCnt")), "J5,1000,0,0,T,B1,100,N,E");
+    // The RS-232C initialisation brings the initial copies back.
+    c->INICmmc();
+    EXPECT_EQ(u8(s.text(u"CmCnt")), "d,1000,0,0,T,BF,100,N,E");
+    EXPECT_EQ(u8(c->CmCnt), "d,1000,0,0,T,BF,100,N,E");
+    m().subs.remove(&s);
 }

@@ -104,7 +104,7 @@ TEST(Control, CallDepth) {
     t.run("0m0 C1 G9 :L1 mI0 101 zM0<_ C1 _ R :L9 M0");
     ASSERT_TRUE(t.failed());
     EXPECT_EQ(t.errMsgLine(), "Callは 100重 まで");
-    EXPECT_EQ(t.m->lastReportPos, 30);  // the "1" of the inner "C1"
+    EXPECT_EQ(t.m->err.lastReportPos, 30);  // the "1" of the inner "C1"
 }
 
 TEST(Control, LoopsAndJumpsStopAtTheStepLimit) {
@@ -137,7 +137,7 @@ TEST(Control, LabelScan) {
     EXPECT_EQ(t.m->X(), 2);
     t.run(":L10001 1");
     EXPECT_EQ(t.errMsgLine(), "  範囲外  :LX  0 ≦ X ≦ 10000");
-    EXPECT_EQ(u8(t.m->lastReportProc), "LblTr");
+    EXPECT_EQ(u8(t.m->err.lastReportProc), "LblTr");
 }
 
 TEST(Control, Errors) {
@@ -195,11 +195,11 @@ TEST(Control, Errors) {
         t.ui.captions[LblId::L4] = u"before";
         Machine& m = t.run(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
-        std::string kind = u8(m.lastReportKind);
+        std::string kind = u8(m.err.lastReportKind);
         EXPECT_EQ(kind, c.kind) << c.prog;
         EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.lastReportProc), c.proc) << c.prog;
-        EXPECT_EQ(m.lastReportPos, c.pos) << c.prog;
+        EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
+        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
         EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
     }
     // the two syntax errors of G and C also empty Lbl4

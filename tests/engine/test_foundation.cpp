@@ -106,11 +106,11 @@ TEST(ErrorReport, DivisionByZero) {
     Machine& m = t.run("6/0=");
     ASSERT_TRUE(t.failed());
     EXPECT_EQ(t.report(), " ÷0\r\nErPt=4  [EXE]");
-    EXPECT_EQ(u8(m.lastReportKind), "ErMsg");
-    EXPECT_EQ(u8(m.lastReportProc), "F4XD");
+    EXPECT_EQ(u8(m.err.lastReportKind), "ErMsg");
+    EXPECT_EQ(u8(m.err.lastReportProc), "F4XD");
     EXPECT_EQ(t.ui.caret(), 3);
-    EXPECT_EQ(u8(m.TxtM[0]), " ÷0\r\nErPt=4  [EXE]");
-    EXPECT_EQ(u8(m.TxtMName[0]), "M0Er.TXT");
+    EXPECT_EQ(u8(m.tb.TxtM[0]), " ÷0\r\nErPt=4  [EXE]");
+    EXPECT_EQ(u8(m.tb.TxtMName[0]), "M0Er.TXT");
     ASSERT_EQ(t.log.size(), 2u);
     EXPECT_EQ(t.log[0].color, kYellow);
     EXPECT_EQ(t.log[0].y, 25);
@@ -146,8 +146,8 @@ TEST(ErrorReport, MessagesOfTheSpine) {
         }
         ASSERT_TRUE(t.failed()) << c.prog;
         EXPECT_EQ(t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.lastReportKind), c.kind) << c.prog;
-        EXPECT_EQ(m.lastReportPos, c.pos) << c.prog;
+        EXPECT_EQ(u8(m.err.lastReportKind), c.kind) << c.prog;
+        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
     }
 }
 
@@ -155,27 +155,27 @@ TEST(ErrorReport, OverflowIsAPlatformError) {
     TestRun t;
     Machine& m = t.run("1E308*1E308=");
     ASSERT_TRUE(t.failed());
-    EXPECT_EQ(u8(m.lastReportKind), "OnEr");
+    EXPECT_EQ(u8(m.err.lastReportKind), "OnEr");
     EXPECT_NE(t.report().find("ErrNmbr = 6"), std::string::npos);
     EXPECT_EQ(t.report().find("ErPt"), std::string::npos);
     t.run("100E307");
-    EXPECT_EQ(u8(t.m->lastReportKind), "OnEr");
+    EXPECT_EQ(u8(t.m->err.lastReportKind), "OnEr");
 }
 
 TEST(ErrorReport, ReportsStackThenWrap) {
     TestRun t;
     Machine& m = t.run("6/0=");
-    m.ErrYPt = 25;
+    m.err.ErrYPt = 25;
     m.Err(ek::ErMsgNPg, u"second", u"Test");  // standard layout: 0.4 x 1000 further down
-    EXPECT_EQ(m.ErrYPt, 425);
+    EXPECT_EQ(m.err.ErrYPt, 425);
     EXPECT_EQ(t.log.back().y, 425);
     for (Long y : {825, 1225, 1625, 25}) {  // past 1800: cleared and back at the top
         m.Err(ek::ErMsgNPg, u"next", u"Test");
-        EXPECT_EQ(m.ErrYPt, y);
+        EXPECT_EQ(m.err.ErrYPt, y);
     }
-    m.WndLayout = 7;
+    m.ui.layout.WndLayout = 7;
     m.Err(ek::ErMsgNPg, u"other layout", u"Test");
-    EXPECT_EQ(m.ErrYPt, 725);
+    EXPECT_EQ(m.err.ErrYPt, 725);
 }
 
 TEST(Run, EndOfTextPrintsXAndSummary) {
@@ -225,20 +225,20 @@ TEST(Run, CommentsAndProgramEnd) {
 
 TEST(Run, StartAtCaretDropsPendingOperator) {
     TestRun t;
-    t.m->PgStP = 1;
+    t.m->cfg.PgStP = 1;
     Machine& m = t.run("5+3=", 2);
     EXPECT_EQ(m.X(), 3);
 }
 
 TEST(Run, EndCaretSettings) {
     TestRun t;
-    t.m->EndCr = 2;
+    t.m->cfg.EndCr = 2;
     t.run("1+2=", 0);
     EXPECT_EQ(t.ui.caret(), 4);
-    t.m->EndCr = 1;
+    t.m->cfg.EndCr = 1;
     t.run("1+2=", 1);
     EXPECT_EQ(t.ui.caret(), 1);
-    t.m->EndCr = 2;
+    t.m->cfg.EndCr = 2;
     t.run("12E", 0);
     EXPECT_EQ(t.ui.caret(), 3);
 }
@@ -333,7 +333,7 @@ TEST(ErrorReport, CancelledDialogShowsNothing) {
     m.PlatErr(kErrCancel, u"cancelled", u"Test");
     EXPECT_EQ(m.AbortCd, kErrCancel);
     EXPECT_TRUE(t.log.empty());
-    EXPECT_EQ(m.cv.foreColor, m.PFClr);
+    EXPECT_EQ(m.cv.foreColor, m.ga.PFClr);
 }
 
 TEST(Rounding, SignificantDigitsHalvesAwayFromZero) {

@@ -84,8 +84,8 @@ TEST(GraphCommands, Colours) {
     }
     // A run starts with the drawing and axis colours of the settings.
     Machine& m = t.run("1");
-    EXPECT_EQ(m.GrfReg[0], m.PFClr);
-    EXPECT_EQ(m.GrfReg[10], m.PLClr);
+    EXPECT_EQ(m.GrfReg[0], m.ga.PFClr);
+    EXPECT_EQ(m.GrfReg[10], m.ga.PLClr);
 }
 
 TEST(GraphCommands, Errors) {
@@ -113,15 +113,15 @@ TEST(GraphCommands, Errors) {
         t.run(c.program);
         ASSERT_TRUE(t.failed()) << c.program;
         EXPECT_EQ(t.errMsgLine(), c.message) << c.program;
-        EXPECT_EQ(t.m->lastReportKind, u"ErMsg") << c.program;
-        EXPECT_EQ(t.m->lastReportPos, c.pos) << c.program;
-        EXPECT_EQ(t.m->lastReportProc, u"GrphTr") << c.program;
+        EXPECT_EQ(t.m->err.lastReportKind, u"ErMsg") << c.program;
+        EXPECT_EQ(t.m->err.lastReportPos, c.pos) << c.program;
+        EXPECT_EQ(t.m->err.lastReportProc, u"GrphTr") << c.program;
     }
     // The search for "gE" ignores the letter case; only "gE" itself ends
     // the block when it is executed.
     t.run("gS 1 ge");
     EXPECT_EQ(t.errMsgLine(), "g_ ");
-    EXPECT_EQ(t.m->lastReportPos, 7);
+    EXPECT_EQ(t.m->err.lastReportPos, 7);
     t.run("gSL 1 Ge 2 gE");
     EXPECT_EQ(t.errMsgLine(), "G_");  // "G" is the jump
     Machine& m = t.run("gsL 1 gE 2");
@@ -132,15 +132,15 @@ TEST(GraphCommands, Errors) {
 TEST(GraphFrames, TwoDimensionalFrameWithAxes) {
     GraphRun g;
     Machine& m = g.run("1gLx 2gLy gSL gE");
-    ASSERT_EQ(m.AbortCd, 0) << u8(m.lastReport);
+    ASSERT_EQ(m.AbortCd, 0) << u8(m.err.lastReport);
     // W = 4, H = 8 on a 2:1 picture: 8 x 8 units; gP plots within 98 percent.
-    EXPECT_FLOAT_EQ(static_cast<float>(m.GrfExNX), 3.92f);
-    EXPECT_FLOAT_EQ(static_cast<float>(m.GrfExNY), 3.92f);
+    EXPECT_FLOAT_EQ(static_cast<float>(m.ga.GrfExNX), 3.92f);
+    EXPECT_FLOAT_EQ(static_cast<float>(m.ga.GrfExNY), 3.92f);
     auto lines = g.ops(DrawOp::Line);
     ASSERT_EQ(lines.size(), 12u);
     for (auto& l : lines) {
         EXPECT_EQ(l.color, 0xD0D0D0u);  // the axis colour of cell 10
-        EXPECT_EQ(l.width, static_cast<int>(m.PXYSz));
+        EXPECT_EQ(l.width, static_cast<int>(m.ga.PXYSz));
     }
     std::vector<double> xTicks, yTicks;
     for (size_t i = 2; i < lines.size(); ++i) {
@@ -159,7 +159,7 @@ TEST(GraphFrames, TwoDimensionalFrameWithAxes) {
     EXPECT_NEAR(texts[1].x1, 0, 1e-9);
     EXPECT_NEAR(texts[1].y1, 2, 1e-9);
     EXPECT_EQ(texts[0].color, 0xFF0000u);
-    EXPECT_EQ(m.cv.drawWidth, static_cast<int>(m.PGrSz));
+    EXPECT_EQ(m.cv.drawWidth, static_cast<int>(m.ga.PGrSz));
     // The unit values are single-precision numbers; beyond that range, as they are.
     g.run("0.1gLx 1.23456789gLy gSL gE");
     texts = g.ops(DrawOp::Text);
@@ -184,47 +184,47 @@ TEST(GraphFrames, ExtentsOfZeroAndNonFiniteRegisters) {
         m.GrfReg[cell] = cell == 4 ? kInf : std::nan("");
         g.run("gSL gE");
         EXPECT_EQ(m.AbortCd, kAbortReported);
-        EXPECT_EQ(m.lastReportKind, u"OnEr");
-        EXPECT_EQ(m.lastReportProc, u"XYEx");
+        EXPECT_EQ(m.err.lastReportKind, u"OnEr");
+        EXPECT_EQ(m.err.lastReportProc, u"XYEx");
         EXPECT_TRUE(g.ops(DrawOp::Line).empty());
     }
     m.GrfReg[4] = m.GrfReg[5] = m.GrfReg[6] = 1;
     m.GrfReg[8] = kInf;
     g.run("gsL gE");
-    EXPECT_EQ(m.lastReportKind, u"OnEr");
-    EXPECT_EQ(m.lastReportProc, u"GExZ");
+    EXPECT_EQ(m.err.lastReportKind, u"OnEr");
+    EXPECT_EQ(m.err.lastReportProc, u"GExZ");
     m.GrfReg[8] = 0;
     // Huge extents stay finite: no report, no division by zero.
     m.GrfReg[4] = 1e300;
     m.GrfReg[5] = 1e-300;
     g.run("gSL gE 1");
-    EXPECT_EQ(m.AbortCd, 0) << u8(m.lastReport);
+    EXPECT_EQ(m.AbortCd, 0) << u8(m.err.lastReport);
     EXPECT_TRUE(std::isfinite(m.cv.scaleWidth()));
 }
 
 TEST(GraphFrames, ScaleFollowsZoomAndCoordinateBoxes) {
     GraphRun g;
     Machine& m = *g.m;
-    m.ScrGX = 2;
+    m.ga.ScrGX = 2;
     g.run("1gLx 1gLy gS");  // error: no gE, but the frame is not drawn either
     m.GrfReg[4] = m.GrfReg[5] = 1;
-    m.GrfPtSw = 2;
+    m.ga.GrfPtSw = 2;
     ASSERT_TRUE(m.XYEx());
     EXPECT_DOUBLE_EQ(m.cv.scaleWidth(), 4);  // 4 x 2 / ScrGX
-    m.ScrGX = 1;
-    m.GrfPSwTxt = 2;
-    m.TXYZTxt = {u"-3", u"0.5", u"9"};
+    m.ga.ScrGX = 1;
+    m.ga.GrfPSwTxt = 2;
+    m.ga.TXYZTxt = {u"-3", u"0.5", u"9"};
     ASSERT_TRUE(m.XYEx());
     EXPECT_EQ(m.GrfReg[4], 3);
     EXPECT_EQ(m.GrfReg[5], 0.5);
     EXPECT_EQ(g.cap(LblId::L2), "X = 3   Y = 0.5");
-    m.TXYZTxt = {u"2", u"", u""};
+    m.ga.TXYZTxt = {u"2", u"", u""};
     ASSERT_TRUE(m.XYEx());
     EXPECT_EQ(m.GrfReg[5], 1);
     // Three boxes feed the 3-D extents; the screen shows y and z.
-    m.GrfPtSw = 3;
-    m.GrfPSwTxt = 3;
-    m.TXYZTxt = {u"1", u"2", u"3"};
+    m.ga.GrfPtSw = 3;
+    m.ga.GrfPSwTxt = 3;
+    m.ga.TXYZTxt = {u"1", u"2", u"3"};
     ASSERT_TRUE(m.XYEx());
     EXPECT_EQ(g.cap(LblId::L2), "X = 1   Y = 2   Z = 3");
     EXPECT_DOUBLE_EQ(m.cv.scaleWidth(), 16);
@@ -238,7 +238,7 @@ TEST(GraphFrames, ScaleFollowsZoomAndCoordinateBoxes) {
 TEST(GraphPoints, PlotInsideTheFrameOnly) {
     GraphRun g;
     Machine& m = g.run("1gLx 2gLy gS 14gC 3.92gx 0.5gy gP 3.93gx gP 1~gx 3.92~gy gP 3.921~gy gP gE");
-    ASSERT_EQ(m.AbortCd, 0) << u8(m.lastReport);
+    ASSERT_EQ(m.AbortCd, 0) << u8(m.err.lastReport);
     auto pts = g.ops(DrawOp::Point);
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_DOUBLE_EQ(pts[0].x1, 3.92);
@@ -257,10 +257,10 @@ TEST(GraphPoints, PlotInsideTheFrameOnly) {
 TEST(GraphPoints, RotatedPointsAndAxes) {
     GraphRun g;
     Machine& m = g.run("30gRx 20gRy 40gRz 1gLx 2gLy 3gLz gsL 1gx 2gy 3gz gp gE");
-    ASSERT_EQ(m.AbortCd, 0) << u8(m.lastReport);
+    ASSERT_EQ(m.AbortCd, 0) << u8(m.err.lastReport);
     Rotation r = Rotation::fromDegrees(30, 20, 40);
-    EXPECT_DOUBLE_EQ(m.GrfSx, r.sx);
-    EXPECT_DOUBLE_EQ(m.GrfCz, r.cz);
+    EXPECT_DOUBLE_EQ(m.ga.GrfSx, r.sx);
+    EXPECT_DOUBLE_EQ(m.ga.GrfCz, r.cz);
     double u, v;
     r.project(1, 2, 3, u, v);
     auto pts = g.ops(DrawOp::Point);
@@ -284,15 +284,15 @@ TEST(GraphPoints, RotatedPointsAndAxes) {
     EXPECT_NEAR(texts[5].y1, 2 * img[2][1], 1e-9);
     // Beyond the single-precision range the rotation overflows.
     g.run("1gLx 1gLy 1gLz gs 39A gx gp gE");
-    EXPECT_EQ(m.lastReportKind, u"OnEr");
-    EXPECT_EQ(m.lastReportProc, u"GrphTr");
+    EXPECT_EQ(m.err.lastReportKind, u"OnEr");
+    EXPECT_EQ(m.err.lastReportProc, u"GrphTr");
 }
 
 TEST(GraphPoints, TextOfAJMemoryAtAGraphPoint) {
     GraphRun g;
     g.m->MemJ[3] = u"peak";
     Machine& m = g.run("gS 2gx 1~gy 12gC 3 gJ gE");
-    ASSERT_EQ(m.AbortCd, 0) << u8(m.lastReport);
+    ASSERT_EQ(m.AbortCd, 0) << u8(m.err.lastReport);
     auto texts = g.ops(DrawOp::Text);
     ASSERT_GE(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"peak");
@@ -308,14 +308,14 @@ TEST(GraphFrames, EndOfBlockKeepsTheDisplayInGraphCoordinates) {
     GraphRun g;
     Machine& m = g.run("2gLx 1gLy gS gE 5");
     ASSERT_EQ(m.AbortCd, 0);
-    EXPECT_EQ(m.GrfPtSw, 2);
+    EXPECT_EQ(m.ga.GrfPtSw, 2);
     EXPECT_DOUBLE_EQ(m.cv.scaleTop(), -2);  // the graph scale is back in force
     auto texts = g.ops(DrawOp::Text);
     ASSERT_EQ(texts.size(), 1u);  // X at the end of the run, top centre
     EXPECT_DOUBLE_EQ(texts[0].x1, 0);
     EXPECT_DOUBLE_EQ(texts[0].y1, -2);
     m.GrfPtOFF();
-    EXPECT_EQ(m.GrfPtSw, 0);
+    EXPECT_EQ(m.ga.GrfPtSw, 0);
     EXPECT_EQ(m.cv.scaleWidth(), 4000);
 }
 
@@ -324,30 +324,30 @@ TEST(PositionDisplay, RoundingSnappingAndTexts) {
     Machine& m = *g.m;
     m.GrfReg[4] = 2;
     m.GrfReg[5] = 1;
-    m.GrfPtSw = 2;
+    m.ga.GrfPtSw = 2;
     ASSERT_TRUE(m.XYEx());  // H = 4: snapping distance 0.02 in layout 0
-    m.XYPtM = 3;
+    m.ga.XYPtM = 3;
     m.PctrPtShw(1.23456, -0.987654, 1);
     EXPECT_EQ(g.cap(LblId::L3), "1.23   0.988");
-    m.XYPtM = 2;
+    m.ga.XYPtM = 2;
     m.PctrPtShw(0.0049, 0.0049, 1);  // 0.0049 keeps its 2 digits but lies within the snap
     EXPECT_EQ(g.cap(LblId::L3), "0   0");
-    EXPECT_EQ(m.PctrDY, 0);
+    EXPECT_EQ(m.ga.PctrDY, 0);
     m.PctrPtShw(0.0512, 0.0212, 1);
     EXPECT_EQ(g.cap(LblId::L3), "0.051   -0.021");
     // During a run a move shows the raw values; a click still rounds.
     m.PgON = Pg::On;
     m.PctrPtShw(1.23456, 0.5, 1);
     EXPECT_EQ(g.cap(LblId::L3), "1.23456   -0.5");
-    m.XYPtC = 2;
+    m.ga.XYPtC = 2;
     m.PctrPtShw(1.23456, 0.5, 2);
     EXPECT_EQ(g.cap(LblId::L2), "X = 2  Y = 1    ポインタ移動量 = 10");
     EXPECT_EQ(g.cap(LblId::L4), "1.2  -0.5    ピクチャー⊿ = 20  倍率 = 1");
     m.PgON = Pg::Idle;
-    m.XYPtM = 16;
+    m.ga.XYPtM = 16;
     m.PctrPtShw(1, 1, 1);
-    EXPECT_EQ(m.lastReport.substr(0, 6), u" 15桁まで");
-    EXPECT_EQ(m.lastReportProc, u"PctrN45");
+    EXPECT_EQ(m.err.lastReport.substr(0, 6), u" 15桁まで");
+    EXPECT_EQ(m.err.lastReportProc, u"PctrN45");
 }
 
 TEST(PositionDisplay, CtrlClickMarksThePoint) {
@@ -367,7 +367,7 @@ TEST(PositionDisplay, CtrlClickMarksThePoint) {
     EXPECT_EQ(texts[1].text, u" 0.5 ");
     EXPECT_DOUBLE_EQ(texts[1].y1, -0.5 + 4.0 / 20);  // d = scale height / 20
     EXPECT_NEAR(circles[0].x2, 16.0 / 500 * 2, 1e-12);  // doubled in the standard layout
-    EXPECT_EQ(circles[0].color, m.PLClr);
+    EXPECT_EQ(circles[0].color, m.ga.PLClr);
 }
 
 TEST(GraphArea, DemonstrationGraphs) {
@@ -381,21 +381,21 @@ TEST(GraphArea, DemonstrationGraphs) {
     auto texts = g.ops(DrawOp::Text);
     EXPECT_EQ(texts.back().text, u"Sin(x)");
     EXPECT_DOUBLE_EQ(texts.back().x1, 2.5);
-    EXPECT_EQ(m.GrfPtSw, 2);
+    EXPECT_EQ(m.ga.GrfPtSw, 2);
     EXPECT_EQ(g.cap(LblId::L3).substr(g.cap(LblId::L3).size() - 5), "[Sec]");
-    EXPECT_EQ(m.cv.foreColor, m.PFClr);
+    EXPECT_EQ(m.cv.foreColor, m.ga.PFClr);
 }
 
 TEST(GraphArea, LineWidthsRedrawAndColourData) {
     GraphRun g;
     Machine& m = *g.m;
     m.PctrLnSet(u"3, 1500");
-    EXPECT_EQ(m.PXYSz, 3);
-    EXPECT_EQ(m.PGrSz, 1000);
+    EXPECT_EQ(m.ga.PXYSz, 3);
+    EXPECT_EQ(m.ga.PGrSz, 1000);
     EXPECT_EQ(g.cap(LblId::L2), "PXYSz = 3 ,  PGrSz = 1000");
     m.PctrLnSet(u"5");
     EXPECT_EQ(g.cap(LblId::L2), " ,がない");
-    EXPECT_EQ(m.PXYSz, 3);
+    EXPECT_EQ(m.ga.PXYSz, 3);
     m.setPctrRedraw(false);
     EXPECT_FALSE(m.cv.autoRedraw);
     EXPECT_EQ(g.cap(LblId::L2), "画像自動記録 OFF  ( PctrR = 0 )");
@@ -404,14 +404,14 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
     EXPECT_EQ(g.cap(LblId::L4), " 32bit1280000[B]  800×400[Pixel]  PctrBx");
     EXPECT_EQ(g.cap(LblId::L2), "ピクチャーボックス");
     EXPECT_FALSE(m.cv.autoRedraw);  // back to PctrR
-    EXPECT_EQ(m.GtDIBtsSw, 1);
+    EXPECT_EQ(m.ga.GtDIBtsSw, 1);
     FakeSubsystem pictures(m);
     pictures.picture = [](int, BitmapInfo& b, std::u16string&) {
         b = {640, 480, 24, 640 * 3 * 480};
         return true;
     };
-    m.PctrFlName = u"a.bmp";
-    m.PctrFlSize = 921654;
+    m.ga.PctrFlName = u"a.bmp";
+    m.ga.PctrFlSize = 921654;
     m.PctrClrDt(11);
     EXPECT_EQ(g.cap(LblId::L4), " 16M色921600[B]  640×480[Pixel]  PctrBxFile");
     EXPECT_EQ(g.cap(LblId::L2), "921654[B]  a.bmp");
@@ -419,12 +419,12 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
         e = u"読めない";
         return false;
     };
-    m.GrfPtSw = 2;
+    m.ga.GrfPtSw = 2;
     m.PctrClrDt(11);
-    EXPECT_EQ(m.GtDIBtsSw, 3);
-    EXPECT_EQ(m.GrfPtSw, 0);
-    EXPECT_TRUE(m.PctrFlName.empty());
-    EXPECT_EQ(m.lastReportKind, u"ErMsgNPg");
+    EXPECT_EQ(m.ga.GtDIBtsSw, 3);
+    EXPECT_EQ(m.ga.GrfPtSw, 0);
+    EXPECT_TRUE(m.ga.PctrFlName.empty());
+    EXPECT_EQ(m.err.lastReportKind, u"ErMsgNPg");
 }
 
 TEST(GraphArea, FontsAndColours) {
@@ -439,11 +439,11 @@ TEST(GraphArea, FontsAndColours) {
     EXPECT_EQ(g.cap(LblId::L4), "  PFnSz=14  PBClr=102030  PLClr=ABCDEF");
     EXPECT_EQ(g.ops(DrawOp::Clear).back().color, 0x102030u);  // a new background clears
     m.PctrFntINI();
-    EXPECT_EQ(m.PFnNm, u"ＭＳ 明朝");
+    EXPECT_EQ(m.ga.PFnNm, u"ＭＳ 明朝");
     EXPECT_EQ(m.cv.fontSize, 12);
     EXPECT_FALSE(m.cv.fontBold);
     EXPECT_EQ(m.cv.backColor, 0x808080u);
-    EXPECT_EQ(m.PLClr, 0xD0D0D0u);
+    EXPECT_EQ(m.ga.PLClr, 0xD0D0D0u);
 }
 
 TEST(GraphArea, PerLineFontCheck) {
@@ -451,18 +451,18 @@ TEST(GraphArea, PerLineFontCheck) {
     Machine& m = *g.m;
     m.VrblFntLinePctr();
     EXPECT_EQ(g.cap(LblId::L2), " #PrFSE, #PrFnt の実行後");
-    m.PrFntTbl.cells.resize(4);
-    m.PrFntTbl.cells[0] = {u"Zero", 0x10, 10, 0};
-    m.PrFntTbl.cells[2] = {u"Two", 0x20, 20, 1000};
-    m.PrFntTbl.firstLine = 2;
-    m.PrFntTbl.lastLine = 3;
+    m.ga.PrFntTbl.cells.resize(4);
+    m.ga.PrFntTbl.cells[0] = {u"Zero", 0x10, 10, 0};
+    m.ga.PrFntTbl.cells[2] = {u"Two", 0x20, 20, 1000};
+    m.ga.PrFntTbl.firstLine = 2;
+    m.ga.PrFntTbl.lastLine = 3;
     g.ui.setMainText(u"a\r\nb\r\n\r\ntail");
     g.cv.ops.clear();
     m.VrblFntLinePctr();
     auto texts = g.ops(DrawOp::Text);
     ASSERT_EQ(texts.size(), 3u);  // text after the last line end is not shown
     EXPECT_EQ(texts[0].text, u"a");
-    EXPECT_EQ(texts[0].color, m.PFClr);  // before the range: the current font
+    EXPECT_EQ(texts[0].color, m.ga.PFClr);  // before the range: the current font
     EXPECT_EQ(texts[1].text, u"b");
     EXPECT_EQ(texts[1].color, 0x20u);
     EXPECT_EQ(texts[2].text, u" ");       // an empty line prints one blank
@@ -470,5 +470,5 @@ TEST(GraphArea, PerLineFontCheck) {
     EXPECT_GT(texts[1].y1, texts[0].y1);
     EXPECT_GT(texts[2].y1, texts[1].y1);
     EXPECT_EQ(g.ui.data, u"  Two  Zero");
-    EXPECT_EQ(m.cv.fontSize, m.PFnSzI);
+    EXPECT_EQ(m.cv.fontSize, m.cfg.PFnSzI);
 }

@@ -66,7 +66,7 @@ TEST(Halt, EditsDuringAHaltAreRunFromTheSavedPosition) {
 
 TEST(Halt, EditOnALaterPageOfAPagedText) {
     TestRun t;
-    t.m->TxtEx = 1000;
+    t.m->cfg.TxtEx = 1000;
     // 1500 characters of comment lines, then the program.
     std::u16string text;
     for (int i = 0; i < 100; ++i) text += u";comment.....\r\n";
@@ -144,14 +144,14 @@ TEST(Halt, StopKeys) {
 
 TEST(Halt, CaretGoesToTheHaltPositionOnItsPage) {
     TestRun t;
-    t.m->TxtEx = 1000;
-    t.m->HltCr = 1;
+    t.m->cfg.TxtEx = 1000;
+    t.m->cfg.HltCr = 1;
     std::u16string text;
     for (int i = 0; i < 150; ++i) text += u";comment.....\r\n";
     text += u"5,7";
     Machine& m = start(t, text);
     ASSERT_EQ(m.HLTON, Hlt::VBCode);
-    EXPECT_GT(m.TFXPage, 1);
+    EXPECT_GT(m.tb.TFXPage, 1);
     EXPECT_EQ(m.absCaret(), m.PgPtINI - 1);
     EXPECT_EQ(t.ui.main[static_cast<size_t>(t.ui.caretPos)], u',');
 }

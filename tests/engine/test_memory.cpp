@@ -133,11 +133,11 @@ TEST(Memory, Errors) {
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
-        std::string kind = u8(m.lastReportKind);
+        std::string kind = u8(m.err.lastReportKind);
         EXPECT_EQ(kind, c.kind) << c.prog;
         EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.lastReportProc), "Mmry") << c.prog;
-        EXPECT_EQ(m.lastReportPos, c.pos) << c.prog;
+        EXPECT_EQ(u8(m.err.lastReportProc), "Mmry") << c.prog;
+        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
         EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
     }
     // after an error the cell is unchanged

@@ -11,7 +11,7 @@ using namespace miqor;
 using miqor::test::TestRun;
 
 namespace {
-std::string dataAll(TestRun& t) { return u8(t.ui.data + t.m->DtTxtRear); }
+std::string dataAll(TestRun& t) { return u8(t.ui.data + t.m->tb.DtTxtRear); }
 }  // namespace
 
 TEST(Show, ThreePlaces) {
@@ -46,7 +46,7 @@ TEST(Show, ColumnsFillThenTheAreaClears) {
 
 TEST(Show, DataLinesBeyondThePageGoToTheHiddenTail) {
     TestRun t;
-    t.m->TxtEx = 1000;
+    t.m->cfg.TxtEx = 1000;
     std::string prog;
     for (int i = 0; i < 500; ++i) prog += "123\"";
     prog += "E";
@@ -55,7 +55,7 @@ TEST(Show, DataLinesBeyondThePageGoToTheHiddenTail) {
     for (int i = 0; i < 500; ++i) expect += "\r\n123";
     EXPECT_EQ(dataAll(t), expect);
     EXPECT_LE(t.ui.data.size(), 1000u);
-    EXPECT_FALSE(t.m->DtTxtRear.empty());
+    EXPECT_FALSE(t.m->tb.DtTxtRear.empty());
 }
 
 TEST(Print, RowAndColumn) {
@@ -155,7 +155,7 @@ TEST(Dump, RecordLayouts) {
         t.m->MemN[1] = 12;
         t.m->MemN[2] = -345;
         t.m->MemN[3] = 7;
-        t.m->MDtRc = u16(c.fmt);
+        t.m->cfg.MDtRc = u16(c.fmt);
         std::u16string sentTo;
         FakeSubsystem dest(*t.m);
         dest.sent = [&](const std::u16string& d) { sentTo = d; };
@@ -177,7 +177,7 @@ TEST(Dump, RecordLayouts) {
 TEST(Dump, DegreeNotationAndFormatErrors) {
     TestRun t;
     t.m->MemN[1] = 12.5;
-    t.m->MDtRc = u"MN,D,80,D,RS,L,0,Z";
+    t.m->cfg.MDtRc = u"MN,D,80,D,RS,L,0,Z";
     t.run("1P1*NE");
     EXPECT_EQ(t.prints(), (std::vector<std::string>{" N1    12゜30′ 0.00000000″"}));
     // the three full-width marks count two columns: 3 blanks fewer
@@ -192,7 +192,7 @@ TEST(Dump, DegreeNotationAndFormatErrors) {
     };
     for (auto& c : cases) {
         TestRun r;
-        r.m->MDtRc = u16(c.fmt);
+        r.m->cfg.MDtRc = u16(c.fmt);
         r.run("1P1*N");
         EXPECT_EQ(r.errMsgLine(), c.err) << c.fmt;
         EXPECT_EQ(r.report().find("ErPt"), std::string::npos) << c.fmt;
@@ -260,9 +260,9 @@ TEST(DataText, ShowAsAppendsStayInOrderPastThePageSize) {
     miqor::test::TestRun t;
     Machine& m = t.run("0n1 :L1 30000 LN1I_ 65@A\" G1 _ 66@A\"");
     ASSERT_FALSE(t.failed()) << t.report();
-    std::u16string all = t.ui.dataText() + m.DtTxtRear;
+    std::u16string all = t.ui.dataText() + m.tb.DtTxtRear;
     EXPECT_EQ(all.size(), 30001u);
     EXPECT_EQ(all.back(), u'B');
-    EXPECT_LE(t.ui.dataText().size(), static_cast<size_t>(m.TxtEx));
-    EXPECT_FALSE(m.DtTxtRear.empty());
+    EXPECT_LE(t.ui.dataText().size(), static_cast<size_t>(m.cfg.TxtEx));
+    EXPECT_FALSE(m.tb.DtTxtRear.empty());
 }

@@ -79,10 +79,10 @@ TEST(HelpLookup, AMissingManualIsReported) {
     test::TestRun t;
     Help h(*t.m, "/nonexistent/MiqorManual.html", nullptr);
     EXPECT_EQ(h.HlpKyWrdTr(u"N"), nullptr);
-    EXPECT_EQ(u8(t.m->lastReportProc), "HlpKyWrdTr");
-    EXPECT_EQ(u8(t.m->lastReportKind), "OnEr");
+    EXPECT_EQ(u8(t.m->err.lastReportProc), "HlpKyWrdTr");
+    EXPECT_EQ(u8(t.m->err.lastReportKind), "OnEr");
     EXPECT_EQ(h.HlpHtml(), nullptr);
-    EXPECT_EQ(u8(t.m->lastReportProc), "HlpHtml_Click");
+    EXPECT_EQ(u8(t.m->err.lastReportProc), "HlpHtml_Click");
     bool printed = false;
     for (const std::string& p : t.prints()) printed |= p == "パスが不正";
     EXPECT_TRUE(printed);

@@ -64,7 +64,7 @@ TEST_F(MediaTest, TypesAndMissingFiles) {
     md.curType = u"WAV";
     md.MCIPlay();  // no size: a report and no request
     EXPECT_TRUE(p.calls.empty());
-    EXPECT_EQ(u8(t.m->lastReportProc), "MCIPlay");
+    EXPECT_EQ(u8(t.m->err.lastReportProc), "MCIPlay");
     md.curType = u"MP3";
     md.MCIStrt();
     EXPECT_EQ(t.caption(LblId::L2), "再生できないファイルタイプ");

@@ -22,11 +22,11 @@ struct EditFixture : ::testing::Test {
         m.subs.add(&s);
     }
     void show(const std::u16string& text, long pageSize = 20100) {
-        m.TxtEx = pageSize;
-        m.TFXAll = text;
+        m.cfg.TxtEx = pageSize;
+        m.tb.TFXAll = text;
         m.Txt32K01Rc();
         m.ui.setCaret(0);
-        m.TFXChng = false;
+        m.tb.TFXChng = false;
     }
     std::u16string all() { return maintext::whole(m); }
     int64_t caret() { return maintext::caret(m); }

@@ -11,7 +11,7 @@ TEST_F(EditorOps, CursorDisplayOnPages) {
     std::u16string t;
     for (int i = 0; i < 300; ++i) t += u"aあ\r\n";
     show(t, 1000);
-    ASSERT_EQ(m.TFXPageN, 2);
+    ASSERT_EQ(m.tb.TFXPageN, 2);
     struct Case {
         int64_t p0;
         std::string text;
@@ -28,7 +28,7 @@ TEST_F(EditorOps, CursorDisplayOnPages) {
         maintext::moveTo(m, c.p0);
         EXPECT_EQ(lbl(LblId::L1), c.text);
     }
-    m.TFXChng = true;
+    m.tb.TFXChng = true;
     ed.CrsrPtShw(m);
     EXPECT_EQ(lbl(LblId::L1), "1201[字]  301[行]  1[列]  2/2[P]  変更あり");
 }
@@ -41,7 +41,7 @@ TEST_F(EditorOps, MovesByCharacterLineAndPage) {
     EXPECT_EQ(caret(), 0);
     ed.CrMvJ(m, 1203);
     EXPECT_EQ(caret(), 1202);
-    EXPECT_EQ(m.TFXPage, 2);
+    EXPECT_EQ(m.tb.TFXPage, 2);
     ed.CrMvJ(m, 99999);
     EXPECT_EQ(caret(), 1500);
     ed.CrMvG(m, 1);
@@ -51,10 +51,10 @@ TEST_F(EditorOps, MovesByCharacterLineAndPage) {
     ed.CrMvG(m, 1000);
     EXPECT_EQ(caret(), 1500);
     ed.CrMvP(m, 2);
-    EXPECT_EQ(m.TFXPage, 2);
+    EXPECT_EQ(m.tb.TFXPage, 2);
     EXPECT_EQ(m.ui.caret(), 0);
     ed.CrMvP(m, 9);  // clamped
-    EXPECT_EQ(m.TFXPage, 2);
+    EXPECT_EQ(m.tb.TFXPage, 2);
     ed.CrMvP(m, 1);
     EXPECT_EQ(caret(), 0);
     // The prompts read |X| rounded and report in Lbl3.
@@ -104,7 +104,7 @@ TEST_F(EditorOps, FixedWidthLinesAreOneUndoStep) {
     ed.InptCRLFPt(m);
     ed.prompt(m, u"CRLFPt", u"4");
     EXPECT_EQ(all(), u"abcd\r\nef");
-    EXPECT_TRUE(m.TFXChng);
+    EXPECT_TRUE(m.tb.TFXChng);
     EXPECT_EQ(caret(), 0);
     ed.prompt(m, u"CRLFPt", u"100");
     EXPECT_EQ(all(), u"abcd\r\nef");
@@ -167,7 +167,7 @@ TEST_F(EditorOps, ControlWords) {
     show(t, 1000);
     m.X() = 2.5;  // halves to even
     EXPECT_TRUE(ed.control(m, u"CP"));
-    EXPECT_EQ(m.TFXPage, 2);
+    EXPECT_EQ(m.tb.TFXPage, 2);
     EXPECT_EQ(m.ui.caret(), 0);
     m.X() = -11;
     ed.control(m, u"CJ");

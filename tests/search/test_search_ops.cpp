@@ -60,7 +60,7 @@ TEST_F(SearchOps, RegionsLimitFindCountAndReplaceAll) {
         EXPECT_EQ(u8(s.LMssg), "b　　" + std::to_string(c.count) + " 個");
         s.RplcAllTr(m);
         EXPECT_EQ(all(), c.after);
-        EXPECT_TRUE(m.TFXChng);
+        EXPECT_TRUE(m.tb.TFXChng);
         EXPECT_EQ(caret() + 1, c.base);  // caret at the base position
     }
 }
@@ -77,7 +77,7 @@ TEST_F(SearchOps, NoMatchAndEmptySearch) {
     s.RplcON = 1;
     s.RplcAllTr(m);
     EXPECT_EQ(all(), u"abc");
-    EXPECT_FALSE(m.TFXChng);
+    EXPECT_FALSE(m.tb.TFXChng);
     show(u"");
     s.setFind(u"a");
     s.FndChPg(m);
@@ -117,7 +117,7 @@ TEST_F(SearchOps, FindAcrossPages) {
     std::u16string t;
     for (int i = 0; i < 250; ++i) t += u"line" + u16(std::to_string(i % 10)) + u"\r\n";  // 7 chars each
     show(t, 1000);
-    ASSERT_EQ(m.TFXPageN, 2);
+    ASSERT_EQ(m.tb.TFXPageN, 2);
     s.setFind(u"line9");
     int64_t last = 0;
     int pageSeen2 = 0;
@@ -126,7 +126,7 @@ TEST_F(SearchOps, FindAcrossPages) {
         EXPECT_GT(caret(), last);
         last = caret();
         EXPECT_EQ(all().substr(static_cast<size_t>(caret()), 5), u"line9");
-        if (m.TFXPage == 2) ++pageSeen2;
+        if (m.tb.TFXPage == 2) ++pageSeen2;
     }
     EXPECT_GT(pageSeen2, 0);
     EXPECT_TRUE(lbl(LblId::L1).find("/2[P]") != std::string::npos);
@@ -161,7 +161,7 @@ TEST_F(SearchOps, LineEndsAndStartsAndUndo) {
     EXPECT_EQ(all(), u"l1;\r\nl2;\r\n");
     EXPECT_TRUE(ed.undo(m));
     EXPECT_EQ(all(), u"l1\r\nl2\r\n");
-    EXPECT_FALSE(m.TFXChng);
+    EXPECT_FALSE(m.tb.TFXChng);
     s.RplcAllTr(m, u'S');
     EXPECT_EQ(all(), u"l1\r\n;l2\r\n;");
 }
@@ -176,7 +176,7 @@ TEST_F(SearchOps, UndoRestoresAllPagesAndCaret) {
     maintext::moveTo(m, 1234);
     s.RplcAllTr(m);
     EXPECT_EQ(countText(all(), u"XYZ", false), 400u);
-    EXPECT_EQ(m.TFXPage, 1);
+    EXPECT_EQ(m.tb.TFXPage, 1);
     KeyChord z;
     parseKeyChord(u"Ctrl+Z", z);
     EXPECT_TRUE(ed.key(m, z));

@@ -188,10 +188,10 @@ struct SettingsFile : ::testing::Test {
 
 TEST_F(SettingsFile, MachineDefaultsEqualTheTable) {
     Machine& m = *run.m;
-    EXPECT_EQ(m.EndCr, 2);
-    EXPECT_EQ(m.HltCr, 1);
-    EXPECT_EQ(m.OtCnt, 500);
-    EXPECT_EQ(m.TxtEx, 20100);
+    EXPECT_EQ(m.cfg.EndCr, 2);
+    EXPECT_EQ(m.cfg.HltCr, 1);
+    EXPECT_EQ(m.cfg.OtCnt, 500);
+    EXPECT_EQ(m.cfg.TxtEx, 20100);
     EXPECT_EQ(s->num(u"TmDfT"), 100);
     EXPECT_EQ(s->text(u"TxFDr"), u"/home/u");
     EXPECT_EQ(s->text(u"TmpDr"), u"");
@@ -211,10 +211,10 @@ TEST_F(SettingsFile, LoadAppliesAndReportsUnknownKey) {
     put(ini(), "[Main]\r\nOtCnt=77\r\nEndCr=0\r\nTxtex=5\r\nExctF2=%CR\r\n[Window]\r\nPFClr=FF\r\n");
     EXPECT_FALSE(s->INILoad());
     Machine& m = *run.m;
-    EXPECT_EQ(m.OtCnt, 77);
-    EXPECT_EQ(m.EndCr, 0);
-    EXPECT_EQ(m.PFClr, 0xFFu);
-    EXPECT_EQ(m.PFClrI, 0xFFu);
+    EXPECT_EQ(m.cfg.OtCnt, 77);
+    EXPECT_EQ(m.cfg.EndCr, 0);
+    EXPECT_EQ(m.ga.PFClr, 0xFFu);
+    EXPECT_EQ(m.cfg.PFClrI, 0xFFu);
     EXPECT_EQ(m.MemA[2], u"%CR");
     ASSERT_NE(s->loadReport(), nullptr);
     EXPECT_EQ(s->loadReport()->text, u" QOR.INI  Txtex\r\n");
@@ -230,7 +230,7 @@ TEST_F(SettingsFile, SaveKeepsPreambleTailEncodingAndMode) {
     put(ini(), pre + "[Main]\r\nOtCnt=77\r\nMyKey=1\r\n" + tail);
     ::chmod(ini().c_str(), 0644);
     s->INILoad();
-    run.m->OtCnt = 88;  // a current value changed by a menu
+    run.m->cfg.OtCnt = 88;  // a current value changed by a menu
     ASSERT_TRUE(s->SetRc());
     std::string out = slurp(ini());
     EXPECT_EQ(out.substr(0, pre.size() + 8), pre + "[Main]\r\n");
@@ -272,7 +272,7 @@ TEST_F(SettingsFile, BadEncodingGivesDefaultsAndAMessage) {
     put(ini(), "[Main]\r\nOtCnt=77\r\n\x82\xFF\r\n");
     EXPECT_FALSE(s->INILoad());
     EXPECT_EQ(s->lastLoadFail(), Settings::LoadFail::Encoding);
-    EXPECT_EQ(run.m->OtCnt, 500);
+    EXPECT_EQ(run.m->cfg.OtCnt, 500);
     // A save would replace a file it could not read: it refuses.
     EXPECT_FALSE(s->SetRc());
     EXPECT_NE(slurp(ini()).find("\x82\xFF"), std::string::npos);

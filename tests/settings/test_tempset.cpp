@@ -36,7 +36,7 @@ TEST_F(Tmp, NumericNamesClampAndSay) {
         EXPECT_EQ(run.caption(LblId::L2), c.lbl2) << c.prog;
     }
     EXPECT_EQ(s.num(u"TmDfT"), 10);
-    EXPECT_EQ(run.m->OtCnt, 100000);
+    EXPECT_EQ(run.m->cfg.OtCnt, 100000);
 }
 
 TEST_F(Tmp, Errors) {
@@ -76,10 +76,10 @@ TEST_F(Tmp, TextValuesAndTheReset) {
     EXPECT_EQ(run.m->MemA[4], u"%CR");
     // The program reset brings back the initial copies of the run settings.
     run.run("0#EndCr 9#OtCnt E");
-    EXPECT_EQ(run.m->OtCnt, 9);
+    EXPECT_EQ(run.m->cfg.OtCnt, 9);
     run.m->PgINI();
-    EXPECT_EQ(run.m->OtCnt, 500);
-    EXPECT_EQ(run.m->EndCr, 2);
+    EXPECT_EQ(run.m->cfg.OtCnt, 500);
+    EXPECT_EQ(run.m->cfg.EndCr, 2);
     EXPECT_EQ(s.text(u"TxFDr"), u"/home/u");
     EXPECT_EQ(s.text(u"CmCnt"), u"9,1000,0,0,T,BF,100,N,E");  // the line settings reset elsewhere
 }

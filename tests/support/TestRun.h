@@ -32,13 +32,13 @@ struct TestRun {
         ui.setMainText(t);
         ui.setCaret(caret);
         log.clear();
-        m->reportPrints.clear();
+        m->err.reportPrints.clear();
         m->StartVB();
         for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) m->StartVB();
         return *m;
     }
     bool failed() const { return m->AbortCd == kAbortReported; }
-    std::string report() const { return u8(m->lastReport); }
+    std::string report() const { return u8(m->err.lastReport); }
     std::string errMsgLine() const {  // first line of the report without its blank
         std::string r = report();
         auto e = r.find("\r\n");

@@ -29,11 +29,11 @@ class EditWindowTest : public QObject {
     QString lbl(LblId id) { return qs(w->caption(id)); }
     long caret() { return static_cast<long>(maintext::caret(m())); }
     void show(const std::u16string& text, long page) {
-        m().TxtEx = page;
-        m().TFXAll = text;
+        m().cfg.TxtEx = page;
+        m().tb.TFXAll = text;
         m().Txt32K01Rc();
         w->setCaret(0);
-        m().TFXChng = false;
+        m().tb.TFXChng = false;
     }
     static std::u16string lines(int n) {
         std::u16string t;
@@ -56,7 +56,7 @@ private slots:
 
     void f3WalksMatchesAcrossPages() {
         show(lines(200), 1000);  // 3800 characters, 4 pages
-        QCOMPARE(m().TFXPageN, Long(4));
+        QCOMPARE(m().tb.TFXPageN, Long(4));
         w->setCaret(5);  // on "alpha"
         QTest::keyClick(w->TFX, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(e().srch->isVisible());
@@ -73,7 +73,7 @@ private slots:
         QTRY_VERIFY(w->TFX->hasFocus());
         for (int i = 0; i < 60; ++i) QTest::keyClick(w->TFX, Qt::Key_F3);
         QCOMPARE(caret(), 61L * 19 + 5);
-        QCOMPARE(m().TFXPage, Long(2));
+        QCOMPARE(m().tb.TFXPage, Long(2));
         QVERIFY(lbl(LblId::L1).startsWith(QStringLiteral("1165[字]  62[行]  6[列]  2/4[P]")));
     }
 
@@ -87,7 +87,7 @@ private slots:
         QTest::keyClick(w->TFX, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(caret(), 23L);
         // Ctrl+A goes to the position kept by the box exchange, not select-all.
-        m().CrsrTBxDTBx2 = 7;
+        m().tb.CrsrTBxDTBx2 = 7;
         QTest::keyClick(w->TFX, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(caret(), 7L);
         QVERIFY(!w->TFX->textCursor().hasSelection());
@@ -100,7 +100,7 @@ private slots:
         QTest::keyClick(w->TFX, Qt::Key_A, Qt::AltModifier);
         PromptBox* in = w->textUi()->TInput;
         QVERIFY(in->isVisible());
-        QCOMPARE(qs(m().TInputSw), QStringLiteral("CrMvP"));
+        QCOMPARE(qs(m().tb.TInputSw), QStringLiteral("CrMvP"));
         QTest::keyClick(in, Qt::Key_PageDown);
         QTest::keyClick(in, Qt::Key_PageDown);
         QCOMPARE(in->text(), QStringLiteral("3"));
@@ -108,13 +108,13 @@ private slots:
         QCOMPARE(in->text(), QStringLiteral("4"));
         QTest::keyClick(in, Qt::Key_PageUp);
         QTest::keyClick(in, Qt::Key_Return);
-        QCOMPARE(m().TFXPage, Long(3));
+        QCOMPARE(m().tb.TFXPage, Long(3));
         QCOMPARE(w->caret(), 0);
-        QVERIFY(!m().TFXChng);
+        QVERIFY(!m().tb.TFXChng);
         QVERIFY(in->isVisible());  // stays open for further moves
         QTest::keyClick(in, Qt::Key_Escape);
         QTest::keyClick(w->TFX, Qt::Key_L, Qt::AltModifier);
-        QCOMPARE(qs(m().TInputSw), QStringLiteral("CrMvG"));
+        QCOMPARE(qs(m().tb.TInputSw), QStringLiteral("CrMvG"));
         in->setText(QStringLiteral("2"));
         QTest::keyClick(in, Qt::Key_Return);
         QCOMPARE(caret(), 19L);
@@ -142,7 +142,7 @@ private slots:
         std::u16string after = maintext::whole(m());
         QVERIFY(after.substr(0, 1995) == t.substr(0, 1995));  // before the base unchanged
         QCOMPARE(qs(after.substr(1995, 16)), QStringLiteral("word alpha B 5\r\n"));
-        QVERIFY(m().TFXChng);
+        QVERIFY(m().tb.TFXChng);
         QCOMPARE(caret(), 1995L);
         QCOMPARE(qs(e().search.LMssg), QStringLiteral("95 個 置換え　　beta"));
         QApplication::setActiveWindow(w);
@@ -150,7 +150,7 @@ private slots:
         QTRY_VERIFY(w->TFX->hasFocus());
         QTest::keyClick(w->TFX, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(maintext::whole(m()) == t);
-        QVERIFY(!m().TFXChng);
+        QVERIFY(!m().tb.TFXChng);
     }
 
     void overwriteModeKeepsLineEnds() {

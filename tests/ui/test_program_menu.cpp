@@ -50,20 +50,20 @@ private slots:
         QTest::keyClick(w->TFX, Qt::Key_F11);
         QCOMPARE(m().AbortCd, kAbortReported);
         QCOMPARE(w->caret(), 3);
-        QCOMPARE(qs(m().TxtM[0]), QStringLiteral(" ÷0\r\nErPt=4  [EXE]"));
+        QCOMPARE(qs(m().tb.TxtM[0]), QStringLiteral(" ÷0\r\nErPt=4  [EXE]"));
     }
 
     void settingsSayWhatTheySet() {
         struct Row { const char* action; const char* lbl2; std::function<bool(Machine&)> set; } rows[] = {
-            {"PgCrsrStON", "カーソル位置 からスタート", [](Machine& m) { return m.PgStP == 1; }},
-            {"PgCrsrStOFF", "テキストの最前 からスタート", [](Machine& m) { return m.PgStP == 0; }},
-            {"HltCrsrHltPt", "HLT位置         ( HltCr = 1 )", [](Machine& m) { return m.HltCr == 1; }},
-            {"HltCrsrNCntrl", "制御しない      ( HltCr = 0 )", [](Machine& m) { return m.HltCr == 0; }},
-            {"EndCrsrStPt", "スタート位置     ( EndCr = 1 )", [](Machine& m) { return m.EndCr == 1; }},
-            {"EndCrsrEndPt", "終了位置     ( EndCr = 2 )", [](Machine& m) { return m.EndCr == 2; }},
-            {"EndCrsrNCntrl", "制御しない   　  ( EndCr = 0 )", [](Machine& m) { return m.EndCr == 0; }},
-            {"ClcClpBRc", "計算結果をクリップボードに記録する", [](Machine& m) { return m.ClcRc == 1; }},
-            {"ClcClpBRcN", "計算結果をクリップボードに記録しない", [](Machine& m) { return m.ClcRc == 0; }},
+            {"PgCrsrStON", "カーソル位置 からスタート", [](Machine& m) { return m.cfg.PgStP == 1; }},
+            {"PgCrsrStOFF", "テキストの最前 からスタート", [](Machine& m) { return m.cfg.PgStP == 0; }},
+            {"HltCrsrHltPt", "HLT位置         ( HltCr = 1 )", [](Machine& m) { return m.cfg.HltCr == 1; }},
+            {"HltCrsrNCntrl", "制御しない      ( HltCr = 0 )", [](Machine& m) { return m.cfg.HltCr == 0; }},
+            {"EndCrsrStPt", "スタート位置     ( EndCr = 1 )", [](Machine& m) { return m.cfg.EndCr == 1; }},
+            {"EndCrsrEndPt", "終了位置     ( EndCr = 2 )", [](Machine& m) { return m.cfg.EndCr == 2; }},
+            {"EndCrsrNCntrl", "制御しない   　  ( EndCr = 0 )", [](Machine& m) { return m.cfg.EndCr == 0; }},
+            {"ClcClpBRc", "計算結果をクリップボードに記録する", [](Machine& m) { return m.cfg.ClcRc == 1; }},
+            {"ClcClpBRcN", "計算結果をクリップボードに記録しない", [](Machine& m) { return m.cfg.ClcRc == 0; }},
         };
         for (auto& r : rows) {
             action(r.action)->trigger();
@@ -74,7 +74,7 @@ private slots:
         action("PgCrsrStON")->trigger();
         QCOMPARE(lbl(LblId::PgMssg), QStringLiteral("CrsSt"));
         QTest::keyClick(w->TFX, Qt::Key_S, Qt::ControlModifier);  // Ctrl+S switches back
-        QCOMPARE(m().PgStP, int16_t(0));
+        QCOMPARE(m().cfg.PgStP, int16_t(0));
         QCOMPARE(lbl(LblId::PgMssg), QString());
     }
 

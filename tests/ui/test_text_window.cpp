@@ -86,28 +86,28 @@ private slots:
     void promptShowsTextMemoriesAndPageKeysSwitchPages() {
         std::u16string big;
         for (int i = 0; i < 3000; ++i) big += u"line of the memory text " + std::u16string(1, u'0' + i % 10) + u"\r\n";
-        m().TxtM[2] = big;
-        m().TxtMName[2] = u"big.TXT";
+        m().tb.TxtM[2] = big;
+        m().tb.TxtMName[2] = u"big.TXT";
         QTest::keyClick(w->TFX, Qt::Key_T, Qt::ControlModifier);
         PromptBox* p = w->textUi()->TInput;
         QVERIFY(p->isVisible());
-        QCOMPARE(qs(m().TInputSw), QStringLiteral("MTxtShw"));
+        QCOMPARE(qs(m().tb.TInputSw), QStringLiteral("MTxtShw"));
         QTest::keyClicks(p, QStringLiteral("-2"));
         QTest::keyClick(p, Qt::Key_Return);
         QCOMPARE(lbl(LblId::L2), QStringLiteral("big.TXT  ( TxtM2 )"));
-        QCOMPARE(m().TFXPage, 1);
+        QCOMPARE(m().tb.TFXPage, 1);
         QVERIFY(p->hasFocus());  // the prompt keeps the focus
         QTest::keyClick(p, Qt::Key_Escape);
         QVERIFY(!p->isVisible());
-        QVERIFY(qs(m().TInputSw).isEmpty());
+        QVERIFY(qs(m().tb.TInputSw).isEmpty());
         // Page keys in the main text box.
         w->TFX->setFocus();
         QTest::keyClick(w->TFX, Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(m().TFXPage, 2);
+        QCOMPARE(m().tb.TFXPage, 2);
         QTest::keyClick(w->TFX, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(m().TFXPage, m().TFXPageN);
-        QVERIFY(!m().TFXChng);
-        QCOMPARE(m().TFXFront + w->mainText() + m().TFXRear, big);
+        QCOMPARE(m().tb.TFXPage, m().tb.TFXPageN);
+        QVERIFY(!m().tb.TFXChng);
+        QCOMPARE(m().tb.TFXFront + w->mainText() + m().tb.TFXRear, big);
     }
 };
 

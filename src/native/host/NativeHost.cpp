@@ -108,10 +108,10 @@ void NativeHost::ClcStDllTr() {
         m.PgStTr2();
         S[qor::kStsPos] = 0;
         S[qor::kStsMode] = qor::kModeStartTop;
-        m.IntReg[qor::kIntPeriod] = m.OtCnt;
-        if (m.PgStP == 1) {
+        m.IntReg[qor::kIntPeriod] = m.cfg.OtCnt;
+        if (m.cfg.PgStP == 1) {
             S[qor::kStsMode] = qor::kModeStartAt;
-            S[qor::kStsPos] = m.ui.caret() + static_cast<Long>(m.TFXFront.size()) - 1;
+            S[qor::kStsPos] = m.ui.caret() + static_cast<Long>(m.tb.TFXFront.size()) - 1;
         }
         if (m.PgStCntrl >= 0) {
             // The label's offset from a fresh scan of this text.
@@ -167,7 +167,7 @@ int32_t NativeHost::callEngine() {
 // ---------------------------------------------------------------------------
 // The service loop.
 void NativeHost::DLLPg() {
-    m.ErrProc = u"DLLPg";
+    m.err.ErrProc = u"DLLPg";
     if (!loadOrReport()) return;
     Long* S = m.StsReg;
     if (m.HltOff == Hlt::DllFrmKey) {

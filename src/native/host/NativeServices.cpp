@@ -42,7 +42,7 @@ void NativeHost::colourService(int32_t code) {
 }
 
 void NativeHost::failService(const std::u16string& msg, Long pos) {
-    m.ErrMsg = msg;
+    m.err.ErrMsg = msg;
     m.ChrReg[qor::kChrErrCode] = 200;
     m.ChrReg[qor::kChrErrPos] = pos;
     ErrDLL();
@@ -120,37 +120,37 @@ void NativeHost::ErrDLL() {
     m.subs.errorReported(m);
     m.Busy = 0;
     // Capture the platform error, as every report does.
-    m.ErrSeen = 1;
-    m.ErrNmbr = m.PlatErrNmbr;
+    m.err.ErrSeen = 1;
+    m.err.ErrNmbr = m.err.PlatErrNmbr;
     m.cv.foreColor = kYellow;
-    if (m.ErrNmbr != 0) {
-        if (m.ErrNmbr == kErrCancel) {
+    if (m.err.ErrNmbr != 0) {
+        if (m.err.ErrNmbr == kErrCancel) {
             m.AbortCd = kErrCancel;
-            m.cv.foreColor = m.PFClr;
-            m.PlatErrNmbr = 0;
+            m.cv.foreColor = m.ga.PFClr;
+            m.err.PlatErrNmbr = 0;
             return;
         }
-        m.ErrDtl = m.PlatErrDesc + u"\r\nErrNmbr = " + longText16(m.ErrNmbr) + u"\r\n";
+        m.err.ErrDtl = m.err.PlatErrDesc + u"\r\nErrNmbr = " + longText16(m.err.ErrNmbr) + u"\r\n";
     } else {
-        m.ErrDtl.clear();
+        m.err.ErrDtl.clear();
     }
-    m.TxtM[0] = m.ErrDtl;
-    m.TxtMName[0] = u"M0Er.TXT";
-    m.PlatErrNmbr = 0;
-    m.PlatErrDesc.clear();
+    m.tb.TxtM[0] = m.err.ErrDtl;
+    m.tb.TxtMName[0] = u"M0Er.TXT";
+    m.err.PlatErrNmbr = 0;
+    m.err.PlatErrDesc.clear();
 
     Long* C = m.ChrReg;
     for (int i = qor::kChrErrC5; i <= qor::kChrErrC7; ++i)
         if (C[i] == 0) C[i] = 95;
-    const std::u16string msg = u16(qor::errDllMessage(C, u8(m.ErrMsg)));
+    const std::u16string msg = u16(qor::errDllMessage(C, u8(m.err.ErrMsg)));
     if (C[0] == 7 || C[0] == 8) C[qor::kChrErrPos] = C[qor::kChrErrPos2];
     const Long P = qor::errDllPos(C, m.GrfTr == 1, m.GrfStDll);
     m.IntTmp = P;
-    const std::u16string R = u16(qor::errDllReport(u8(msg), u8(m.ErrDtl), P));
-    m.lastReport = R;
-    m.lastReportKind = ek::ErMsg;
-    m.lastReportProc = u"DLLPg";
-    m.lastReportPos = P;
+    const std::u16string R = u16(qor::errDllReport(u8(msg), u8(m.err.ErrDtl), P));
+    m.err.lastReport = R;
+    m.err.lastReportKind = ek::ErMsg;
+    m.err.lastReportProc = u"DLLPg";
+    m.err.lastReportPos = P;
     m.GrfTr = 0;
     m.ErrINI(R, P);
 }

@@ -28,7 +28,7 @@ struct DllRun : TestRun {
         ui.setMainText(t);
         ui.setCaret(caret);
         log.clear();
-        m->reportPrints.clear();
+        m->err.reportPrints.clear();
     }
     // F12 once (a halted run stays halted).
     Machine& start(const std::string& program, int32_t caret = 0) {

@@ -58,18 +58,18 @@ struct EngineRun {
         o.failed = m->AbortCd == kAbortReported;
         for (size_t i = 0; i < log.size(); ++i) {
             bool rep = false;
-            for (auto& rg : m->reportPrints) rep |= i >= rg.first && i < rg.second;
+            for (auto& rg : m->err.reportPrints) rep |= i >= rg.first && i < rg.second;
             if (!rep) o.prints.push_back(u8(log[i].text));
         }
         if (o.failed) {
-            std::string rpt = u8(m->lastReport);
+            std::string rpt = u8(m->err.lastReport);
             o.msg = rpt.substr(0, rpt.find("\r\n"));
             for (const char* frame : {"エラー    ", " "})
                 if (o.msg.rfind(frame, 0) == 0) {
                     o.msg = o.msg.substr(std::string(frame).size());
                     break;
                 }
-            o.pos = m->lastReportPos;
+            o.pos = m->err.lastReportPos;
         }
         o.grf0 = m->GrfReg[0];
         return o;

@@ -31,9 +31,9 @@ TEST(NativeLoader, MissingLibraryIsAPlatformError) {
 
         Machine& m = t.dll("2+3=");
         ASSERT_TRUE(t.failed()) << c.dir;
-        EXPECT_EQ(m.lastReportKind, u"OnEr");
-        EXPECT_EQ(m.lastReportProc, u"DLLPg");
-        EXPECT_EQ(m.ErrNmbr, c.nmbr);
+        EXPECT_EQ(m.err.lastReportKind, u"OnEr");
+        EXPECT_EQ(m.err.lastReportProc, u"DLLPg");
+        EXPECT_EQ(m.err.ErrNmbr, c.nmbr);
         std::string r = t.report();
         EXPECT_NE(r.find(c.words), std::string::npos) << r;
         EXPECT_NE(r.find("ErrNmbr = " + std::to_string(c.nmbr)), std::string::npos) << r;

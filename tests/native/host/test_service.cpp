@@ -67,7 +67,7 @@ TEST(NativeRun, ExtendedResultKeepsEighteenDigits) {
 
 TEST(NativeRun, StartAtCaretAndAtLabel) {
     DllRun t;
-    t.m->PgStP = 1;
+    t.m->cfg.PgStP = 1;
     Machine& m = t.dll("12345", 4);  // caret before the last character
     EXPECT_EQ(m.X(), 5);
     EXPECT_EQ(m.IntReg[9] + m.OpReg[10], 1);
@@ -182,7 +182,7 @@ TEST(NativeHalt, KeyHaltResumesWhereItStopped) {
     ASSERT_EQ(ref.m->X(), 4501500);
 
     DllRun t;
-    t.m->OtCnt = 97;
+    t.m->cfg.OtCnt = 97;
     int yields = 0, halts = 0;
     t.ui.onYield = [&] {
         if (++yields % 20 == 0 && t.m->PgON == Pg::On && t.m->HLTON == Hlt::None) {
@@ -201,7 +201,7 @@ TEST(NativeHalt, KeyHaltResumesWhereItStopped) {
 // Esc inside a command that the built-in interpreter runs for the engine.
 TEST(NativeHalt, KeyHaltInsideHandedBackCommand) {
     DllRun t;
-    t.m->OtCnt = 1;  // every built-in step yields
+    t.m->cfg.OtCnt = 1;  // every built-in step yields
     bool done = false;
     t.ui.onYield = [&] {
         if (!done && t.m->VBDLLTr == Eng::VB) {
@@ -241,7 +241,7 @@ TEST(NativeHalt, StopRequestCell) {
             once = true;
         }
     };
-    u.m->OtCnt = 10;
+    u.m->cfg.OtCnt = 10;
     Machine& n = u.start("0n1 :L1 100 LN1I_ G1 _ N1");
     EXPECT_EQ(n.HLTON, Hlt::DllKey);
     u.releaseAll();
@@ -346,7 +346,7 @@ TEST(NativeErrors, ReportTextPositionAndCaret) {
         ASSERT_TRUE(t.failed()) << c.prog;
         EXPECT_EQ(t.report(), c.report) << c.prog;
         EXPECT_EQ(t.ui.caret(), c.caret) << c.prog;
-        EXPECT_EQ(m.TxtM[0], u16(c.report)) << c.prog;
+        EXPECT_EQ(m.tb.TxtM[0], u16(c.report)) << c.prog;
         EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_EQ(m.DLLSt, -1);
         // The report is printed in yellow on the graph area.
@@ -361,6 +361,6 @@ TEST(NativeErrors, NextStartClearsTheArea) {
     ASSERT_TRUE(t.failed());
     t.dll("5");
     EXPECT_FALSE(t.failed());
-    EXPECT_EQ(t.m->ErrYPt, 25);
+    EXPECT_EQ(t.m->err.ErrYPt, 25);
     EXPECT_EQ(t.prints(), std::vector<std::string>{" 5 "});
 }
