@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "EditSteps.h"
@@ -17,6 +18,8 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "files/Files.h"
+#include "files/HeadlessDesktop.h"
 #include "help/Help.h"
 #include "media/Media.h"
 #include "memory/Codec.h"
@@ -45,7 +48,8 @@ void usage() {
                  "  --json          print the final state as one JSON object\n"
                  "  --png FILE      save the graph area as a PNG file at the end\n"
                  "  --ini FILE      load FILE as the start-up loads QOR.INI (without it: the defaults)\n"
-                 "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable)\n"
+                 "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
+                 "                  File<n> are recent entries, in the order given\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --max-steps N   stop the run after N steps, as the stop key would\n"
                  "  --do STEP       a user action, in order (repeatable); with --do the program runs only\n"
@@ -61,6 +65,8 @@ void usage() {
                  "    caret P[:N]                a click in TFX before the absolute position P (0-based), N selected\n"
                  "    type T, enter, esc         typing into, Enter and Esc in the focused control\n"
                  "    click [MODS+]LABEL [ARG], rclick LABEL   Lbl1, Lbl2, Lbl5..Lbl9, LCrMv, LSrRrArLmt, LFnd\n"
+                 "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
+                 "                  (instead of FILE); a failed open runs nothing and exits 1\n"
                  "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
                  "                  serial line and for the line to drain after the run\n"
                  "  --cipher-input T  enter T into the cipher input (Alt+Q) before the run (repeatable)\n"
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
     bool json = false, saveIni = false;
     std::vector<std::string> sets, steps;
+    std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
     std::vector<std::string> cipherInputs, answerOpen;
@@ -148,6 +155,8 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
             sets.push_back(v);
+        } else if (a == "--open-text") {
+            if (!need(openText)) { usage(); return 2; }
         } else if (a == "--save-ini") {
             saveIni = true;
         } else if (a == "--max-steps") {
@@ -199,17 +208,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (helpMode && !helpWord.empty()) file = "-";  // no text needed
-    if (file.empty() || (saveIni && ini.empty())) {
+    if (file.empty() == openText.empty() || (saveIni && ini.empty())) {
         usage();
         return 2;
     }
     std::string bytes, err;
-    if (!(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
+    if (!file.empty() && !(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
     std::u16string text;
-    if (auto d = decodeTextFile(bytes)) {
+    if (file.empty()) {
+        // --open-text: the File menu's open reads it
+    } else if (auto d = decodeTextFile(bytes)) {
         text = std::move(*d);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
@@ -242,6 +253,9 @@ int main(int argc, char** argv) {
 
     Machine m(ui, *canvas);
     RunnerEngine runner(m);
+    HeadlessDesktop desktop;
+    Files files(m, desktop);
+    m.subs.add(&files);
     if (!ini.empty()) {
         std::string e;
         if (!runner.loadIni(ini, e)) {
@@ -256,6 +270,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "miqor-run: --set %s: %s\n", kv.c_str(), e.c_str());
             return 2;
         }
+    }
+    // Relative names from programs resolve against DtFDr, else the current folder.
+    std::u16string cwd;
+    if (char b[4096]; ::getcwd(b, sizeof b)) cwd = u16(b);
+    files.useSettings([&runner](const std::u16string& k) { return runner.settings().text(k); }, cwd);
+    runner.settings().recentFiles = [&files] { return files.recent.captions(); };
+    if (std::u16string msg; !files.loadRecentValues(runner.settings().files, msg)) {
+        std::fprintf(stderr, "miqor-run: [File]: %s\n", u8(msg).c_str());
+        return 2;
     }
 #ifdef MIQOR_HAVE_QT
     // The serial line: no Qt application until the port first opens.
@@ -311,7 +334,10 @@ int main(int argc, char** argv) {
     log.clear();
     m.err.reportPrints.clear();
     EditSteps edit(m, ui);
-    edit.showNew(text);  // a new text: page 1, caret 0, not changed
+    bool opened = true;
+    if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
+    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
+    ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
     if (dll && !runner.hasDll(err)) {
@@ -319,6 +345,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto runOnce = [&](bool d) {
+        if (!opened) return;
         runner.start(d);
         // Halts are released at once, as a second start would; a halt with the
         // line on waits (timers running) until the line releases it.
@@ -365,7 +392,7 @@ int main(int argc, char** argv) {
     if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
 #endif
 
-    bool failed = m.AbortCd == kAbortReported;
+    bool failed = m.AbortCd == kAbortReported || !opened;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;
@@ -419,7 +446,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.tb.TxtM[static_cast<size_t>(i)]));
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
-             jsonNum(static_cast<double>(m.IntReg[9]) + m.OpReg[10]) + "}";
+             jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
         edit.json(o);
         m.subs.json(o);
         o += "}\n";

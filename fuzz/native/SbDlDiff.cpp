@@ -89,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool inSeg = false;
   std::vector<uint8_t> segA, segB;
   int32_t grfSt = 0, grfEnd = 0;
-  for (int calls = 0; calls < 300; ++calls) {
+  // A bounded number of steps in all: endless loops are valid programs.
+  const int maxCalls = period >= 1000 ? 1 + 300000 / period : 300;
+  for (int calls = 0; calls < maxCalls; ++calls) {
     const int codeA = a.call(mode, inSeg ? &segA : &pgA);
     const int codeB = callRef(b, mode, inSeg ? segB : pgB);
     if (codeA != codeB) {

@@ -598,6 +598,11 @@ void Comm::stopped(Machine& m) {
     CmcRcvHLTOffSw = 0;
 }
 
+void Comm::forcedStop(Machine& m) {
+    (void)m;
+    CmmcOff();
+}
+
 void Comm::shutdown(Machine& m) {
     (void)m;
     CmmcOff();

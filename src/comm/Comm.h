@@ -67,6 +67,7 @@ public:
     void reloadSettings(Machine& m) override;
     void errorReported(Machine& m) override;
     void stopped(Machine& m) override;
+    void forcedStop(Machine& m) override;
     void shutdown(Machine& m) override;
     void json(std::string& out) const override;
 

@@ -74,6 +74,7 @@ enum Op : uint8_t {
   kDecM,    // mD k
   kSqrt,    // r
   kSin,     // s, c, t in radians (c)
+  kLitLoop, // a literal whose next instruction is kLoopNI or kLoopMI (set by the engine)
   kOpCount
 };
 

@@ -97,7 +97,7 @@ void Machine::ErrEXE(const std::u16string& kindIn) {
     else if (kind == ek::ErMsg || kind == ek::ErMsgNPg || range) R = u" " + err.ErrMsg + u"\r\n" + err.ErrDtl;
     Long P;
     if (DLLSt == -1) P = 0;
-    else if (DLLSt == 1 && VBDLLTr == Eng::DLL) P = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
+    else if (DLLSt == 1 && VBDLLTr == Eng::DLL) P = StsReg[qor::kStsPos] + 1 + (GrfTr == 1 ? GrfStDll : 0);
     else P = PgPt;
     if (kind != ek::OnEr && kind != ek::ErMsgNPg) R += u"ErPt=" + longText16(P) + u"  [EXE]";
     err.lastReport = R;

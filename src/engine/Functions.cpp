@@ -352,12 +352,12 @@ void Machine::FX() {
             }
             if (s != u'>' && inLongRange(x)) {
                 const int e = x == 0 ? 0 : decExp(x);
-                IntReg[4] = e < 0 ? 0 : e;
+                IntReg[qor::kIntDecExp] = e < 0 ? 0 : e;
                 IntX() = toLong(x);
-                IntReg[2] = IntX();
-                IntReg[3] = 0;
+                IntReg[qor::kIntDigitsHi] = IntX();
+                IntReg[qor::kIntDigitsLo] = 0;
                 Y() = x;
-                x = IntReg[4];
+                x = IntReg[qor::kIntDecExp];
                 return;
             }
             if (s == u'>') next();
@@ -366,14 +366,14 @@ void Machine::FX() {
             int e = x == 0 ? 0 : decExp(x);
             const double v = N45Tr(scale10(x, 8 - e), 15);
             Long hi = truncLong(v);
-            IntReg[3] = toLong(N45Tr((v - hi) * 1e9, 6));
+            IntReg[qor::kIntDigitsLo] = toLong(N45Tr((v - hi) * 1e9, 6));
             if (hi == 1000000000 || hi == -1000000000) {  // rounded up to ten
                 hi /= 10;
                 e += 1;
             }
             IntX() = hi;
-            IntReg[2] = hi;
-            IntReg[4] = e;
+            IntReg[qor::kIntDigitsHi] = hi;
+            IntReg[qor::kIntDecExp] = e;
             Y() = x;
             x = e;
             return;

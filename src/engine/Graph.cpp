@@ -77,11 +77,11 @@ bool Machine::GEx(int md) {
     ga.GrfExNY = toSingle(std::fabs(cv.scaleTop()) * 0.98);
     if (md == 1) {
         cv.drawWidth = static_cast<int>(ga.PXYSz);
-        Color axis = registerColor(GrfReg[10]);
+        Color axis = registerColor(GrfReg[qor::kGrfColour2]);
         cv.foreColor = axis;
         for (const Segment& s : frame2D(ga.GrfW, ga.GrfH, ga.GrfExNX, ga.GrfExNY)) cv.line(s.x1, s.y1, s.x2, s.y2, axis);
         cv.drawWidth = static_cast<int>(ga.PGrSz);
-        cv.foreColor = registerColor(GrfReg[0]);
+        cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
         cv.currentX = ga.GrfW / 4;
         cv.currentY = 0;
         cv.print(graphSingleText(ga.GrfW / 4));
@@ -91,7 +91,7 @@ bool Machine::GEx(int md) {
         return true;
     }
     cv.drawWidth = static_cast<int>(ga.PGrSz);
-    cv.foreColor = registerColor(GrfReg[0]);
+    cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
     return true;
 }
 
@@ -113,10 +113,10 @@ bool Machine::GExZ(int md) {
     double p[3][2];
     r.axisImages(GrfReg[4], GrfReg[5], GrfReg[6], p);
     cv.drawWidth = static_cast<int>(ga.PXYSz);
-    Color axis = registerColor(GrfReg[10]);
+    Color axis = registerColor(GrfReg[qor::kGrfColour2]);
     cv.foreColor = axis;
     for (auto& q : p) cv.line(0, 0, 2 * q[0], 2 * q[1], axis);
-    cv.foreColor = registerColor(GrfReg[0]);
+    cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
     static const char16_t* names[3] = {u"X", u"Y", u"Z"};
     for (int i = 0; i < 3; ++i) {
         cv.currentX = p[i][0];
@@ -177,7 +177,7 @@ void Machine::GrfEndTr() {
 // Points.
 void Machine::plot2D() {
     double x = GrfReg[1], y = GrfReg[2];
-    if (std::fabs(x) <= ga.GrfExNX && std::fabs(y) <= ga.GrfExNY) cv.pset(x, -y, registerColor(GrfReg[0]));
+    if (std::fabs(x) <= ga.GrfExNX && std::fabs(y) <= ga.GrfExNY) cv.pset(x, -y, registerColor(GrfReg[qor::kGrfColour]));
 }
 
 void Machine::plot3D() {
@@ -185,7 +185,7 @@ void Machine::plot3D() {
     double u, v;
     r.project(GrfReg[1], GrfReg[2], GrfReg[3], u, v);
     if (!checkFinite(u, u"GrphTr") || !checkFinite(v, u"GrphTr")) return;
-    cv.pset(u, v, registerColor(GrfReg[0]));
+    cv.pset(u, v, registerColor(GrfReg[qor::kGrfColour]));
 }
 
 bool Machine::GrfJPrnt(double n) {
@@ -195,7 +195,7 @@ bool Machine::GrfJPrnt(double n) {
     if (!checkFinite(x, kGrphTr) || !checkFinite(y, kGrphTr)) return true;
     cv.currentX = x;
     cv.currentY = -y;
-    cv.foreColor = registerColor(GrfReg[0]);
+    cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
     cv.print(MemJ[static_cast<size_t>(n)]);
     return true;
 }

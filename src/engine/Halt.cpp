@@ -8,14 +8,14 @@
 namespace miqor {
 
 void Machine::HltCode() {
-    StsReg[190] = 82;
+    StsReg[qor::kStsStop] = 82;
     HLTON = Hlt::VBCode;
 }
 
 std::u16string Machine::runSummaryTail() const {
     char tbuf[32];
     std::snprintf(tbuf, sizeof tbuf, "%.2f", DfTmClc);
-    return u16(tbuf) + u"s  DLL" + numText16(static_cast<double>(IntReg[9]) + OpReg[10]) + u"  VB" +
+    return u16(tbuf) + u"s  DLL" + numText16(static_cast<double>(IntReg[qor::kIntSteps]) + OpReg[qor::kOpStepsHi]) + u"  VB" +
            numText16(steps());
 }
 
@@ -28,7 +28,7 @@ void Machine::HltTr() {
         NVBINI = X();
         PgPtINI = HltLC = PgPt;
     } else {
-        HltLC = StsReg[152] + 1 + (GrfTr == 1 ? GrfStDll : 0);
+        HltLC = StsReg[qor::kStsPos] + 1 + (GrfTr == 1 ? GrfStDll : 0);
     }
     HltLX = IntX();
     HltDX = X();
@@ -43,7 +43,7 @@ void Machine::HltTr() {
 
 void Machine::HltOfTr() {
     DfTmHlt = (ui.msClock() - THltSt) / 1000.0;
-    StsReg[190] = 0;
+    StsReg[qor::kStsStop] = 0;
     HltOff = HLTON;
     const bool codeHalt = HLTON == Hlt::DllCode || HLTON == Hlt::VBCode;
     if (codeHalt && textChanged && GrfTr == 0) {
@@ -58,7 +58,7 @@ void Machine::HltOfTr() {
     yield();
     HLTON = Hlt::None;
     LblTrSw = 0;
-    StsReg[150] = 9;
+    StsReg[qor::kStsMode] = 9;
     X() = NVBINI;
     ui.setCaption(LblId::L2, u"");
     ui.setBusyPointer(true);

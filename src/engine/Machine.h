@@ -17,6 +17,7 @@
 #include "engine/Subsystem.h"
 #include "engine/Surface.h"
 #include "engine/TextBoxes.h"
+#include "native/qor/SbDl.h"
 
 namespace miqor {
 
@@ -42,6 +43,13 @@ struct SharedArrays {
     double GrfReg[kGrfRegN];
     double OpReg[kOpRegN];
 };
+
+// The shared arrays are the native engine's: same cells, same order.
+static_assert(kIntRegN == qor::kIntRegCells && kStsRegN == qor::kStsRegCells &&
+              kDllCallStckN == qor::kCallStckCells && kChrRegN == qor::kChrRegCells &&
+              kDllLblTblN == qor::kLblTblCells && kMemMN == qor::kMemMCells &&
+              kMemNN == qor::kMemNCells && kGrfRegN == qor::kGrfRegCells && kOpRegN == qor::kOpRegCells);
+static_assert(sizeof(SharedArrays::MemF) == qor::kMemFBytes && sizeof(SharedArrays::MemXE) == qor::kMemXEBytes);
 
 // Error kinds.
 namespace ek {
@@ -96,10 +104,10 @@ public:
     std::vector<std::u16string> MemJ = std::vector<std::u16string>(22002);
 
     // ---- registers -------------------------------------------------------
-    double& X() { return OpReg[0]; }
-    double& Y() { return OpReg[1]; }
-    double& AddReg() { return OpReg[2]; }
-    Long& IntX() { return IntReg[0]; }
+    double& X() { return OpReg[qor::kOpX]; }
+    double& Y() { return OpReg[qor::kOpY]; }
+    double& AddReg() { return OpReg[qor::kOpAdd]; }
+    Long& IntX() { return IntReg[qor::kIntX]; }
 
     double NmbrReg = 0;
     Long IntTmp = 0;

@@ -5,7 +5,6 @@
 
 namespace miqor {
 
-void Machine::CntrlTr() { unknownChar(); }
 void Machine::TimerTr() {
     if (!subs.command(*this, PgCh)) unknownChar();
 }

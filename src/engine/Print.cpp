@@ -6,6 +6,7 @@
 #include "engine/DumpFormat.h"
 #include "engine/Formats.h"
 #include "engine/Machine.h"
+#include "engine/Words.h"
 #include "engine/NumText.h"
 #include "graphics/GraphGeom.h"
 
@@ -118,20 +119,12 @@ void Machine::PrntChShw() {
     cv.setPrintScale();
     cv.currentX = 40 * col;
     cv.currentY = 20 * row;
-    cv.foreColor = colorOf(GrfReg[0]);
+    cv.foreColor = colorOf(GrfReg[qor::kGrfColour]);
     if (PgCh == u';') {
         // The rest of the line, up to a CR followed by an LF.
-        Long p = PgPt + 1;
-        while (p <= PgLen && !(at(p) == u'\r' && at(p + 1) == u'\n')) ++p;
-        if (p > PgLen) {
-            PgPt = PgLen;
-            Err(ek::ErMsg, u"改行がない", u"ChrTrL");
-            return;
-        }
-        std::u16string text = PgTxt.substr(static_cast<size_t>(PgPt), static_cast<size_t>(p - PgPt - 1));
-        PgPt = p;
-        if (text.empty()) ui.setCaption(LblId::L4, u"改行の前に文字がない");
-        else cv.print(text);
+        Word w = ChrTrL(*this, 1, 0, u"E");
+        if (!w.ok) return;
+        if (!w.text.empty()) cv.print(w.text);
     } else {
         NmbrTr(1, 3);
         if (AbortCd) return;
@@ -165,7 +158,7 @@ void Machine::PrntJ() {
     cv.setScaleRect(r.left, r.top, r.width, r.height);
     cv.currentX = GrfReg[1];
     cv.currentY = -GrfReg[2];
-    cv.foreColor = colorOf(GrfReg[0]);
+    cv.foreColor = colorOf(GrfReg[qor::kGrfColour]);
     const double x = X();
     if (!(x >= 0 && x <= 22000)) {
         Err(ek::JEr, u"PJ", u"PrntJ");

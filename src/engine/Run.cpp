@@ -120,9 +120,9 @@ bool Machine::PgStTr1() {
     PgPt = 1;
     ClcDt.clear();
     dataRecOn = false;
-    IntReg[9] = 0;
-    OpReg[10] = 0;
-    StsReg[101] = 0;
+    IntReg[qor::kIntSteps] = 0;
+    OpReg[qor::kOpStepsHi] = 0;
+    StsReg[qor::kStsRgnStart] = 0;
     FXPGC0 = FXPGC1 = 0;
     FXPGC2 = 0;
     std::fill(MemF, MemF + kMemFN, 0);
@@ -149,7 +149,7 @@ void Machine::PgStINI() {
     err.clearForRun();
     PgON = Pg::Idle;
     PgOFF = PgSt = PgEnd = 0;
-    StsReg[190] = 0;
+    StsReg[qor::kStsStop] = 0;
     EEnd = 0;
     HLTON = Hlt::None;
     HltOff = Hlt::None;
@@ -158,10 +158,10 @@ void Machine::PgStINI() {
     Ch4XD = Ch4PM = u' ';
     LblTrSw = 0;
     DllStVBTr = 0;
-    ChrReg[3] = ChrReg[4] = 48;
+    ChrReg[qor::kChrErrC3] = ChrReg[qor::kChrErrC4] = 48;
     PrntPtX = 4;
-    GrfReg[0] = ga.PFClr;
-    GrfReg[10] = ga.PLClr;
+    GrfReg[qor::kGrfColour] = ga.PFClr;
+    GrfReg[qor::kGrfColour2] = ga.PLClr;
     cv.foreColor = ga.PFClr;
     cv.setPrintScale();
     ga.GrfPtSw = 0;
@@ -436,7 +436,7 @@ void Machine::PgEndTr() {
         char tbuf[32];
         std::snprintf(tbuf, sizeof tbuf, "%.2f", DfTmClc);
         L3Cptn = std::u16string(word) + u" (" + engText(VBDLLTr) + u")  " + u16(tbuf) + u"s  DLL" +
-                 numText16(static_cast<double>(IntReg[9]) + OpReg[10]) + u"  VB" +
+                 numText16(static_cast<double>(IntReg[qor::kIntSteps]) + OpReg[qor::kOpStepsHi]) + u"  VB" +
                  numText16(steps());
         ui.setCaption(LblId::L3, L3Cptn);
         yield();
@@ -455,7 +455,7 @@ void Machine::PgEndTr() {
         if (!ClcDt.empty() && dataRecOn && DfTmClc >= 100) subs.saveRecordedData(*this);
         subs.runEnded(*this);
     }
-    StsReg[190] = 0;
+    StsReg[qor::kStsStop] = 0;
     PgON = (PgON == Pg::Timer) ? Pg::TimerEnded : Pg::Idle;
 }
 

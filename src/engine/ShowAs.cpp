@@ -7,7 +7,7 @@
 
 namespace miqor {
 
-std::u16string Machine::extDisplayText() const { return extText(IntReg[2], IntReg[3], IntReg[4]); }
+std::u16string Machine::extDisplayText() const { return extText(IntReg[qor::kIntDigitsHi], IntReg[qor::kIntDigitsLo], IntReg[qor::kIntDecExp]); }
 
 void Machine::printAtColumn(const std::u16string& s) {
     PrntPtX = 2;
@@ -17,11 +17,11 @@ void Machine::printAtColumn(const std::u16string& s) {
 }
 
 void Machine::VBTr1() {
-    if (DLLSt == 1) StsReg[150] = 1;
+    if (DLLSt == 1) StsReg[qor::kStsMode] = 1;
     const char16_t C = next();
     auto pushValue = [&](double v) {
         if (DLLSt == 1) {
-            StsReg[150] = 2;
+            StsReg[qor::kStsMode] = 2;
         } else {
             Y() = X();
         }

@@ -1,4 +1,5 @@
 #include "ui/FMain.h"
+#include "ui/CommUi.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -108,12 +109,16 @@ FMain::FMain() {
     buildGraphUi();
     buildDllUi();
     helpMediaUi_ = new HelpMediaUi(*this);
+    commUi_ = new CommUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
 }
 
 FMain::~FMain() {
+    // The serial line closes while the machine is still there.
+    delete commUi_;
+    commUi_ = nullptr;
     qApp->removeEventFilter(this);
     // The child widgets are deleted later, by QWidget's destructor, when this
     // window and its machine are already gone: no event filter or signal of

@@ -21,6 +21,7 @@ class GraphUi;
 class TextUi;
 class EditUi;
 class HelpMediaUi;
+class CommUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -91,6 +92,7 @@ private:
     GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
+    CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     friend class EditUi;
     EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)

@@ -1,6 +1,7 @@
 // The manual: every anchor that F1 can ask for exists, and every example
 // prints what the manual says it prints.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -40,8 +41,9 @@ std::string tidy(const std::string& s) {
 }
 // Runs a program; returns the exit status and standard output or error.
 int run(const std::string& prog, bool dll, std::string& out, std::string& err) {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "miqor-manual.q", o = dir + "miqor-manual.out", e = dir + "miqor-manual.err";
+    // Names of this process alone: other test runs may share the folder.
+    const std::string dir = ::testing::TempDir() + "miqor-manual-" + std::to_string(getpid());
+    const std::string in = dir + ".q", o = dir + ".out", e = dir + ".err";
     std::ofstream(in, std::ios::binary) << prog;
     std::string cmd = std::string("'") + MIQOR_RUN + "'" + (dll ? " --engine dll " : " ") + in + " >" + o + " 2>" + e;
     int rc = std::system(cmd.c_str());

@@ -74,7 +74,7 @@ private slots:
     void altKeysTypeNothing() {
         w->setMainText(u"1");
         w->setCaret(1);
-        QTest::keyClick(w->TFX, Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(w->TFX, Qt::Key_Y, Qt::AltModifier);  // Alt+Q opens the cipher input
         QTest::keyClick(w->TFX, Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
         QTest::keyClick(w->TFX, Qt::Key_K, Qt::AltModifier);
         QCOMPARE(w->mainText(), std::u16string(u"1"));

@@ -93,6 +93,11 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end) {
       d.v = n <= 19 ? d.v / pow10Exact(n) : mulPow10(d.v, -n);
     }
     f.ent[c - f.start + 1] = i;
+    // A loop head with a literal bound: the pair runs as one instruction
+    // where the step period does not fall between them.
+    if ((d.op == qdec::kLoopNI || d.op == qdec::kLoopMI) && i > first && f.code[i - 1].op == qdec::kLit &&
+        f.code[i - 1].nx == i)
+      f.code[i - 1].op = qdec::kLitLoop;
     if (!qdec::fallsThrough(d)) break;
     c = d.end;
     const int32_t e = f.ent[c - f.start + 1];
@@ -189,10 +194,12 @@ int32_t Mach::exec() {
       &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
       &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
       &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM,
-      &&L_kSqrt,   &&L_kSin};
+      &&L_kSqrt,   &&L_kSin,     &&L_kLitLoop};
 #else
 #define QOR_DISPATCH() goto dispatch
-#define QOR_OP(o) case qdec::o:
+#define QOR_OP(o) \
+  case qdec::o:   \
+  L_##o:
 #endif
 
   QOR_FLUSH();  // as the character loop does at every command
@@ -301,8 +308,20 @@ dispatch:
     ng = false;
     QOR_TO(in->exitAt, jt);
   }
+  QOR_OP(kLitLoop) {
+    if (st + 1 >= per) goto L_kLit;  // a period return between the two
+    st += 2;
+    ng = false;
+    mov(y, x);
+    mov(x, in->v);
+    if (in->setIx) ixl = in->ixv;
+    in = code + in->nx;
+    if (in->op == qdec::kLoopNI) goto loopNI;
+    goto loopMI;
+  }
   QOR_OP(kLoopNI) {
     QOR_STEP();
+  loopNI:
     double& c = MemN[in->k];
     if (compareLd(static_cast<double>(x), c) != 0) {
       ng = false;
@@ -315,6 +334,7 @@ dispatch:
   }
   QOR_OP(kLoopMI) {
     QOR_STEP();
+  loopMI:
     int32_t& c = MemM[in->k];
     if (compareLd(x, c) != 0) {
       ng = false;
