@@ -51,7 +51,8 @@ void usage() {
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
                  "                  File<n> are recent entries, in the order given\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --max-steps N   stop the run after exactly N steps (a positive integer), as the\n"
+                 "                  stop key would; both engines stop at the same step\n"
                  "  --do STEP       a user action, in order (repeatable); with --do the program runs only\n"
                  "                  at a run or run-dll step. STEP is \"VERB ARG\"; texts are UTF-8 with\n"
                  "                  the escapes \\r \\n \\t \\\\ \\uXXXX:\n"
@@ -75,7 +76,9 @@ void usage() {
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
                  "  --help-word WORD          the same with WORD selected\n"
-                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
+                 "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
+                 "settings-file errors, 3 stopped by --max-steps (\"stopped after N steps\" on standard error)\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -162,9 +165,14 @@ int main(int argc, char** argv) {
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
-            char* end = nullptr;
-            maxSteps = std::strtod(v.c_str(), &end);
-            if (!end || *end || maxSteps < 0) { usage(); return 2; }
+            // A positive integer: digits only (no sign, no nan, no exponent).
+            bool digits = !v.empty() && v.size() <= 15 && v.find_first_not_of("0123456789") == std::string::npos;
+            maxSteps = digits ? std::strtod(v.c_str(), nullptr) : 0;
+            if (maxSteps < 1) {
+                std::fprintf(stderr, "miqor-run: --max-steps wants a positive integer, not \"%s\"\n", v.c_str());
+                usage();
+                return 2;
+            }
         } else if (a == "--wait") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -393,6 +401,8 @@ int main(int argc, char** argv) {
 #endif
 
     bool failed = m.AbortCd == kAbortReported || !opened;
+    // The step limit stopped the run: the only stop a headless run has.
+    const bool cutOff = !failed && maxSteps < 1e300 && ui.caption(LblId::L3).rfind(u"PgOFF", 0) == 0;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;
@@ -471,5 +481,6 @@ int main(int argc, char** argv) {
     comm.shutdown(m);
     m.subs.remove(&comm);
 #endif
-    return failed ? 1 : 0;
+    if (cutOff) std::fprintf(stderr, "stopped after %.0f steps\n", maxSteps);
+    return failed ? 1 : cutOff ? 3 : 0;
 }

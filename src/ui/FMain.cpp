@@ -135,8 +135,17 @@ FMain::~FMain() {
     helpMediaUi_ = nullptr;
 }
 
+QMenu* FMain::topMenu(const char* name, const QString& caption) {
+    const QString id = QString::fromLatin1(name);
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == id) return a->menu();
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(id);
+    return menu;
+}
+
 void FMain::buildMenus() {
-    QMenu* pg = menuBar()->addMenu(QStringLiteral("プログラム(&P)"));
+    QMenu* pg = topMenu("MenuProgram", QStringLiteral("プログラム(&P)"));
     QAction* start = pg->addAction(QStringLiteral("計算スタート   [VB] (&V)"));
     start->setObjectName(QStringLiteral("ClcStVB"));
     start->setShortcut(QKeySequence(Qt::Key_F11));

@@ -56,6 +56,9 @@ public:
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
     EditUi* editUi() const { return editUi_; }
+    // The menu bar's menu with this object name, made with the caption when
+    // there is none yet.
+    QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     void yield() override;
     void flush() override;

@@ -10,10 +10,7 @@ namespace miqor {
 
 void FMain::buildDllUi() {
     dll_ = std::make_shared<NativeHost>(*m_);
-    QMenu* pg = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("プログラム(&P)")) pg = a->menu();
-    if (!pg) return;
+    QMenu* pg = topMenu("MenuProgram", QStringLiteral("プログラム(&P)"));
     auto* start = new QAction(QStringLiteral("計算スタート  [DLL] (&D)"), pg);
     start->setObjectName(QStringLiteral("ClcStDll"));
     start->setShortcut(QKeySequence(Qt::Key_F12));

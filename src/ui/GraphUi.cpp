@@ -70,7 +70,7 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
     view_->onMousePress = [this](QMouseEvent* e) { mousePress(e); };
 
     // ---- menus -------------------------------------------------------------
-    QMenu* g = topMenu(QStringLiteral("グラフ(&G)"));
+    QMenu* g = w_.topMenu("MenuGraph", QStringLiteral("グラフ(&G)"));
     auto add = [&](QMenu* menu, const char* name, const QString& caption, QKeySequence key, auto fn) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
@@ -108,7 +108,7 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
     aRdrwOff_->setChecked(m_.ga.PctrR == 0);
     add(st, "PctrLnSzSrt", QStringLiteral("グラフ描画線　　　 (&L)  Alt+Shift+L"),
         QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_L), [this] { PctrLnSzSrt(); });
-    QMenu* ed = topMenu(QStringLiteral("編集(&E)"));
+    QMenu* ed = w_.topMenu("MenuEdit", QStringLiteral("編集(&E)"));
     add(ed, "VrblFntLinePctr", QStringLiteral("フォント変更の確認 [ #PrFSE  実行後 ]　(&K)"), {},
         [this] { VrblFntLinePctr(); });
 
@@ -119,11 +119,6 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
     sync();
 }
 
-QMenu* GraphUi::topMenu(const QString& title) {
-    for (QAction* a : w_.menuBar()->actions())
-        if (a->menu() && a->text() == title) return a->menu();
-    return w_.menuBar()->addMenu(title);
-}
 
 bool GraphUi::running() const { return m_.PgON != Pg::Idle && m_.HLTON == Hlt::None; }
 

@@ -56,7 +56,6 @@ private:
     void restoreScale();
     void focusTFX();
     void flush();
-    QMenu* topMenu(const QString& title);
     PromptBox* prompt() const;
 
     FMain& w_;

@@ -93,13 +93,13 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
             add(sub, QString::fromLatin1(prefix).arg(n), QStringLiteral("TxtM%1 (&%1)").arg(n), {}, [fn, n] { fn(n); });
     };
 
-    QMenu* file = topMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* file = w_.topMenu("MenuFile", QStringLiteral("ファイル(&F)"));
     numbered(file->addMenu(QStringLiteral("テキストファイルをメモリに記録 (&M)")), "TxtFM%1Opn", 1,
              [this](int n) { TxtFlOpnMCmDlg(n); });
     numbered(file->addMenu(QStringLiteral("テキストメモリを保存 (&S)")), "TxtFM%1Sv", 0,
              [this](int n) { TxtSvMCmDlg(n); });
 
-    QMenu* mem = topMenu(QStringLiteral("メモリ(&M)"));
+    QMenu* mem = w_.topMenu("MenuMemory", QStringLiteral("メモリ(&M)"));
     numbered(mem->addMenu(QStringLiteral("メモリにテキスト( TxBx )を記録 (&R)")), "TxtRc%1", 1,
              [this](int n) { guarded([&] { m_.MRcTxt(n); }); });
     numbered(mem->addMenu(QStringLiteral("メモリにテキスト( DtTxBx )を追記 (&A)")), "DtTxtAdd%1", 1,
@@ -118,7 +118,7 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     add(mem, QStringLiteral("TxtMINITr"), QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&Z)"), {},
         [this] { guarded([&] { m_.TxtMINI(); }); });
 
-    QMenu* ed = topMenu(QStringLiteral("編集(&E)"));
+    QMenu* ed = w_.topMenu("MenuEdit", QStringLiteral("編集(&E)"));
     ed->addSeparator();
     add(ed, QStringLiteral("TxBxRcClpBData"), QStringLiteral("クリップボードから TxBx にコピー (&V)"), {},
         [this] { guarded([&] { m_.TxBxRcClpBData(); }); });
@@ -137,18 +137,13 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     add(ed, QStringLiteral("TxtFntColor"), QStringLiteral("TxBx 文字色 (&O)"), {}, [this] { TxtFntColor(); });
     add(ed, QStringLiteral("TxtBkColor"), QStringLiteral("TxBx 背景色 (&B)"), {}, [this] { TxtBkColor(); });
 
-    QMenu* ini = topMenu(QStringLiteral("初期化(&I)"));
+    QMenu* ini = w_.topMenu("MenuInit", QStringLiteral("初期化(&I)"));
     add(ini, QStringLiteral("TxtINITr"), QStringLiteral("TxtBx(文字色, 背景色, フォント) 初期化 (&T)"), {},
         [this] { TxtINITr(); });
 
     applyLook();
 }
 
-QMenu* TextUi::topMenu(const QString& title) {
-    for (QAction* a : w_.menuBar()->actions())
-        if (a->menu() && a->text() == title) return a->menu();
-    return w_.menuBar()->addMenu(title);
-}
 
 void TextUi::guarded(const std::function<void()>& op, bool idleOnly) {
     if (!m_.menuOpBegin(idleOnly)) return;

@@ -47,7 +47,6 @@ protected:
 private:
     // Runs an operation inside the menu operation guard.
     void guarded(const std::function<void()>& op, bool idleOnly = false);
-    QMenu* topMenu(const QString& title);
     void lookMessage(bool background);
 
     FMain& w_;

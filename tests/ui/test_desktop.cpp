@@ -57,9 +57,7 @@ private slots:
     // Two items of the graph menu share "2": the key moves between them and
     // Enter carries out the one that is highlighted.
     void clashingMnemonicsCycle() {
-        QMenu* g = nullptr;
-        for (QAction* a : w->menuBar()->actions())
-            if (a->text() == QStringLiteral("グラフ(&G)")) g = a->menu();
+        QMenu* g = w->menuBar()->findChild<QMenu*>(QStringLiteral("MenuGraph"));
         QVERIFY(g);
         w->menuBar()->setActiveAction(g->menuAction());
         QVERIFY(QTest::qWaitForWindowExposed(g));
