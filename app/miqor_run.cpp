@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "EditSteps.h"
 #include "RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -29,7 +29,6 @@
 #ifdef MIQOR_HAVE_QT
 #include <chrono>
 
-#include "DbPlugin.h"
 #include "PngPlugin.h"
 #include "SerialPlugin.h"
 #include "comm/Comm.h"
@@ -52,12 +51,21 @@ void usage() {
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
                  "                  File<n> are recent entries, in the order given\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --do STEP       a user action, in order (repeatable): run, run-dll, menu NAME [ARG],\n"
-                 "                  key KEYS [ARG], type TEXT, caret R,C[:R2,C2], enter, esc; with --do the\n"
-                 "                  program runs only at a run step\n"
-                 "  --answer A      yes|no|ok|cancel: the next message box (repeatable; none left: No/Cancel)\n"
                  "  --max-steps N   stop the run after exactly N steps (a positive integer), as the\n"
                  "                  stop key would; both engines stop at the same step\n"
+                 "  --do STEP       a user action, in order (repeatable); with --do the program runs only\n"
+                 "                  at a run or run-dll step. STEP is \"VERB ARG\"; texts are UTF-8 with\n"
+                 "                  the escapes \\r \\n \\t \\\\ \\uXXXX:\n"
+                 "    run, run-dll               F11, F12\n"
+                 "    text T, data T, clipboard T  a new main text (page 1, caret 0), the data text, the clipboard\n"
+                 "    menu NAME [ARG]            a menu item; ARG answers the prompt it opens (menu InptCrMvJ 40)\n"
+                 "    key KEYS [ARG]             a key to the focused control (TFX, the prompt or the search window)\n"
+                 "    skey KEYS, rkey KEYS       a key in the search window, its find / replace box focused first\n"
+                 "    find T, replace T          the search window's boxes, as typed\n"
+                 "    region whole|front|rear, case sensitive|insensitive   its check boxes\n"
+                 "    caret P[:N]                a click in TFX before the absolute position P (0-based), N selected\n"
+                 "    type T, enter, esc         typing into, Enter and Esc in the focused control\n"
+                 "    click [MODS+]LABEL [ARG], rclick LABEL   Lbl1, Lbl2, Lbl5..Lbl9, LCrMv, LSrRrArLmt, LFnd\n"
                  "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
                  "                  (instead of FILE); a failed open runs nothing and exits 1\n"
                  "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
@@ -125,8 +133,7 @@ std::string hex6(Color c) {
 int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
     bool json = false, saveIni = false;
-    std::vector<std::string> sets, dos;
-    std::deque<std::string> answers;
+    std::vector<std::string> sets, steps;
     std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
@@ -151,14 +158,6 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
             sets.push_back(v);
-        } else if (a == "--do") {
-            std::string v;
-            if (!need(v)) { usage(); return 2; }
-            dos.push_back(v);
-        } else if (a == "--answer") {
-            std::string v;
-            if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) { usage(); return 2; }
-            answers.push_back(v);
         } else if (a == "--open-text") {
             if (!need(openText)) { usage(); return 2; }
         } else if (a == "--save-ini") {
@@ -194,6 +193,10 @@ int main(int argc, char** argv) {
         } else if (a == "--help-word") {
             if (!need(helpWord)) { usage(); return 2; }
             helpMode = true;
+        } else if (a == "--do") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            steps.push_back(v);
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -338,9 +341,10 @@ int main(int argc, char** argv) {
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.err.reportPrints.clear();
+    EditSteps edit(m, ui);
     bool opened = true;
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
-    else ui.setMainText(text);
+    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -349,6 +353,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto runOnce = [&](bool d) {
+        if (!opened) return;
         runner.start(d);
         // Halts are released at once, as a second start would; a halt with the
         // line on waits (timers running) until the line releases it.
@@ -370,31 +375,23 @@ int main(int argc, char** argv) {
             runner.start(d);
         }
     };
-    if (dos.empty() && opened) runOnce(dll);
-#ifdef MIQOR_HAVE_QT
-    DbModule dbModule;
-    if (!dos.empty() && !dbModule.load(m, argc, argv, std::vector<std::string>(answers.begin(), answers.end()), err)) {
-        std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
-        return 2;
-    }
-#endif
-    for (const std::string& st : dos) {
+    if (steps.empty()) runOnce(dll);
+    for (const std::string& st : steps) {
         size_t sp = st.find(' ');
-        std::string verb = st.substr(0, sp), rest = sp == std::string::npos ? "" : st.substr(sp + 1);
+        std::string verb = st.substr(0, sp), arg = sp == std::string::npos ? std::string() : st.substr(sp + 1);
         if (verb == "run" || verb == "run-dll") {
             if (verb == "run-dll" && !runner.hasDll(err)) {
                 std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
                 return 2;
             }
-            runOnce(verb == "run-dll");
+            dll = verb == "run-dll";
+            runOnce(dll);
             continue;
         }
-        int r = 1;
-#ifdef MIQOR_HAVE_QT
-        r = dbModule.step(verb, rest);
-#endif
-        if (r != 0) {
-            std::fprintf(stderr, "miqor-run: unknown step: %s\n", st.c_str());
+        bool handled = false;
+        std::string e;
+        if (!edit.step(verb, arg, handled, e) || !handled) {
+            std::fprintf(stderr, "miqor-run: --do %s: %s\n", st.c_str(), e.empty() ? "unknown step" : e.c_str());
             return 2;
         }
     }
@@ -460,8 +457,8 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
+        edit.json(o);
         m.subs.json(o);
-        if (dos.empty()) o += ",\"database\":null";
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
     } else {

@@ -16,9 +16,11 @@ namespace {
 
 std::u16string num(Long n) { return longText16(n); }
 
-// A value-giving command: old X into Y, the result into X and IntX.
+// A value-giving command: old X into Y, the result into X and IntX. In a
+// native run the engine pushes Y itself when told a value came back.
 void give(Machine& m, double v) {
-    m.Y() = m.X();
+    if (m.DLLSt == 1) m.StsReg[150] = 2;
+    else m.Y() = m.X();
     m.X() = v;
     if (inLongRange(v)) m.IntX() = toLong(v);
 }
@@ -403,9 +405,7 @@ static void JSplit(Machine& m, Rec& r, Long x, bool numbers) {
     const std::u16string text = r.J(x);  // x may be among the targets
     const char16_t delim = (d == u'c' || d == u'C') ? u',' : (d == u's' || d == u'S') ? u' ' : u'\r';
     const bool skipBreaks = d == u'C' || d == u'S' || numbers;
-    m.Y() = m.X();
-    m.X() = 0;
-    m.IntX() = 0;
+    give(m, 0);
     size_t pos = 0;
     Long field = 1;
     Long target = ia;
