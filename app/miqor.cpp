@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
         std::optional<std::u16string> text;
         if (r) text = miqor::decodeTextFile(bytes);
         if (text) {
-            w.setMainText(miqor::lfToCrLf(*text));
+            // Shown as a new text: page 1, caret at the start.
+            w.machine().tb.TFXAll = miqor::lfToCrLf(*text);
+            w.machine().Txt32K01Rc();
+            w.setCaret(0);
         } else {
             w.setCaption(miqor::LblId::L2, r ? u"標準のテキストファイルでない" : u"ファイルが見つからない");
             w.setCaption(miqor::LblId::L4, miqor::u16(path.toStdString()));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "EditSteps.h"
 #include "RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -53,6 +54,19 @@ void usage() {
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
                  "  --max-steps N   stop the run after exactly N steps (a positive integer), as the\n"
                  "                  stop key would; both engines stop at the same step\n"
+                 "  --do STEP       a user action, in order (repeatable); with --do the program runs only\n"
+                 "                  at a run or run-dll step. STEP is \"VERB ARG\"; texts are UTF-8 with\n"
+                 "                  the escapes \\r \\n \\t \\\\ \\uXXXX:\n"
+                 "    run, run-dll               F11, F12\n"
+                 "    text T, data T, clipboard T  a new main text (page 1, caret 0), the data text, the clipboard\n"
+                 "    menu NAME [ARG]            a menu item; ARG answers the prompt it opens (menu InptCrMvJ 40)\n"
+                 "    key KEYS [ARG]             a key to the focused control (TFX, the prompt or the search window)\n"
+                 "    skey KEYS, rkey KEYS       a key in the search window, its find / replace box focused first\n"
+                 "    find T, replace T          the search window's boxes, as typed\n"
+                 "    region whole|front|rear, case sensitive|insensitive   its check boxes\n"
+                 "    caret P[:N]                a click in TFX before the absolute position P (0-based), N selected\n"
+                 "    type T, enter, esc         typing into, Enter and Esc in the focused control\n"
+                 "    click [MODS+]LABEL [ARG], rclick LABEL   Lbl1, Lbl2, Lbl5..Lbl9, LCrMv, LSrRrArLmt, LFnd\n"
                  "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
                  "                  (instead of FILE); a failed open runs nothing and exits 1\n"
                  "  --wait S        longest wait in seconds (default 10) for a halt held by the\n"
@@ -65,10 +79,8 @@ void usage() {
                  "  --help-word WORD          the same with WORD selected\n"
                  "  --pdf FILE      the print window's printer writes PDF: the 1st document to FILE, the n-th\n"
                  "                  to FILE with \"-n\" before the extension (without it: no printer)\n"
-                 "  --do STEP       (repeatable, in order) run | run-dll | menu NAME | NAME | caret POS;\n"
-                 "                  NAME an operation of the print window (FlPrntTrSt, BPrntSt, BPrntTxt,\n"
-                 "                  BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd); with --do the program runs only at\n"
-                 "                  a run step\n"
+                 "  --do NAME, --do \"menu NAME\"  also the print window's operations (FlPrntTrSt, BPrntSt,\n"
+                 "                  BPrntTxt, BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd)\n"
                  "  --no-run        load the program text without running it\n"
                  "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
                  "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
@@ -127,13 +139,12 @@ std::string hex6(Color c) {
 int main(int argc, char** argv) {
     std::string file, engine = "vb", png, ini;
     bool json = false, saveIni = false;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, steps;
     std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
     std::vector<std::string> cipherInputs, answerOpen;
     std::string helpAt, helpWord, pdf;
-    std::vector<std::string> steps;
     bool noRun = false;
     bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
@@ -171,10 +182,6 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--pdf") {
             if (!need(pdf)) { usage(); return 2; }
-        } else if (a == "--do") {
-            std::string v;
-            if (!need(v)) { usage(); return 2; }
-            steps.push_back(v);
         } else if (a == "--no-run") {
             noRun = true;
         } else if (a == "--wait") {
@@ -197,6 +204,10 @@ int main(int argc, char** argv) {
         } else if (a == "--help-word") {
             if (!need(helpWord)) { usage(); return 2; }
             helpMode = true;
+        } else if (a == "--do") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            steps.push_back(v);
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -349,9 +360,10 @@ int main(int argc, char** argv) {
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.err.reportPrints.clear();
+    EditSteps edit(m, ui);
     bool opened = true;
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
-    else ui.setMainText(text);
+    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -359,9 +371,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    auto runOnce = [&](bool native) {
-        if (!opened) return;  // a failed --open-text runs nothing
-        runner.start(native);
+    auto runOnce = [&](bool d) {
+        if (!opened) return;
+        runner.start(d);
         // Halts are released at once, as a second start would; a halt with the
         // line on waits (timers running) until the line releases it.
         for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) {
@@ -379,44 +391,50 @@ int main(int argc, char** argv) {
                 continue;
             }
 #endif
-            runner.start(native);
+            runner.start(d);
         }
-#ifdef MIQOR_HAVE_QT
-        // What was written leaves before the port closes.
-        if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
-#endif
-
     };
-    if (steps.empty()) {
-        if (!noRun) runOnce(dll);
-    } else {
-        for (const std::string& st : steps) {
-            std::string name = st.rfind("menu ", 0) == 0 ? st.substr(5) : st;
-            if (st == "run" || st == "run-dll") {
-                if (st == "run-dll" && !runner.hasDll(err)) {
-                    std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
-                    return 2;
-                }
-                runOnce(st == "run-dll");
-                continue;
+    if (steps.empty() && !noRun) runOnce(dll);
+    for (const std::string& st : steps) {
+        size_t sp = st.find(' ');
+        std::string verb = st.substr(0, sp), arg = sp == std::string::npos ? std::string() : st.substr(sp + 1);
+        if (verb == "run" || verb == "run-dll") {
+            if (verb == "run-dll" && !runner.hasDll(err)) {
+                std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+                return 2;
             }
-            if (st.rfind("caret ", 0) == 0) {
-                ui.setCaret(static_cast<int32_t>(std::strtol(st.c_str() + 6, nullptr, 10)));
-                continue;
-            }
-            // The print window's operations see the edited text and the line at the caret.
+            dll = verb == "run-dll";
+            runOnce(dll);
+            continue;
+        }
+        // The print window's operations, by name or as "menu NAME"; they see
+        // the edited text and the line at the caret.
+        const std::string printOp = verb == "menu" ? arg : verb;
+        if (printOp.rfind("FlPrnt", 0) == 0 || printOp.rfind("BPrnt", 0) == 0 || printOp == "BLnPrnt" ||
+            printOp == "BCncl" || printOp == "LblPgA" || printOp == "BEnd") {
             const std::u16string all = m.joinedText();
             print.source = all;
             print.sourceName = m.tb.TxtBxName;
             const size_t c = std::min(all.size(), static_cast<size_t>(std::max(0, ui.caret())));
             const size_t cr = all.find(u'\r', c);
             print.lineAtCaret = cr == std::u16string::npos ? std::u16string() : all.substr(c, cr - c);
-            if (!print.op(name)) {
-                std::fprintf(stderr, "miqor-run: unknown step: %s\n", st.c_str());
+            if (!print.op(printOp)) {
+                std::fprintf(stderr, "miqor-run: --do %s: unknown step\n", st.c_str());
                 return 2;
             }
+            continue;
+        }
+        bool handled = false;
+        std::string e;
+        if (!edit.step(verb, arg, handled, e) || !handled) {
+            std::fprintf(stderr, "miqor-run: --do %s: %s\n", st.c_str(), e.empty() ? "unknown step" : e.c_str());
+            return 2;
         }
     }
+#ifdef MIQOR_HAVE_QT
+    // What was written leaves before the port closes.
+    if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
+#endif
 
     bool failed = m.AbortCd == kAbortReported || !opened;
     // The step limit stopped the run: the only stop a headless run has.
@@ -475,6 +493,7 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
+        edit.json(o);
         m.subs.json(o);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);

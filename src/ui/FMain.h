@@ -12,12 +12,14 @@
 #include "ui/GraphView.h"
 
 class QAction;
+class QHBoxLayout;
 
 namespace miqor {
 
 class NativeHost;
 class GraphUi;
 class TextUi;
+class EditUi;
 class HelpMediaUi;
 class FPrnt;
 class CommUi;
@@ -54,6 +56,7 @@ public:
     void setClipboardText(const std::u16string& text) override;
     std::u16string clipboardText() const override;
     TextUi* textUi() const { return textUi_; }
+    EditUi* editUi() const { return editUi_; }
     // The menu bar's menu with this object name, made with the caption when
     // there is none yet.
     QMenu* topMenu(const char* name, const QString& caption);
@@ -81,7 +84,9 @@ protected:
     bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
     void buildPrintUi();  // FMainPrint.cpp: the print window's menu items
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
+    void buildEditUi();   // EditUi.cpp: cursor display, moves, records, search window
     void buildDllUi();    // FMainDll.cpp: native engine start
+    void buildDbUi();     // FMainDb.cpp: the database window
     void ClcStDll();      // F12
 
 private:
@@ -97,6 +102,9 @@ private:
     CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
     FPrnt* fprnt_ = nullptr;              // the print window, made at the first Ctrl+P (FMainPrint.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    friend class EditUi;
+    EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)
+    QHBoxLayout* labelRow_ = nullptr;
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
