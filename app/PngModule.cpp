@@ -31,6 +31,7 @@ bool PngModule::load(int& argc, char** argv, std::string& err) {
     auto open = reinterpret_cast<PngOpenFn>(dlsym(lib_, "miqorPngOpen"));
     canvas_ = reinterpret_cast<PngCanvasFn>(dlsym(lib_, "miqorPngCanvas"));
     close_ = reinterpret_cast<PngCloseFn>(dlsym(lib_, "miqorPngClose"));
+    pdf_ = reinterpret_cast<PdfDeviceFn>(dlsym(lib_, "miqorPdfDevice"));
     if (!open || !canvas_ || !close_ || !(handle_ = open(&argc, argv))) {
         err = "the picture support in " + path + " does not start";
         return false;
@@ -40,6 +41,10 @@ bool PngModule::load(int& argc, char** argv, std::string& err) {
 
 std::unique_ptr<Canvas> PngModule::makeCanvas() {
     return std::unique_ptr<Canvas>(handle_ ? canvas_(handle_) : nullptr);
+}
+
+std::unique_ptr<PrintDevice> PngModule::makePdfDevice(const std::string& file) {
+    return std::unique_ptr<PrintDevice>(handle_ && pdf_ ? pdf_(handle_, file.c_str()) : nullptr);
 }
 
 // The module stays loaded to the end of the process: Qt's own clean-up at

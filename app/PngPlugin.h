@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/Canvas.h"
+#include "print/PrintDoc.h"
 
 namespace miqor {
 
@@ -16,6 +17,8 @@ typedef void* (*PngOpenFn)(int* argc, char** argv);
 // A canvas of the window's default size that can save itself as PNG.
 typedef Canvas* (*PngCanvasFn)(void* handle);
 typedef void (*PngCloseFn)(void* handle);
+// A printer that writes PDF files (the print window's documents).
+typedef PrintDevice* (*PdfDeviceFn)(void* handle, const char* file);
 }
 
 class PngModule {
@@ -23,6 +26,7 @@ public:
     // Loads the module from the runner's own folder; false with a message.
     bool load(int& argc, char** argv, std::string& err);
     std::unique_ptr<Canvas> makeCanvas();
+    std::unique_ptr<PrintDevice> makePdfDevice(const std::string& file);
     ~PngModule();
 
 private:
@@ -30,6 +34,7 @@ private:
     void* handle_ = nullptr;
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;
+    PdfDeviceFn pdf_ = nullptr;
 };
 
 }  // namespace miqor

@@ -1,5 +1,6 @@
 // libmiqor-png.so: the Qt side of miqor-run's pictures.
 #include "PngPlugin.h"
+#include "platform/PdfPrintDevice.h"
 #include "platform/PngCanvas.h"
 
 using miqor::Canvas;
@@ -15,4 +16,8 @@ extern "C" __attribute__((visibility("default"))) Canvas* miqorPngCanvas(void* h
 
 extern "C" __attribute__((visibility("default"))) void miqorPngClose(void* handle) {
     delete static_cast<PngSupport*>(handle);
+}
+
+extern "C" __attribute__((visibility("default"))) miqor::PrintDevice* miqorPdfDevice(void*, const char* file) {
+    return new miqor::PdfPrintDevice(file);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "EditSteps.h"
 #include "RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -23,6 +24,7 @@
 #include "media/Media.h"
 #include "memory/Codec.h"
 #include "memory/WordAt.h"
+#include "print/Print.h"
 #include "memory/FileIO.h"
 
 #ifdef MIQOR_HAVE_QT
@@ -50,7 +52,21 @@ void usage() {
                  "  --set KEY=VALUE set one settings key after --ini, as a line of the file (repeatable);\n"
                  "                  File<n> are recent entries, in the order given\n"
                  "  --save-ini      at the end, record the current settings into the --ini file\n"
-                 "  --max-steps N   stop the run after N steps, as the stop key would\n"
+                 "  --max-steps N   stop the run after exactly N steps (a positive integer), as the\n"
+                 "                  stop key would; both engines stop at the same step\n"
+                 "  --do STEP       a user action, in order (repeatable); with --do the program runs only\n"
+                 "                  at a run or run-dll step. STEP is \"VERB ARG\"; texts are UTF-8 with\n"
+                 "                  the escapes \\r \\n \\t \\\\ \\uXXXX:\n"
+                 "    run, run-dll               F11, F12\n"
+                 "    text T, data T, clipboard T  a new main text (page 1, caret 0), the data text, the clipboard\n"
+                 "    menu NAME [ARG]            a menu item; ARG answers the prompt it opens (menu InptCrMvJ 40)\n"
+                 "    key KEYS [ARG]             a key to the focused control (TFX, the prompt or the search window)\n"
+                 "    skey KEYS, rkey KEYS       a key in the search window, its find / replace box focused first\n"
+                 "    find T, replace T          the search window's boxes, as typed\n"
+                 "    region whole|front|rear, case sensitive|insensitive   its check boxes\n"
+                 "    caret P[:N]                a click in TFX before the absolute position P (0-based), N selected\n"
+                 "    type T, enter, esc         typing into, Enter and Esc in the focused control\n"
+                 "    click [MODS+]LABEL [ARG], rclick LABEL   Lbl1, Lbl2, Lbl5..Lbl9, LCrMv, LSrRrArLmt, LFnd\n"
                  "  --open-text PATH open PATH into the main text box as the File menu does, then run it\n"
                  "                  (instead of FILE); a failed open runs nothing and exits 1\n"
                  "  --clock T       simulated clock for dates and timers: YYYY-MM-DDTHH:MM:SS[.mmm] (local)\n"
@@ -65,7 +81,14 @@ void usage() {
                  "  --help-at POS[:LEN] FILE  no run: F1 with the caret (or a selection) at POS of FILE's text\n"
                  "                  (0-based); prints the help object\n"
                  "  --help-word WORD          the same with WORD selected\n"
-                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n");
+                 "  --pdf FILE      the print window's printer writes PDF: the 1st document to FILE, the n-th\n"
+                 "                  to FILE with \"-n\" before the extension (without it: no printer)\n"
+                 "  --do NAME, --do \"menu NAME\"  also the print window's operations (FlPrntTrSt, BPrntSt,\n"
+                 "                  BPrntTxt, BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd)\n"
+                 "  --no-run        load the program text without running it\n"
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
+                 "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
+                 "settings-file errors, 3 stopped by --max-steps (\"stopped after N steps\" on standard error)\n");
 }
 
 // Program files are regular files of at most kMaxLoadBytes; standard input
@@ -124,12 +147,13 @@ int main(int argc, char** argv) {
     bool haveClock = false;
     double scrW = 28800, scrH = 16200, frameH = 0;
     bool haveScreen = false;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, steps;
     std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
     std::vector<std::string> cipherInputs, answerOpen;
-    std::string helpAt, helpWord;
+    std::string helpAt, helpWord, pdf;
+    bool noRun = false;
     bool helpMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -160,9 +184,14 @@ int main(int argc, char** argv) {
         } else if (a == "--max-steps") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
-            char* end = nullptr;
-            maxSteps = std::strtod(v.c_str(), &end);
-            if (!end || *end || maxSteps < 0) { usage(); return 2; }
+            // A positive integer: digits only (no sign, no nan, no exponent).
+            bool digits = !v.empty() && v.size() <= 15 && v.find_first_not_of("0123456789") == std::string::npos;
+            maxSteps = digits ? std::strtod(v.c_str(), nullptr) : 0;
+            if (maxSteps < 1) {
+                std::fprintf(stderr, "miqor-run: --max-steps wants a positive integer, not \"%s\"\n", v.c_str());
+                usage();
+                return 2;
+            }
         } else if (a == "--screen") {
             std::string v;
             if (!need(v) || std::sscanf(v.c_str(), "%lf,%lf", &scrW, &scrH) != 2 || !(scrW > 0) || !(scrH > 0)) {
@@ -176,6 +205,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             frameH = std::strtod(v.c_str(), &end);
             if (!end || *end || !(frameH >= 0)) { usage(); return 2; }
+        } else if (a == "--pdf") {
+            if (!need(pdf)) { usage(); return 2; }
+        } else if (a == "--no-run") {
+            noRun = true;
         } else if (a == "--wait") {
             std::string v;
             if (!need(v)) { usage(); return 2; }
@@ -197,6 +230,10 @@ int main(int argc, char** argv) {
         } else if (a == "--help-word") {
             if (!need(helpWord)) { usage(); return 2; }
             helpMode = true;
+        } else if (a == "--do") {
+            std::string v;
+            if (!need(v)) { usage(); return 2; }
+            steps.push_back(v);
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -240,16 +277,22 @@ int main(int argc, char** argv) {
     std::unique_ptr<Canvas> canvas;
 #ifdef MIQOR_HAVE_QT
     PngModule pngModule;
-    if (!png.empty()) {
+    std::unique_ptr<PrintDevice> pdfDevice;
+    if (!png.empty() || !pdf.empty()) {
         std::string e;
         if (!pngModule.load(argc, argv, e)) {
             std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
             return 2;
         }
-        canvas = pngModule.makeCanvas();
+        if (!png.empty()) canvas = pngModule.makeCanvas();
+        if (!pdf.empty() && !(pdfDevice = pngModule.makePdfDevice(pdf))) {
+            std::fprintf(stderr, "miqor-run: the picture support cannot write PDF\n");
+            return 2;
+        }
     }
 #else
-    if (!png.empty()) {
+    std::unique_ptr<PrintDevice> pdfDevice;
+    if (!png.empty() || !pdf.empty()) {
         std::fprintf(stderr, "miqor-run: this build cannot write pictures\n");
         return 2;
     }
@@ -313,6 +356,8 @@ int main(int argc, char** argv) {
     }
     (void)waitS;
 #endif
+    Print print(m);
+    print.device = pdfDevice.get();
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
@@ -342,9 +387,10 @@ int main(int argc, char** argv) {
     // A settings report belongs to "ini_error", not to the run's prints.
     log.clear();
     m.err.reportPrints.clear();
+    EditSteps edit(m, ui);
     bool opened = true;
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
-    else ui.setMainText(text);
+    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -352,26 +398,66 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    if (opened) runner.start(dll);
-    // Halts are released at once, as a second start would; a halt with the
-    // line on waits (timers running) until the line releases it.
-    for (int guard = 0; opened && m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) {
-        if (runner.timerHolds()) break;  // the countdown timer releases it (below)
+    auto runOnce = [&](bool d) {
+        if (!opened) return;
+        runner.start(d);
+        // Halts are released at once, as a second start would; a halt with the
+        // line on waits (timers running) until the line releases it.
+        for (int guard = 0; m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0; ++guard) {
+            if (runner.timerHolds()) break;  // the countdown timer releases it (below)
 #ifdef MIQOR_HAVE_QT
-        if (comm.CmcON && port.loaded()) {
-            double t0 = clockS();
-            while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0 && comm.CmcON) {
-                port.processEvents(5);
-                if (clockS() - t0 > waitS) {
-                    comm.timedOut = true;
-                    m.stopKey();
-                    break;
+            if (comm.CmcON && port.loaded()) {
+                double t0 = clockS();
+                while (m.PgON != Pg::Idle && m.HLTON != Hlt::None && m.AbortCd == 0 && comm.CmcON) {
+                    port.processEvents(5);
+                    if (clockS() - t0 > waitS) {
+                        comm.timedOut = true;
+                        m.stopKey();
+                        break;
+                    }
                 }
+                continue;
+            }
+#endif
+            runner.start(d);
+        }
+    };
+    if (steps.empty() && !noRun) runOnce(dll);
+    for (const std::string& st : steps) {
+        size_t sp = st.find(' ');
+        std::string verb = st.substr(0, sp), arg = sp == std::string::npos ? std::string() : st.substr(sp + 1);
+        if (verb == "run" || verb == "run-dll") {
+            if (verb == "run-dll" && !runner.hasDll(err)) {
+                std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
+                return 2;
+            }
+            dll = verb == "run-dll";
+            runOnce(dll);
+            continue;
+        }
+        // The print window's operations, by name or as "menu NAME"; they see
+        // the edited text and the line at the caret.
+        const std::string printOp = verb == "menu" ? arg : verb;
+        if (printOp.rfind("FlPrnt", 0) == 0 || printOp.rfind("BPrnt", 0) == 0 || printOp == "BLnPrnt" ||
+            printOp == "BCncl" || printOp == "LblPgA" || printOp == "BEnd") {
+            const std::u16string all = m.joinedText();
+            print.source = all;
+            print.sourceName = m.tb.TxtBxName;
+            const size_t c = std::min(all.size(), static_cast<size_t>(std::max(0, ui.caret())));
+            const size_t cr = all.find(u'\r', c);
+            print.lineAtCaret = cr == std::u16string::npos ? std::u16string() : all.substr(c, cr - c);
+            if (!print.op(printOp)) {
+                std::fprintf(stderr, "miqor-run: --do %s: unknown step\n", st.c_str());
+                return 2;
             }
             continue;
         }
-#endif
-        runner.start(dll);
+        bool handled = false;
+        std::string e;
+        if (!edit.step(verb, arg, handled, e) || !handled) {
+            std::fprintf(stderr, "miqor-run: --do %s: %s\n", st.c_str(), e.empty() ? "unknown step" : e.c_str());
+            return 2;
+        }
     }
     // Timers go on on the simulated clock (halts they hold included).
     if (opened) runner.settle(dll, waitSec * 1000.0);
@@ -381,6 +467,8 @@ int main(int argc, char** argv) {
 #endif
 
     bool failed = m.AbortCd == kAbortReported || !opened;
+    // The step limit stopped the run: the only stop a headless run has.
+    const bool cutOff = !failed && maxSteps < 1e300 && ui.caption(LblId::L3).rfind(u"PgOFF", 0) == 0;
     if (saveIni && !runner.saveIni()) {
         std::fprintf(stderr, "miqor-run: cannot record the settings into %s\n", ini.c_str());
         return 2;
@@ -435,6 +523,7 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
              jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
+        edit.json(o);
         m.subs.json(o);
         if (haveScreen) o += ",\"layout\":" + runner.layoutJson(scrW, scrH, frameH);
         o += "}\n";
@@ -459,5 +548,6 @@ int main(int argc, char** argv) {
     comm.shutdown(m);
     m.subs.remove(&comm);
 #endif
-    return failed ? 1 : 0;
+    if (cutOff) std::fprintf(stderr, "stopped after %.0f steps\n", maxSteps);
+    return failed ? 1 : cutOff ? 3 : 0;
 }

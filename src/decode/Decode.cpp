@@ -270,11 +270,10 @@ void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) 
       }
       LD v = 0;
       int32_t n = 0;
-      int dg;
+      int sig = 0, dg;
       while (isDigit(dg = r.at(p + 1))) {
         ++p;
-        v = v * 10 + (dg - '0');
-        if (n <= 5000) ++n;
+        fracDigit(v, n, sig, dg);
       }
       if (n > kMaxFracDigits) return;
       d.v = v;
@@ -332,11 +331,11 @@ void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) 
       d.end = p;
       return;
     }
-    case ';': {  // up to CR LF; without one the region ends here
-      for (int32_t i = p + 1; i < lim; ++i) {
-        if (pg[i] == '\r' && pg[i + 1] == '\n') {
+    case ';': {  // up to the line end (CR, and the LF after it); without one the region ends here
+      for (int32_t i = p + 1; i <= lim; ++i) {
+        if (pg[i] == '\r') {
           d.op = kNop;
-          d.end = i + 1;
+          d.end = i < lim && pg[i + 1] == '\n' ? i + 1 : i;
           return;
         }
       }

@@ -28,6 +28,20 @@ inline constexpr int32_t kMaxMemN = 2050;
 inline constexpr int32_t kMaxMemM = 20050;
 inline constexpr int32_t kMaxFracDigits = 4932;
 
+// Fraction digits of a literal ("." and digits): v collects the digits, n
+// counts them for the scale 10^-n. Digits beyond the 40th significant one
+// lie far below the extended precision: they are read but not added, so
+// that no intermediate overflows; leading zeros only scale. A scale above
+// kFracZeroDigits gives a fraction below the smallest extended value: 0.
+inline constexpr int kFracSigDigits = 40;
+inline constexpr int32_t kFracZeroDigits = 4990;
+inline void fracDigit(LD& v, int32_t& n, int& sig, int d) {
+  if (sig >= kFracSigDigits) return;
+  v = v * 10 + (d - '0');
+  ++n;
+  if (v != 0) ++sig;
+}
+
 enum Op : uint8_t {
   kSlow,    // run by the character loop for one step (errors, returns, region end)
   kCold,    // a command with a general handler (functions, graph, "u", ...)

@@ -226,7 +226,9 @@ public:
 
     // Output helpers
     void PrntC();
-    void printX();
+    // The show commands print X; a native run whose X the double cell cannot
+    // hold passes the text of its extended X instead.
+    void printX(const std::u16string* xText = nullptr);
     void printText(const std::u16string& s) { cv.print(s); }
     std::u16string graphNumText(double v) const;  // leading/trailing blank form
     void appendDataLine(const std::u16string& s);
@@ -270,9 +272,9 @@ public:
     void cmdReturn();
     void cmdGraph();
     void GrfCmd(char16_t c);  // every other g letter
-    void cmdShowLbl();    // `
-    void cmdShowGraph();  // '
-    void cmdShowData();   // "
+    void cmdShowLbl(const std::u16string* xText = nullptr);    // `
+    void cmdShowGraph(const std::u16string* xText = nullptr);  // '
+    void cmdShowData(const std::u16string* xText = nullptr);   // "
     void PrntTr();
     void VBTr1();
     // Print commands and formats (Print.cpp, ShowAs.cpp)

@@ -7,13 +7,9 @@
 
 namespace miqor {
 
-std::string numText(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    if (v == 0) return "0";
-    char buf[64];
-    // 15 significant digits: d.dddddddddddddde±XX
-    std::snprintf(buf, sizeof buf, "%.14e", v);
+namespace {
+// The number text from 15 significant digits in the form d.dddde±XX.
+std::string fromScientific(char* buf) {
     char* e = std::strchr(buf, 'e');
     int exp10 = std::atoi(e + 1);
     *e = 0;
@@ -50,6 +46,25 @@ std::string numText(double v) {
         }
     }
     return out;
+}
+}  // namespace
+
+std::string numText(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (v == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    return fromScientific(buf);
+}
+
+std::string numTextExt(long double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (v == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", v);
+    return fromScientific(buf);
 }
 
 std::u16string numText16(double v) { return u16(numText(v)); }

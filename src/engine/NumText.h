@@ -10,6 +10,9 @@ namespace miqor {
 // below 1E+15, exponent form ("1E+15", "1.5E-05") outside.
 std::string numText(double v);
 std::u16string numText16(double v);
+// The same form for an extended value, whose exponent may lie beyond the
+// double range ("1E+400").
+std::string numTextExt(long double v);
 // Elapsed seconds as the labels show them: two decimals ("0.05").
 std::u16string secondsText(double s);
 std::u16string longText16(int32_t v);

@@ -22,9 +22,13 @@ std::u16string Machine::graphNumText(double v) const {
     return (v < 0 ? u"" : u" ") + t + u" ";
 }
 
-void Machine::printX() {
+namespace {
+std::u16string graphText(const std::u16string& t) { return (t[0] == u'-' ? u"" : u" ") + t + u" "; }
+}  // namespace
+
+void Machine::printX(const std::u16string* xText) {
     PrntC();
-    cv.print(graphNumText(X()));
+    cv.print(xText ? graphText(*xText) : graphNumText(X()));
 }
 
 // A new line of the data text goes into the box while the box has room;
@@ -40,22 +44,22 @@ void Machine::appendDataLine(const std::u16string& s) {
     }
 }
 
-void Machine::cmdShowLbl() {
-    ui.setCaption(LblId::L2, longText16(IntX()) + u"  " + numText16(X()));
+void Machine::cmdShowLbl(const std::u16string* xText) {
+    ui.setCaption(LblId::L2, longText16(IntX()) + u"  " + (xText ? *xText : numText16(X())));
     yield();
 }
 
-void Machine::cmdShowGraph() {
+void Machine::cmdShowGraph(const std::u16string* xText) {
     PrntPtX = 2;
     PrntC();
-    cv.print(graphNumText(X()));
+    cv.print(xText ? graphText(*xText) : graphNumText(X()));
     PrntPtX = 4;
     ui.setCaption(LblId::L2, longText16(IntX()));
     yield();
 }
 
-void Machine::cmdShowData() {
-    appendDataLine(numText16(X()));
+void Machine::cmdShowData(const std::u16string* xText) {
+    appendDataLine(xText ? *xText : numText16(X()));
     ui.setCaption(LblId::L2, longText16(IntX()));
     yield();
 }

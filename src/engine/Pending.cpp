@@ -8,9 +8,6 @@ namespace miqor {
 void Machine::TimerTr() {
     if (!subs.command(*this, PgCh)) unknownChar();
 }
-void Machine::RecTr() {
-    if (!subs.command(*this, PgCh)) unknownChar();
-}
 void Machine::TmpSetTr() {
     // The five characters after "#" name the setting; the subsystem that
     // owns it reads a text value itself.

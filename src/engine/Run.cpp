@@ -271,6 +271,16 @@ void Machine::FXPG() {
             PgEndTr();
             return;
         }
+        // A step limit stops the run before the step beyond it, as the stop
+        // key would; reaching the end of the text right after the last
+        // allowed step is still a normal end.
+        if (limited && FXPGC1 + FXPGC2 > stepLimit && PgON != Pg::Idle) {
+            FXPGC1 -= 1;
+            PgPt -= 1;
+            Busy = 0;
+            PgOfTr();
+            return;
+        }
         switch (PgCh) {
             case u'0': case u'1': case u'2': case u'3': case u'4':
             case u'5': case u'6': case u'7': case u'8': case u'9':
@@ -370,10 +380,6 @@ void Machine::FXPG() {
             } else {
                 ++FXPGC0;
             }
-        }
-        if (limited && FXPGC1 + FXPGC2 >= stepLimit && PgON != Pg::Idle) {
-            Busy = 0;
-            PgOfTr();
         }
         if (AbortCd != 0 || DLLTr == 1 || PgON == Pg::Idle || HLTON != Hlt::None) return;
     }

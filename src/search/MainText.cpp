@@ -2,6 +2,7 @@
 
 #include "engine/Machine.h"
 #include "memory/EditText.h"
+#include "memory/TextPages.h"
 #include "search/Editor.h"
 
 namespace miqor::maintext {
@@ -40,6 +41,14 @@ void moveTo(Machine& m, int64_t p0, int64_t len) {
     if (p0 < 0) p0 = 0;
     if (p0 > static_cast<int64_t>(all.size())) p0 = static_cast<int64_t>(all.size());
     p0 = static_cast<int64_t>(notInPair(all, static_cast<size_t>(p0)));
+    // The whole text was just checked: a page change cuts it without joining again.
+    const int64_t front = static_cast<int64_t>(m.tb.TFXFront.size());
+    const int64_t shown = static_cast<int64_t>(all.size() - m.tb.TFXFront.size() - m.tb.TFXRear.size());
+    if (m.tb.TFXPage >= 1 && (p0 < front || p0 - front > shown)) {
+        Long c = pageOfPos(all, m.cfg.TxtEx, static_cast<size_t>(p0) + 1);
+        m.tb.TFXPage = c < 1 ? 1 : c;
+        m.Txt32KRc(1);
+    }
     m.setAbsCaret(static_cast<Long>(p0));
     if (len > 0) m.ui.setSelection(m.ui.caret(), static_cast<int32_t>(len));
     if (Editor* e = editor(m)) e->CrsrPtShw(m);

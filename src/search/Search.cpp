@@ -534,6 +534,9 @@ bool Search::tfxKey(Machine& m, const KeyChord& k) {
         return true;
     }
     if (k.is(u"F", 0, 1, 0)) { open(m, false); return true; }
+    // The keys that change the search state show its labels too.
+    if (k.is(u"K", 0, 0, 1) || k.is(u"Y", 0, 0, 1) || (k.key == u"F3" && (k.ctrl || k.shift)) || k.is(u"R", 0, 1, 0))
+        labelsShown = true;
     if (k.is(u"H", 0, 1, 0)) { open(m, true); return true; }
     if (k.is(u"K", 0, 0, 1)) { setBase(m, false); return true; }
     if (k.is(u"Y", 0, 0, 1)) { fixLimit(m, true); return true; }

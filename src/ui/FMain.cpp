@@ -17,6 +17,7 @@
 #include "memory/Codec.h"
 #include "ui/GraphUi.h"
 #include "ui/Desktop.h"
+#include "ui/EditUi.h"
 #include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/SettingsUi.h"
@@ -68,6 +69,7 @@ FMain::FMain() {
     addLabel(LblId::PgMssg, "LPgMssg", 0);
     static_cast<ClickLabel*>(labels_[LblId::PgMssg])->onClick = [this] { setStartAtCaret(m_->cfg.PgStP != 1); };
     v->addLayout(labelRow);
+    labelRow_ = labelRow;
     // Labels used by timers and other windows; kept out of sight until used.
     for (auto [id, name] : {std::pair{LblId::L6, "Lbl6"}, {LblId::L7, "Lbl7"}, {LblId::L8, "Lbl8"},
                             {LblId::L10, "Lbl10"}, {LblId::L11, "Lbl11"}, {LblId::L12, "Lbl12"}}) {
@@ -102,14 +104,14 @@ FMain::FMain() {
     m_ = std::make_unique<Machine>(*this, BxPctrF->canvas());
     BxPctrF->canvas().clear();
     connect(TFX, &QPlainTextEdit::textChanged, this, [this] { m_->textChanged = true; });
-    connect(TFX, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        labels_[LblId::L1]->setText(QString::number(caret()));
-    });
     buildMenus();
     buildTextUi();
+    buildEditUi();
     buildGraphUi();
     buildDllUi();
     buildSettingsUi();
+    buildPrintUi();
+    buildDbUi();
     helpMediaUi_ = new HelpMediaUi(*this);
     commUi_ = new CommUi(*this);
     tidyShortcutCaptions(menuBar());
@@ -227,7 +229,13 @@ QLabel* FMain::label(LblId id) const {
 }
 
 void FMain::setCaption(LblId id, const std::u16string& text) {
-    if (QLabel* l = label(id)) l->setText(qs(text));
+    QLabel* l = label(id);
+    if (!l) return;
+    l->setText(qs(text));
+    // The editor's and the search's labels show only while they say something.
+    if (id == LblId::L5 || id == LblId::L6 || id == LblId::L7 || id == LblId::L8 || id == LblId::L9 ||
+        id == LblId::LCrMv || id == LblId::LSrRrArLmt)
+        l->setVisible(!text.empty());
 }
 
 std::u16string FMain::caption(LblId id) const {
@@ -354,6 +362,11 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
                 keyPreview(k);
                 return true;
             }
+            // Keys of the text box come before menus, mnemonics and select-all.
+            if (editUi_ && obj == TFX && editUi_->wantsKey(k)) {
+                ev->accept();
+                return true;
+            }
         }
     }
     return QMainWindow::eventFilter(obj, ev);
@@ -405,6 +418,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
         return true;
     }
     if (textUi_ && fw == TFX && textUi_->pageKeys(k)) return true;
+    if (editUi_ && fw == TFX && editUi_->keys(k)) return true;
     // Alt combinations that no menu or key above took type nothing.
     if ((fw == TFX || fw == BxTxD) && altTypesText(k)) return true;
     return false;

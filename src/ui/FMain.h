@@ -12,6 +12,7 @@
 #include "ui/GraphView.h"
 
 class QAction;
+class QHBoxLayout;
 
 namespace miqor {
 
@@ -19,7 +20,9 @@ class NativeHost;
 class GraphUi;
 class TextUi;
 class SettingsUi;
+class EditUi;
 class HelpMediaUi;
+class FPrnt;
 class CommUi;
 
 class FMain : public QMainWindow, public Surface {
@@ -57,10 +60,12 @@ public:
     SettingsUi* settingsUi() const { return settingsUi_; }
     // Start-up with the command line (settings, file, layout, temporary folder).
     void startUp(const QStringList& args);
+    EditUi* editUi() const { return editUi_; }
     // The menu bar's menu with this object name, made with the caption when
     // there is none yet.
     QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
+    FPrnt* printWindow() const { return fprnt_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
@@ -81,8 +86,11 @@ protected:
     // Parts of the window built in their own files.
     void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
     bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
+    void buildPrintUi();  // FMainPrint.cpp: the print window's menu items
     void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
+    void buildEditUi();   // EditUi.cpp: cursor display, moves, records, search window
     void buildDllUi();    // FMainDll.cpp: native engine start
+    void buildDbUi();     // FMainDb.cpp: the database window
     void ClcStDll();      // F12
     void buildSettingsUi();  // FMainSettings.cpp: settings file, timers, start-up and end
     void allTimersOff();     // Alt+Shift+Z
@@ -101,7 +109,11 @@ private:
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     SettingsUi* settingsUi_ = nullptr;  // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
     CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
+    FPrnt* fprnt_ = nullptr;              // the print window, made at the first Ctrl+P (FMainPrint.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    friend class EditUi;
+    EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)
+    QHBoxLayout* labelRow_ = nullptr;
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
     bool settingMainText_ = false;     // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;

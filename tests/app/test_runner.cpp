@@ -114,9 +114,35 @@ TEST(Runner, JsonState) {
 
 TEST(Runner, MaxStepsStopsLikeTheStopKey) {
     auto r = run("--json --max-steps 3 " + tempFile("g.txt", "1 2 3 4 5 6"));
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.out.find("\"Lbl2\":\"Program Off\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"X\":3"), std::string::npos) << r.out;
+}
+
+TEST(Runner, MaxStepsIsExactInBothEnginesAndHasItsOwnStatus) {
+    const std::string loop = tempFile("loop.txt", ":L1 G1\n");
+    for (const char* engine : {"vb", "dll"}) {
+        for (int n : {1, 7, 1234}) {
+            SCOPED_TRACE(std::string(engine) + " " + std::to_string(n));
+            auto r = run("--json --engine " + std::string(engine) + " --max-steps " + std::to_string(n) + " " + loop);
+            EXPECT_EQ(r.code, 3);
+            const std::string steps = std::string(engine) == "vb"
+                                          ? "\"steps\":{\"vb\":" + std::to_string(n) + ",\"dll\":0}"
+                                          : "\"steps\":{\"vb\":0,\"dll\":" + std::to_string(n) + "}";
+            EXPECT_NE(r.out.find(steps), std::string::npos) << r.out;
+            auto e = run("--engine " + std::string(engine) + " --max-steps " + std::to_string(n) + " " + loop, true);
+            EXPECT_EQ(e.out, "stopped after " + std::to_string(n) + " steps\n");
+        }
+        // A program that ends right after the last allowed step ends normally.
+        auto ok = run("--engine " + std::string(engine) + " --max-steps 3 " + tempFile("three.txt", "1 2 3\n"));
+        EXPECT_EQ(ok.code, 0) << engine;
+        EXPECT_EQ(ok.out, " 3 \n") << engine;
+    }
+    for (const char* bad : {"nan", "0", "-1", "1.5", "1e3", "", "inf", "+5", "x"}) {
+        auto r = run(std::string("--max-steps '") + bad + "' " + loop, true);
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_NE(r.out.find("positive integer"), std::string::npos) << bad;
+    }
 }
 
 TEST(Runner, HaltsAreReleased) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/NumText.h"
 #include "media/Media.h"
@@ -22,7 +23,7 @@ struct MediaTest : ::testing::Test {
     test::TestRun t;
     FakePlayer p;
     Media md{*t.m, p};
-    std::string wav = ::testing::TempDir() + "miqor-media-test.WAV";
+    std::string wav = ::testing::TempDir() + "miqor-media-" + std::to_string(::getpid()) + ".WAV";
     void SetUp() override { std::ofstream(wav) << "RIFF0000WAVE"; }
     void TearDown() override { std::remove(wav.c_str()); }
 };

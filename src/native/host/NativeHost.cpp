@@ -180,12 +180,22 @@ void NativeHost::DLLPg() {
         m.HltOff = Hlt::None;
     }
     const bool limited = m.stepLimit < 1e300;
+    Long period = m.IntReg[qor::kIntPeriod], lastSet = period;
     while (m.PgSt != 0) {
         if (S[qor::kStsStop] != 0) break;
         if (m.VBDLLTr != Eng::DLL) m.VBDLLTr = Eng::DLL;
+        if (limited) {
+            // A step limit shortens the last period, so that the engine
+            // returns after exactly the last allowed step.
+            if (m.IntReg[qor::kIntPeriod] != lastSet) period = m.IntReg[qor::kIntPeriod];
+            const double left = m.stepLimit - stepsDone();
+            lastSet = left < period ? static_cast<Long>(left < 1 ? 1 : left) : period;
+            m.IntReg[qor::kIntPeriod] = lastSet;
+        }
         const int32_t code = callEngine();
         SbDlTr = code;
-        if (Long note = m.ChrReg[qor::kChrRangeNote]; note != 0) {
+        xNote_ = m.ChrReg[qor::kChrRangeNote];
+        if (Long note = xNote_; note != 0) {
             if (note == qor::kNoteTooSmall)
                 m.ui.setCaption(LblId::L4, u"tmp(DLL) < ±10^-308  ⇒  tmp(VB) = 0");
             else if (note == qor::kNoteTooLarge)
@@ -201,17 +211,17 @@ void NativeHost::DLLPg() {
             case qor::kRetColour2:
             case qor::kRetColour2Pal: colourService(code); break;
             case qor::kRetShow:
-                m.cmdShowLbl();
-                m.FXPGC2 += 1;
-                break;
             case qor::kRetPrint:
-                m.cmdShowGraph();
+            case qor::kRetData: {
+                // X beyond the double range is shown from the engine's own X.
+                const std::u16string ext = xNote_ != 0 ? extShowText() : std::u16string();
+                const std::u16string* xt = xNote_ != 0 ? &ext : nullptr;
+                if (code == qor::kRetShow) m.cmdShowLbl(xt);
+                else if (code == qor::kRetPrint) m.cmdShowGraph(xt);
+                else m.cmdShowData(xt);
                 m.FXPGC2 += 1;
                 break;
-            case qor::kRetData:
-                m.cmdShowData();
-                m.FXPGC2 += 1;
-                break;
+            }
             case qor::kRetHandBack:
                 if (!FXPGDLL()) return;
                 break;
@@ -252,16 +262,19 @@ void NativeHost::DLLPg() {
                 m.HLTON = Hlt::DllCode;
                 return;
             case qor::kRetError: ErrDLL(); break;
-            default:  // end of the region
+            default: {  // end of the region
                 m.EndPt = S[qor::kStsPos] + 1 + (m.GrfTr == 1 ? m.GrfStDll : 0);
                 m.PrntPtX = 4;
-                m.printX();
+                const std::u16string ext = xNote_ != 0 ? extShowText() : std::u16string();
+                m.printX(xNote_ != 0 ? &ext : nullptr);
                 m.PgEndTr();
                 break;
+            }
         }
         if (m.AbortCd != 0 || m.CnclSw) return;
-        if (limited && m.PgON != Pg::Idle &&
-            static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi] + m.steps() >= m.stepLimit) {
+        // At the limit the run stops before the next step; when only blanks
+        // are left, one more call ends it normally without a step.
+        if (limited && m.PgON != Pg::Idle && stepsDone() >= m.stepLimit && !onlyBlanksLeft()) {
             m.Busy = 0;
             m.PgOfTr();
         }
@@ -279,6 +292,23 @@ afterLoop:
             break;
         default: break;
     }
+}
+
+std::u16string NativeHost::extShowText() const { return u16(numTextExt(extX())); }
+
+double NativeHost::stepsDone() const {
+    return static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi] + m.steps();
+}
+
+bool NativeHost::onlyBlanksLeft() const {
+    if (m.GrfTr == 1) return false;
+    const Long end = m.StsReg[qor::kStsRgnEnd];
+    for (Long i = m.StsReg[qor::kStsPos] + 1; i <= end; ++i) {
+        if (i < 0 || static_cast<size_t>(i) >= m.PgByt.size()) return false;
+        const uint8_t b = m.PgByt[static_cast<size_t>(i)];
+        if (b != ' ' && b != '\r' && b != '\n') return false;
+    }
+    return true;
 }
 
 // One command of the built-in interpreter at a 1-based position.
@@ -308,6 +338,14 @@ bool NativeHost::FXPGDLL() {
         if (C == u'@') {
             if (m.PgPt + 1 > m.PgLen) {
                 m.Err(ek::ErMsg, u"@_", u"FXPG");
+                return false;
+            }
+            // The conversions of X cannot take a value beyond the double
+            // range: the overflow report, not a conversion of the stale cell.
+            const Long letter = S[qor::kStsLetter];
+            if (xNote_ == qor::kNoteTooLarge && letter > 0 && letter < 128 &&
+                std::strchr("AUbhdt", static_cast<int>(letter))) {
+                m.PlatErr(kErrOverflow, u"オーバーフローしました。", u"DLLPg");
                 return false;
             }
             m.NmbrReg = m.OpReg[qor::kOpX];

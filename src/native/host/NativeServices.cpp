@@ -111,7 +111,10 @@ void NativeHost::segmentEnd() {
     S[qor::kStsRgnEnd] = m.PgLen - 1;
     S[qor::kStsMode] = qor::kModeGrfEnd;
     S[qor::kStsRgnStart] = 0;
-    S[qor::kStsPos] = m.GrfEndDll - 1;
+    // After "gE" the program goes on behind it; after a return to a call
+    // made before the segment, behind that call (cell 152 holds it).
+    if (S[qor::kStsSegCalls] != -1) S[qor::kStsPos] = m.GrfEndDll - 1;
+    S[qor::kStsSegCalls] = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -266,7 +266,11 @@ int Mach::dataRead() {
     LD v;
     if (!nextInt(*this, dp, v)) return fail(18);
     if (kind == 'M') {
-      MemM[i] = v >= 2147483647.0L ? 2147483647 : v <= -2147483648.0L ? (-2147483647 - 1) : static_cast<int32_t>(v);
+      if (!(v >= -2147483648.0L && v <= 2147483647.0L)) {  // an M memory holds 32 bits
+        pos = dp;
+        return fail(76);
+      }
+      MemM[i] = static_cast<int32_t>(v);
     } else if (kind == 'N') {
       MemN[i] = static_cast<double>(v);
     } else {

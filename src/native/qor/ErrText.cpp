@@ -85,6 +85,7 @@ std::string errDllMessage(const int32_t* c, const std::string& svcMsg) {
     case 73: return "範囲外   XN  0 ≦ N ≦ 1050";
     case 74: return "範囲外   GX  0 ≦ X ≦ 10000";
     case 75: return "範囲外   CX  0 ≦ X ≦ 10000";
+    case 76: return "U  範囲外   -2147483648 ≦ X ≦ 2147483647";
     case 78: return "範囲外   JX  0 ≦ X ≦ 22000";
     case 79: return "MmryNo < 0";
     case 80: return std::string("V").append(ch(4)).append("  0 < M50 ≦ 1500");

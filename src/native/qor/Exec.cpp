@@ -489,7 +489,7 @@ dispatch:
   QOR_OP(kRet) {
     QOR_STEP();
     const int32_t depth = callDepth();
-    if (depth < 1 || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
+    if (depth < 1 || depth < StsReg[kStsSegCalls] || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
     ng = false;
     const int32_t r = CallStck[depth];
     CallStck[0] = 4 * (depth - 1);

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "Decode.h"
 #include "Eng.h"
 #include "XMath.h"
 
@@ -231,6 +232,13 @@ int Mach::ret() {
   }
   int32_t r = CallStck[depth];
   CallStck[0] = 4 * (depth - 1);
+  if (depth < StsReg[kStsSegCalls]) {
+    // The call was made before the graph segment: the return leaves the
+    // segment and goes on in the program after the call.
+    StsReg[kStsSegCalls] = -1;
+    pos = r;
+    return kRetSegEnd;
+  }
   pos = r < start - 1 ? start - 1 : r > end ? end : r;
   return 0;
 }
@@ -324,6 +332,8 @@ int32_t Mach::run() {
     fullStart();
     CallStck[0] = 0;
   }
+  if (mode == kModeGrfStart) StsReg[kStsSegCalls] = callDepth() + 1;
+  else if (mode == kModeGrfEnd || mode >= kModeStartTop) StsReg[kStsSegCalls] = 0;
   if (mode >= kModeGrfStart) {
     int rc = scanLabels();
     if (rc) return finish(rc);
@@ -534,7 +544,7 @@ int32_t Mach::steps_() {
       }
       case 'R': {
         const int32_t depth = callDepth();
-        if (depth < 1) break;
+        if (depth < 1 || depth < StsReg[kStsSegCalls]) break;
         const int32_t r = CallStck[depth];
         CallStck[0] = 4 * (depth - 1);
         p = r < start - 1 ? start - 1 : r > lim ? lim : r;
@@ -627,15 +637,14 @@ int32_t Mach::steps_() {
         ng = negPrev;
         if (!isDigit(at(p + 1))) continue;
         LD v = 0;
-        int n = 0, d;
+        int32_t n = 0;
+        int sig = 0, d;
         while (isDigit(d = at(p + 1))) {
           ++p;
-          v = v * 10 + (d - '0');
-          if (n <= 5000) ++n;
+          qdec::fracDigit(v, n, sig, d);
         }
-        if (n > 4932) QOR_FAIL(100);
         // Up to 19 digits and 10^27 are exact: one division rounds once.
-        const LD f = n <= 19 ? v / pow10Exact(n) : mulPow10(v, -n);
+        const LD f = n <= 19 ? v / pow10Exact(n) : n > qdec::kFracZeroDigits ? 0 : mulPow10(v, -n);
         x = negPrev ? x - f : x + f;
         continue;
       }
@@ -690,19 +699,16 @@ int32_t Mach::steps_() {
         if (x >= -2147483648.0L && x <= 2147483647.0L) ixl = static_cast<int32_t>(lrintExt(x));
         continue;
       }
-      case ';': {  // comment up to CR LF
+      case ';': {  // comment up to the line end: a CR and the LF after it
         const uint8_t* c = pg + p + 1;
         const uint8_t* const e = pg + lim + 1;
-        for (;;) {
-          c = static_cast<const uint8_t*>(std::memchr(c, '\r', static_cast<size_t>(e - c)));
-          if (!c) {
-            p = lim;
-            QOR_RETURN(kRetRegionEnd);
-          }
-          if (c + 1 < e && c[1] == '\n') break;
-          ++c;
+        c = static_cast<const uint8_t*>(std::memchr(c, '\r', static_cast<size_t>(e - c)));
+        if (!c) {
+          p = lim;
+          QOR_RETURN(kRetRegionEnd);
         }
-        p = static_cast<int32_t>(c + 1 - pg);
+        if (c + 1 < e && c[1] == '\n') ++c;
+        p = static_cast<int32_t>(c - pg);
         goto keepX;
       }
       case ':': {

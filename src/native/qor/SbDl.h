@@ -80,6 +80,10 @@ inline constexpr int kStsLetter = 171;    // letter after "@", "P", "$"
 inline constexpr int kStsVer1 = 172;      // "@D": 14022
 inline constexpr int kStsVer2 = 173;      // "@D": 4242
 inline constexpr int kStsStop = 190;      // non-zero: stop request (code 90)
+// Engine: while a graph segment runs, the call depth at its start + 1; -1
+// after a return to a call made before the segment left it (code 19 with
+// cell 152 at the call); 0 otherwise.
+inline constexpr int kStsSegCalls = 154;
 
 // ChrReg cells.
 inline constexpr int kChrErrCode = 0;

@@ -122,6 +122,14 @@ TEST(Agreement, BothEnginesOnOneTable) {
         {"5P", 0},
         {"5@", 0},
         {"12$", 0},
+        // A comment ends at a carriage return, with or without a line feed.
+        {"; comment\r7", 0},
+        {"; comment\r\n7 ;\r", 0},
+        // A return to a call made before a graph block leaves the block.
+        {"C1 5 E :L1 gS R gE", 0},
+        {"C1 5' E :L1 gS 3 R gE", 0},
+        // Long fractions round like short ones and never overflow.
+        {"0.12345678901234567890123456789012345678901234567890", 0},
         // Extended precision.
         {"0.1+0.2=", kX},
         {"0.1*3 -0.3=", kX},
@@ -155,6 +163,37 @@ TEST(Agreement, BothEnginesOnOneTable) {
         check(kPrints, v.prints == d.prints, "prints");
         check(kGrf0, v.grf0 == d.grf0, "GrfReg 0");
     }
+}
+
+TEST(Agreement, LongFractions) {
+    const std::string nines = "0." + std::string(4933, '9');
+    const std::string tiny = "0." + std::string(6000, '0') + "5";
+    const std::string lead = "0." + std::string(300, '0') + std::string(60, '3');
+    for (const std::string& prog : {nines, tiny, lead, "7 " + nines + "+1="}) {
+        SCOPED_TRACE(prog.substr(0, 20));
+        Outcome v = EngineRun().run(false, prog);
+        Outcome d = EngineRun().run(true, prog);
+        EXPECT_FALSE(d.failed) << d.msg;
+        EXPECT_EQ(v.failed, d.failed);
+        EXPECT_EQ(v.x, d.x);
+        EXPECT_EQ(v.prints, d.prints);
+    }
+}
+
+// The data read "U" into M memories: a value beyond 32 bits is a range
+// error, as in the built-in interpreter, never a silent clamp.
+TEST(Agreement, DataReadIntoMMemoriesChecksTheRange) {
+    EngineRun d;
+    Outcome o = d.run(true, "1U1M2 E :L1 5 3000000000");
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(o.msg, "U  範囲外   -2147483648 ≦ X ≦ 2147483647");
+    EXPECT_EQ(o.pos, 24);  // the last digit of the value
+    EXPECT_EQ(d.m->MemM[2], 0);
+    EngineRun e;
+    o = e.run(true, "1U1M2 E :L1 -2147483648 2147483647");
+    EXPECT_FALSE(o.failed) << o.msg;
+    EXPECT_EQ(e.m->MemM[1], INT32_MIN);
+    EXPECT_EQ(e.m->MemM[2], INT32_MAX);
 }
 
 TEST(Agreement, XMemoriesAreSeparate) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "DllRun.h"
 #include "graphics/Color.h"
@@ -277,6 +278,49 @@ TEST(NativeRangeNotes, TooLargeAndTooSmall) {
     // The engine goes on with its own X.
     t.dll("400A 399~A*=");
     EXPECT_EQ(m.X(), 10);
+}
+
+// Shows and prints of an X that the double cell cannot hold use the engine's
+// own X, never the stale cell; the conversions of "@" report the overflow.
+TEST(NativeRangeNotes, ShowsUseTheEnginesX) {
+    struct Case {
+        const char* prog;
+        std::vector<std::string> prints;
+        const char* lbl2;
+        const char* data;
+    } cases[] = {
+        {"1E400", {" 1E+400 "}, "", ""},
+        {"400~A", {" 1E-400 "}, "", ""},
+        {"-1E400 '", {"-1E+400 ", "-1E+400 "}, nullptr, ""},
+        {"1.5E4000 `E", {}, "1  1.5E+4000", ""},
+        {"400A\"E", {}, "400", "\r\n1E+400"},
+        {"2 as", {" NaN "}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prog);
+        DllRun t;
+        Machine& m = t.dll(c.prog);
+        ASSERT_FALSE(t.failed()) << t.report();
+        EXPECT_EQ(t.prints(), c.prints);
+        if (c.lbl2) {
+            EXPECT_EQ(t.caption(LblId::L2), c.lbl2);
+        }
+        EXPECT_EQ(u8(t.ui.dataText() + m.tb.DtTxtRear), c.data);
+        EXPECT_EQ(m.OpReg[0], c.prog[0] == '4' && c.prog[3] == '~' ? 0 : 0.001);  // the cell as the protocol leaves it
+        EXPECT_NE(t.caption(LblId::L4), "");
+    }
+    for (const char* prog : {"2 as @d'", "400A @h'", "1E400 @A'"}) {
+        SCOPED_TRACE(prog);
+        DllRun t;
+        t.dll(prog);
+        EXPECT_TRUE(t.failed());
+        EXPECT_EQ(u8(t.m->err.lastReportKind), "OnEr");
+        EXPECT_NE(t.report().find("ErrNmbr = 6"), std::string::npos) << t.report();
+    }
+    // "@" letters that do not convert X still work.
+    DllRun t;
+    t.dll("1E400 @S");
+    EXPECT_FALSE(t.failed()) << t.report();
 }
 
 // ---------------------------------------------------------------------------

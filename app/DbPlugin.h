@@ -1,0 +1,32 @@
+// The database window of miqor-run lives in a module of its own
+// (libmiqor-db.so beside the runner), loaded only when a run has --do steps.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace miqor {
+
+class Machine;
+
+extern "C" {
+// Starts the database logic on the machine; the answers are those of --answer.
+typedef void* (*DbOpenFn)(Machine* m, int* argc, char** argv, const char* const* answers, int n);
+// One --do step: 0 carried out, 1 not the database window's, 2 unknown name or key.
+typedef int (*DbStepFn)(void* handle, const char* verb, const char* rest);
+typedef void (*DbCloseFn)(void* handle);
+}
+
+class DbModule {
+public:
+    bool load(Machine& m, int& argc, char** argv, const std::vector<std::string>& answers, std::string& err);
+    int step(const std::string& verb, const std::string& rest) { return handle_ ? step_(handle_, verb.c_str(), rest.c_str()) : 1; }
+    ~DbModule();
+
+private:
+    void* lib_ = nullptr;
+    void* handle_ = nullptr;
+    DbStepFn step_ = nullptr;
+    DbCloseFn close_ = nullptr;
+};
+
+}  // namespace miqor

@@ -1,0 +1,39 @@
+// The print menu items of the calculation window.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "print/Print.h"
+#include "ui/FMain.h"
+#include "ui/FPrnt.h"
+
+namespace miqor {
+
+void FMain::buildPrintUi() {
+    QMenu* file = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->text() == QStringLiteral("ファイル(&F)")) file = a->menu();
+    if (!file) file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addSeparator();
+    QAction* st = file->addAction(QStringLiteral("印刷 (&P)"));
+    st->setObjectName(QStringLiteral("FlPrntTrSt"));
+    st->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(st, &QAction::triggered, this, [this] {
+        if (fprnt_ && fprnt_->isVisible()) return;
+        if (!m_->menuOpBegin()) return;
+        if (!fprnt_) fprnt_ = new FPrnt(*this);
+        fprnt_->PrntTrSt();
+        m_->menuOpEnd();
+    });
+    QAction* sh = file->addAction(QStringLiteral("印刷ウインドウ再表示 (&V)"));
+    sh->setObjectName(QStringLiteral("FlPrntWndwShw"));
+    sh->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F2));
+    connect(sh, &QAction::triggered, this, [this] {
+        if (!fprnt_ || !fprnt_->print().loaded()) return;
+        fprnt_->show();
+        fprnt_->raise();
+        fprnt_->print().visible = true;
+    });
+}
+
+}  // namespace miqor

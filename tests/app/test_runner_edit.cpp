@@ -1,0 +1,75 @@
+// miqor-run's steps for the editor and the search window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result run(const std::string& args) {
+    std::string cmd = std::string("\"") + MIQOR_RUN + "\" " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    int st = pclose(p);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::string tempFile(const std::string& name, const std::string& bytes) {
+    std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+bool has(const Result& r, const std::string& s) { return r.out.find(s) != std::string::npos; }
+
+}  // namespace
+
+TEST(RunnerEdit, FindReplaceAndMovesByStep) {
+    std::string f = tempFile("edit.txt", "abcabc");
+    auto r = run("--json --do 'find b' --do 'skey F3' --do 'skey F3' " + f);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, "\"caret\":4")) << r.out;
+    EXPECT_TRUE(has(r, "\"FndCnt\":2"));
+    EXPECT_TRUE(has(r, "\"selection\":[4,1]"));
+    EXPECT_TRUE(has(r, "\"find_list\":[\"b\"]"));
+    EXPECT_TRUE(has(r, "\"TFXPage\":0"));
+
+    r = run("--json --do 'key Ctrl+H' --do 'find b' --do 'replace X' --do 'caret 3' --do 'key Alt+K' "
+            "--do 'region rear' --do 'skey Shift+Alt+A' " + f);
+    EXPECT_TRUE(has(r, "\"main_text\":\"abcaXc\"")) << r.out;
+    EXPECT_TRUE(has(r, "\"TFXChng\":true"));
+    EXPECT_TRUE(has(r, "\"caret\":3"));
+    r = run("--json --do 'key Ctrl+H' --do 'find b' --do 'replace X' --do 'skey Shift+Alt+A' --do esc --do 'key Ctrl+Z' " + f);
+    EXPECT_TRUE(has(r, "\"main_text\":\"abcabc\"")) << r.out;
+
+    r = run("--json --do 'menu InptCrMvJ 5' --do esc --do 'key Alt+3' " + f);
+    EXPECT_TRUE(has(r, "\"caret\":4")) << r.out;
+    EXPECT_TRUE(has(r, "\"CrsJ\":[0,0,0,5,"));
+    EXPECT_TRUE(has(r, "\"Lbl1\":\"5[字]  1[行]  5[列]  1/1[P]\""));
+
+    r = run("--json --do 'text a,b,c\\r\\n1,2,3' --do 'menu CVSFldMv 1,3' " + f);
+    EXPECT_TRUE(has(r, "\"main_text\":\"b,c,a\\r\\n2,3,1\"")) << r.out;
+}
+
+TEST(RunnerEdit, UnknownStepsExitTwo) {
+    std::string f = tempFile("edit2.txt", "1=");
+    EXPECT_EQ(run("--do 'bogus x' " + f).code, 2);
+    EXPECT_EQ(run("--do 'menu NoSuchItem' " + f).code, 2);
+    EXPECT_EQ(run("--do 'key Hyper+Q' " + f).code, 2);
+    EXPECT_EQ(run("--do 'region left' " + f).code, 2);
+    auto r = run("--do run " + f);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " 1 \n");
+}

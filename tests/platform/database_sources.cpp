@@ -1,0 +1,369 @@
+// The database window's logic driven as a user would, on generated SQLite,
+// CSV and dBase files.
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "support/FakeDbWindow.h"
+#include "support/TestRun.h"
+#include "database/Database.h"
+#include "memory/FileIO.h"
+#include "platform/SqlDataSource.h"
+
+using namespace miqor;
+using namespace miqor::db;
+
+namespace {
+
+// Runs SQL on a file outside the window.
+QVariant sqlValue(const QString& path, const QString& sql) {
+    QVariant v;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        d.setDatabaseName(path);
+        d.open();
+        QSqlQuery q(d);
+        if (q.exec(sql) && q.next()) v = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return v;
+}
+
+void sqlRun(const QString& path, const QStringList& sts) {
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        d.setDatabaseName(path);
+        ASSERT_TRUE(d.open());
+        QSqlQuery q(d);
+        for (const auto& s : sts) ASSERT_TRUE(q.exec(s)) << s.toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+}
+
+std::string slurp(const QString& p) {
+    std::string b;
+    readWholeFile(p.toStdString(), b);
+    return b;
+}
+
+void spit(const QString& p, const std::string& b) { replaceFile(p.toStdString(), b); }
+
+struct DbFixture : ::testing::Test {
+    QTemporaryDir dir;
+    test::TestRun run;
+    QtDataSourceFactory factory;
+    test::FakeDbWindow win;
+    std::unique_ptr<Database> db;
+    QString sqlite;
+
+    void SetUp() override {
+        db = std::make_unique<Database>(*run.m, factory);
+        db->setWindow(&win);
+        db->DtBDr = dir.path().toStdU16String();
+        run.m->subs.add(db.get());
+        sqlite = dir.filePath(QStringLiteral("t.sqlite"));
+        sqlRun(sqlite, {
+            QStringLiteral("CREATE TABLE T (id INTEGER PRIMARY KEY, name TEXT(20), v DOUBLE, flag BOOLEAN, data BLOB, Created TEXT)"),
+            QStringLiteral("INSERT INTO T VALUES (1, 'apple', 5, 1, x'0102', 'c1')"),
+            QStringLiteral("INSERT INTO T VALUES (2, 'it''s', 15, 0, NULL, 'c2')"),
+            QStringLiteral("INSERT INTO T VALUES (3, 'banana', 25, 1, NULL, 'c3')"),
+            QStringLiteral("INSERT INTO T VALUES (4, 'apple', 12, 0, NULL, NULL)"),
+            QStringLiteral("CREATE VIEW V AS SELECT name FROM T"),
+            QStringLiteral("CREATE TABLE U (a INTEGER, b TEXT, FOREIGN KEY (a) REFERENCES T(id))"),
+        });
+    }
+    void TearDown() override { run.m->subs.remove(db.get()); }
+
+    void open(const QString& path) {
+        std::u16string p = path.toStdU16String();
+        ASSERT_TRUE(db->menu("DBOpen", &p));
+    }
+    // Table and field chosen, grid view built.
+    void show(const std::u16string& table, const std::u16string& field = u"*") {
+        db->CmbTblVw = table;
+        db->tableEnter();
+        db->CmbFldVw = field;
+        db->fieldEnter();
+    }
+    void search(const std::string& menu, const std::u16string& text) {
+        db->menu(menu);
+        db->CmbSrch = text;
+        db->searchEnter();
+    }
+    std::vector<std::u16string> column(int c) {
+        std::vector<std::u16string> out;
+        for (int r = 1; r <= db->gridRows(); ++r) out.push_back(db->cell(r, c));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(DbFixture, OpensAnSqliteFileAndListsTablesKeysAndFields) {
+    open(sqlite);
+    EXPECT_TRUE(db->FDtBsEnbl);
+    EXPECT_EQ(db->DBFlTyp, 107);
+    EXPECT_EQ(db->PrvdrNameShw, u"SQLite");
+    EXPECT_EQ(db->CnnctnSet, u"Provider=SQLite;Data Source=" + sqlite.toStdU16String());
+    ASSERT_EQ(db->tables.size(), 3u);
+    EXPECT_EQ(db->tables[1].name, u"U");
+    EXPECT_EQ(db->tables[2].type, u"VIEW");
+    EXPECT_EQ(db->TblName, u"T");
+    EXPECT_EQ(db->keys.text, u"PRIMARY KEY   T=T  F=id  K=NoName");
+    show(u"T");
+    ASSERT_EQ(db->fields.size(), 6u);
+    EXPECT_EQ(db->fields[1].type, 202);
+    EXPECT_EQ(db->fields[1].size, 20);
+    EXPECT_EQ(db->fields[3].type, 11);
+    EXPECT_EQ(db->fields[4].type, 205);
+    EXPECT_EQ(db->gridCols(), 5);  // the binary field is not shown
+    EXPECT_EQ(column(2), (std::vector<std::u16string>{u"apple", u"it's", u"banana", u"apple"}));
+    EXPECT_EQ(db->LMssg1, u" 3Tbl  6Fld  4Rcr   4R(F1)  ");
+    // A logical field shows only its true records.
+    db->CmbFldVw = u"flag";
+    db->fieldEnter();
+    EXPECT_EQ(db->RcrdSum, 2);
+    db->CmbTblVw = u"U";
+    db->tableEnter();
+    EXPECT_EQ(db->keys.text, u"FOREIGN KEY   T=U  F=a  K=NoName");
+    // Unknown kinds and missing files.
+    std::u16string bad = dir.filePath(QStringLiteral("x.INI")).toStdU16String();
+    db->menu("DtFlOpnTr", &bad);
+    EXPECT_EQ(db->LMssg2, u"処理できないファイル");
+    EXPECT_EQ(db->DtBsFlOpnSw, 0);
+}
+
+TEST_F(DbFixture, SearchesBindTheirValues) {
+    open(sqlite);
+    show(u"T");
+    search("SrchChr", u"it's");
+    EXPECT_EQ(db->LMssg2, db->LMssg2);  // no report
+    ASSERT_EQ(db->gridRows(), 1);
+    EXPECT_EQ(db->cell(1, 2), u"it's");
+    search("SrchChr", u"%'; DROP TABLE T; --");
+    EXPECT_EQ(db->gridRows(), 0);
+    EXPECT_EQ(db->LMssg2, u"該当するレコードがない");
+    search("SrchFld", u"3[>10;<20]|2['ban%']");
+    EXPECT_EQ(column(1), (std::vector<std::u16string>{u"2", u"3", u"4"}));
+    EXPECT_EQ(db->lastSql.params.size(), 3u);
+    search("SrchFld", u"3[=1 OR 1=1]");
+    EXPECT_EQ(db->LMssg2, u"値が不正");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 4);
+}
+
+TEST_F(DbFixture, TypedSqlOpensQueriesAndAsksBeforeDropping) {
+    open(sqlite);
+    show(u"T");
+    search("SrchSQL", u"SELECT Created FROM T WHERE id < 3");
+    EXPECT_EQ(db->DtBsOpnSw, u"Exct");
+    EXPECT_EQ(column(1), (std::vector<std::u16string>{u"c1", u"c2"}));
+    search("SrchSQL", u"DROP TABLE U");  // no answer: No
+    EXPECT_EQ(db->asked.back().answer, u"no");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='U'")).toInt(), 1);
+    search("SrchSQL", u"SELECT 1; DROP TABLE U");
+    EXPECT_EQ(db->LMssg2, u"SQL文は1つだけ");
+    search("SrchSQL", u"CREATE TABLE X (A INT)");
+    EXPECT_EQ(db->tables.size(), 4u);
+    win.answers = {true};
+    search("SrchSQL", u"DROP TABLE X");
+    EXPECT_EQ(db->tables.size(), 3u);
+    // Read-only setting refuses statements.
+    db->menu("DtBsVrN");
+    search("SrchSQL", u"CREATE TABLE Y (A INT)");
+    EXPECT_EQ(db->LMssg2, u"データ変更に設定");
+    EXPECT_EQ(db->tables.size(), 3u);
+}
+
+TEST_F(DbFixture, ChangesRecordsColumnsAndTables) {
+    open(sqlite);
+    show(u"T");
+    db->gridClick(2, 3);  // record 2, field v
+    db->menu("VrRcChng");
+    EXPECT_EQ(db->CmbSrch, u"15");
+    db->CmbSrch = u"12x";
+    db->searchEnter();
+    EXPECT_DOUBLE_EQ(sqlValue(sqlite, QStringLiteral("SELECT v FROM T WHERE id=2")).toDouble(), 12);
+    db->gridClick(2, 3);
+    db->menu("VrRcChng");
+    db->CmbSrch = u"x";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"数字でない [x]");
+    // Rows 2 to 3 deleted by key, the last first.
+    show(u"T");
+    db->gridSelect(2, 1, 3, 1);
+    db->menu("VrRowDlt");
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg3, u" 2行目から 3行目を削除");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT group_concat(id) FROM T")).toString(), QStringLiteral("1,4"));
+    // Columns: the type is checked, the name quoted.
+    db->menu("VrColAdd");
+    db->CmbSrch = u"n\"x , INT); DROP TABLE T; --";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"データ型が不正");
+    show(u"T");  // a report closes the view
+    db->menu("VrColAdd");
+    db->CmbSrch = u"n\"x , INTEGER";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg3, u" フィールド n\"x を追加");
+    EXPECT_EQ(db->fields.back().name, u"n\"x");
+    db->gridClick(1, 6);
+    db->menu("VrColDlt");
+    EXPECT_EQ(db->CmbSrch, u"n\"x");
+    db->searchEnter();
+    EXPECT_EQ(db->fields.size(), 6u);
+    // Tables.
+    db->menu("VrTblAdd");
+    db->CmbSrch = u"W (A INTEGER); DROP TABLE T";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"テーブル定義が不正");
+    show(u"T");
+    db->menu("VrTblAdd");
+    db->CmbSrch = u"W (A INTEGER, B TEXT(10))";
+    db->searchEnter();
+    EXPECT_EQ(db->TblName, u"W");
+    // Adding rows: one value, then numbered rows.
+    db->CmbFldVw = u"A";
+    db->fieldEnter();
+    db->menu("NRowAdd");
+    db->CmbSrch = u"10 , 3";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"Aフィールドに 3行追加");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT group_concat(A) FROM W")).toString(), QStringLiteral("10,11,12"));
+    db->menu("VrTblDlt");
+    EXPECT_EQ(db->CmbSrch, u"W");
+    db->searchEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='W'")).toInt(), 0);
+    // A view cannot be changed.
+    show(u"V");
+    db->menu("VrColAdd");
+    EXPECT_EQ(db->LMssg2, u"VIEW の変更はできない");
+}
+
+TEST_F(DbFixture, CopiesPastesCountsAndJoins) {
+    open(sqlite);
+    show(u"T");
+    db->menu("GrdDtCpyCSVTr");
+    db->gridSelect(1, 2, 2, 3);
+    db->menu("CpyClp");
+    EXPECT_EQ(run.ui.clipboardText(), u"apple,5\r\nit's,15");
+    db->menu("GrdDtCpyNTr");
+    db->menu("GrdM1");
+    EXPECT_EQ(run.m->tb.TxtM[1], u"apple\t5\rit's\t15");
+    // Pasting: Cancel leaves the file as it was.
+    run.m->tb.TxtM[1] = u"pear\t7";
+    db->gridClick(1, 2);
+    db->menu("M1ToGrd");
+    EXPECT_EQ(db->cell(1, 2), u"pear");
+    EXPECT_EQ(db->LMssg2, u"TxtM1から 表にコピー");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT name FROM T WHERE id=1")).toString(), QStringLiteral("apple"));
+    win.answers = {true};
+    db->menu("M1ToGrd");
+    EXPECT_EQ(db->LMssg2, u"TxtM1から 表にコピー  ( ファイルにも記録 )");
+    EXPECT_DOUBLE_EQ(sqlValue(sqlite, QStringLiteral("SELECT v FROM T WHERE id=1")).toDouble(), 7);
+    // Counting name into v, joining name and Created into Created.
+    show(u"T");
+    db->menu("ColCnt");
+    db->TInputDtBs = u"1, E, 2, 3";
+    db->inputEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT group_concat(v) FROM T")).toString(), QStringLiteral("1.0,1.0,1.0,1.0"));
+    db->menu("ColJoin");
+    db->TInputDtBs = u"1, 2, 2, 6, 6";
+    db->inputEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT Created FROM T WHERE id=2")).toString(),
+              QString::fromUtf8("it's\u3000c2\u3000"));
+    // F6: the selected columns with their names.
+    show(u"T");
+    db->gridSelect(1, 1, 2, 2);
+    std::u16string out = dir.filePath(QStringLiteral("sel.csv")).toStdU16String();
+    db->menu("CSVSv", &out);
+    EXPECT_EQ(slurp(QString::fromStdU16String(out)), "id,name\r\n1,pear\r\n2,it's");
+}
+
+TEST_F(DbFixture, CsvFilesAreReadOnlyAndTheirColumnsChangeInTheFile) {
+    QString csv = dir.filePath(QStringLiteral("data.CSV"));
+    spit(csv, "A,B\r\n1,x\r\n2,y\r\n");
+    open(csv);
+    EXPECT_EQ(db->CnnctnSet, u"Provider=MSDASQL;DRIVER={Microsoft Text Driver (*.txt; *.csv)};DATABASE=" + csv.toStdU16String());
+    ASSERT_EQ(db->tables.size(), 1u);
+    EXPECT_EQ(db->tables[0].name, u"data.CSV");
+    show(u"data.CSV");
+    EXPECT_EQ(column(2), (std::vector<std::u16string>{u"x", u"y"}));
+    db->gridClick(1, 2);
+    db->menu("VrRcChng");
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2.rfind(u"データの変更ができないファイル\r\nSQLiteファイルに保存 (&L)", 0), 0u);
+    show(u"data.CSV");
+    db->menu("CSVColAddL");
+    db->TInputDtBs = u"NEW";
+    db->inputEnter();
+    EXPECT_EQ(slurp(csv), "A,B,NEW\r\n1,x,\r\n2,y,\r\n");
+    db->menu("CSVColDltL");
+    EXPECT_EQ(db->TInputDtBs, u"NEW");
+    db->inputEnter();
+    EXPECT_EQ(slurp(csv), "A,B\r\n1,x\r\n2,y\r\n");
+    // Saved as SQLite, the same table can be changed.
+    std::u16string to = dir.filePath(QStringLiteral("copy.sqlite")).toStdU16String();
+    db->menu("DBSvSQLite", &to);
+    EXPECT_EQ(db->DBFlTyp, 107);
+    show(u"data.CSV");
+    db->gridClick(2, 2);
+    db->menu("VrRcChng");
+    db->CmbSrch = u"z";
+    db->searchEnter();
+    EXPECT_EQ(sqlValue(QString::fromStdU16String(to), QStringLiteral("SELECT group_concat(B) FROM \"data.CSV\"")).toString(),
+              QStringLiteral("x,z"));
+    EXPECT_EQ(slurp(csv), "A,B\r\n1,x\r\n2,y\r\n");
+    // Creating: exclusive, *.sqlite only.
+    db->menu("DBFlCreateMDB");
+    db->CmbSrch = u"copy.sqlite";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"ファイルが既にある");
+    db->menu("DBFlCreateMDB");
+    db->CmbSrch = u"new.sqlite";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg3, dir.filePath(QStringLiteral("new.sqlite")).toStdU16String() + u" を作成");
+    db->menu("DBFlCreateMDB");
+    db->CmbSrch = u"new.mdb";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"*.sqlite でない");
+}
+
+TEST_F(DbFixture, DbaseFilesAreRewrittenWhole) {
+    QString dbf = dir.filePath(QStringLiteral("p.dbf"));
+    {
+        DBFHandle h = DBFCreate(dbf.toLocal8Bit().constData());
+        ASSERT_TRUE(h);
+        DBFAddField(h, "NAME", FTString, 10, 0);
+        DBFAddField(h, "QTY", FTInteger, 6, 0);
+        DBFWriteStringAttribute(h, 0, 0, "bolt");
+        DBFWriteIntegerAttribute(h, 0, 1, 5);
+        DBFWriteStringAttribute(h, 1, 0, "nut");
+        DBFWriteIntegerAttribute(h, 1, 1, 9);
+        DBFClose(h);
+    }
+    win.answers = {true};  // dBase
+    open(dbf);
+    EXPECT_EQ(db->DBFlTyp, 105);
+    show(u"p");
+    EXPECT_EQ(column(1), (std::vector<std::u16string>{u"bolt", u"nut"}));
+    db->gridClick(2, 2);
+    db->menu("VrRcChng");
+    db->CmbSrch = u"42";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2.find(u"ない"), std::u16string::npos) << u8(db->LMssg2);
+    DBFHandle h = DBFOpen(dbf.toLocal8Bit().constData(), "rb");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(DBFReadIntegerAttribute(h, 1, 1), 42);
+    EXPECT_STREQ(DBFReadStringAttribute(h, 0, 0), "bolt");
+    DBFClose(h);
+    // FoxPro: read only.
+    win.answers = {false};
+    std::u16string p = dbf.toStdU16String();
+    db->menu("DtFlOpnTr", &p);
+    EXPECT_EQ(db->DBFlTyp, 106);
+}

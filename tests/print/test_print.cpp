@@ -1,0 +1,178 @@
+// Printing: the page layout, the pages of a text, the job states over a
+// printer that records, and a real PDF read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/NumText.h"
+#include "print/PageLayout.h"
+#include "print/Print.h"
+#include "support/TestRun.h"
+
+using namespace miqor;
+
+namespace {
+PrintInput a4(double margin, double pt) {
+    PrintInput in;
+    in.PrUSp = in.PrDSp = in.PrLSp = in.PrRSp = margin;
+    in.fontSize = pt;
+    return in;
+}
+struct RecordingDevice : PrintDevice {
+    std::vector<PrintDoc> docs;
+    bool fail = false;
+    std::string kind() const override { return "pdf"; }
+    std::string name() const override { return "rec.pdf"; }
+    bool output(const PrintDoc& d, std::u16string& err) override {
+        if (fail) {
+            err = u"no paper";
+            return false;
+        }
+        docs.push_back(d);
+        return true;
+    }
+};
+}  // namespace
+
+TEST(PrintLayout, SizesAndRefusals) {
+    PrintLayout l = PprSzTr(a4(20, 10.5), u"abc", u"a.txt");
+    ASSERT_TRUE(l.ok);
+    EXPECT_NEAR(l.FntHght, 4.226, 0.001);
+    EXPECT_NEAR(l.FntWdth, 2.057, 0.001);
+    EXPECT_EQ(u8(l.LMssgPr).rfind("１ページ = ", 0), 0u);
+    struct Row {
+        int TPagS;
+        const char16_t* PrEPg;
+        double margin;
+        const char* msg;
+    } rows[] = {
+        {0, u"E", 20, "1 以上"},
+        {3, u"2", 20, "最後ページ＜最前ページ"},
+        {1, u"E", 120, "余白設定"},
+        {2, u"E", 20, "全ページ数＜最前ページ"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.msg);
+        PrintInput in = a4(r.margin, 10.5);
+        in.TPagS = r.TPagS;
+        in.PrEPg = r.PrEPg;
+        PrintLayout x = PprSzTr(in, u"abc", u"");
+        EXPECT_FALSE(x.ok);
+        EXPECT_EQ(u8(x.error), r.msg);
+    }
+    EXPECT_EQ(u8(PprSzTr(a4(20, 10.5), u"", u"").LMssgPr), "テキストに文字がない");
+}
+
+TEST(PrintLayout, PagesWrapNumberAndJoinColumns) {
+    PrintInput in = a4(20, 10.5);
+    PrintLayout l = PprSzTr(in, u"x", u"");
+    l.LineChrN = 80;
+    // 100 full-width characters wrap after 40.
+    std::u16string wide(100, u'漢');
+    PageBuilder pb(wide, l, in);
+    auto page = pb.next(10);
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0].size(), 40u);
+    EXPECT_TRUE(pb.done());
+    // Every 5th line of a page carries the running number; the count of
+    // positions restarts on each page while the numbers go on.
+    in.PrLNo = 5;
+    std::u16string t;
+    for (int i = 0; i < 12; ++i) t += u"a\r";
+    PageBuilder nb(t, l, in);
+    auto p1 = nb.next(6), p2 = nb.next(6);
+    EXPECT_EQ(u8(p1[4].substr(0, 7)), "5      ");
+    EXPECT_EQ(u8(p1[0].substr(0, 7)), "       ");
+    EXPECT_EQ(u8(p2[4].substr(0, 7)), "10     ");
+    // Two columns: the right column starts LineChrN2Dv + 4 columns in.
+    in.PrLNo = 0;
+    in.PrnDv = 2;
+    PageBuilder cb(u"L1\rL2\rR1\rR2\r", l, in);
+    auto c = cb.next(2);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].size(), static_cast<size_t>(l.LineChrN2Dv + 4 + 2));
+    EXPECT_EQ(u8(c[0].substr(c[0].size() - 2)), "R1");
+}
+
+TEST(PrintJob, StartTextEndHandsOverCancelDiscards) {
+    test::TestRun t;
+    Print p(*t.m);
+    RecordingDevice dev;
+    p.load();
+    p.BPrntSt();  // no printer
+    EXPECT_EQ(u8(p.LMssgPr), "プリンタ未登録 or 設定エラー　484");
+    EXPECT_EQ(p.PrntPrvwSw, 0);
+    p.device = &dev;
+    std::u16string text;
+    for (int i = 0; i < 130; ++i) text += u"line " + numText16(i) + u"\r\n";
+    p.source = text;
+    p.sourceName = u"/tmp/a.txt";
+    p.BPrntSt();
+    ASSERT_EQ(p.PrntPrvwSw, 1);
+    p.BPrntTxt();
+    EXPECT_EQ(u8(p.LMssgPr), "テキストデータを送信");
+    p.BPrntEnd();
+    ASSERT_EQ(dev.docs.size(), 1u);
+    const PrintDoc& d = dev.docs[0];
+    ASSERT_GE(d.pages.size(), 3u);
+    // Every page has its header (page number) and no line below the footer's gap.
+    const double footer = p.layout.PprSzY - 20 - p.layout.FntHght;
+    for (size_t i = 0; i < d.pages.size(); ++i) {
+        bool number = false;
+        for (const PrintRun& r : d.pages[i].runs) {
+            number |= r.text == numText16(static_cast<double>(i + 1)) && r.y == p.layout.PrStDY;
+            if (r.y > p.layout.PrStDY && r.y < footer) EXPECT_LE(r.y + p.layout.FntHght, footer - p.in.PrEDf + 1e-6);
+        }
+        EXPECT_TRUE(number) << "page " << i + 1;
+    }
+    EXPECT_EQ(u8(p.LMssgPr), "送信終了");
+    // Cancel and a failing printer leave nothing.
+    p.BPrntSt();
+    p.BPrntTxt();
+    p.BCncl();
+    dev.fail = true;
+    p.BPrntSt();
+    p.BPrntTxt();
+    p.BPrntEnd();
+    EXPECT_EQ(dev.docs.size(), 1u);
+    EXPECT_EQ(p.discarded, 2);
+    EXPECT_EQ(p.PrntPrvwSw, 0);
+}
+
+TEST(PrintJob, PdfFromTheRunner) {
+    const std::string dir = ::testing::TempDir() + "miqor-print-" + std::to_string(::getpid());
+    const std::string prog = dir + ".q", pdf = dir + ".pdf", txt = dir + ".txt";
+    {
+        std::ofstream f(prog, std::ios::binary);
+        for (int i = 1; i <= 120; ++i) f << "行 " << i << "\r\n";
+    }
+    std::remove(pdf.c_str());
+    std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --set PrPDf=2 --do FlPrntTrSt --do BPrntSt" +
+                      " --do BPrntTxt --do BPrntEnd " + prog + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + txt).c_str()), 0);
+    std::ifstream in(txt);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    // Three pages, two to a turned sheet.
+    EXPECT_NE(ss.str().find("Pages:           2"), std::string::npos) << ss.str();
+    EXPECT_NE(ss.str().find("842 x 595"), std::string::npos) << ss.str();
+    // Text compared after NFKC: the PDF may name a shared glyph by its radical.
+    ASSERT_EQ(std::system(("pdftotext " + pdf + " - | python3 -c 'import sys,unicodedata; "
+                           "sys.stdout.write(unicodedata.normalize(\"NFKC\", sys.stdin.read()))' > " + txt)
+                              .c_str()),
+              0);
+    std::ifstream t2(txt);
+    std::stringstream s2;
+    s2 << t2.rdbuf();
+    EXPECT_NE(s2.str().find("行 120"), std::string::npos);
+    // A cancelled job writes nothing.
+    std::remove(pdf.c_str());
+    cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --do FlPrntTrSt --do BPrntSt --do BPrntTxt --do BCncl " + prog +
+          " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(std::ifstream(pdf).good());
+}
