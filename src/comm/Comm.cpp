@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "comm/Sha256.h"
+#include "memory/Sha256.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"

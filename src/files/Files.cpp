@@ -13,7 +13,7 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "files/Guarded.h"
-#include "files/Sha256.h"
+#include "memory/Sha256.h"
 #include "settings/Settings.h"
 
 namespace miqor {

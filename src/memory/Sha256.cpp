@@ -1,4 +1,4 @@
-#include "comm/Sha256.h"
+#include "memory/Sha256.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +67,7 @@ struct Sha {
 };
 }  // namespace
 
-std::string sha256Hex(const std::string& b) {
+std::string sha256Hex(std::string_view b) {
     Sha s;
     s.add(reinterpret_cast<const unsigned char*>(b.data()), b.size());
     return s.hex();
