@@ -30,6 +30,7 @@
 #ifdef MIQOR_HAVE_QT
 #include <chrono>
 
+#include "DbPlugin.h"
 #include "PngPlugin.h"
 #include "SerialPlugin.h"
 #include "comm/Comm.h"
@@ -85,6 +86,15 @@ void usage() {
                  "                  to FILE with \"-n\" before the extension (without it: no printer)\n"
                  "  --do NAME, --do \"menu NAME\"  also the print window's operations (FlPrntTrSt, BPrntSt,\n"
                  "                  BPrntTxt, BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd)\n"
+                 "  --do \"menu NAME [ARG]\"  also the database window's items: DBOpen [PATH] opens the window\n"
+                 "                  and answers its file dialog with PATH (none: cancelled); DBSrvCnct ARG with\n"
+                 "                  ARG kind=postgresql|odbc&host=&port=&dbname=&dsn=&user=&password=\n"
+                 "                  (percent-encoded); DtFlOpnTr, DtBsVr, SrchDvA2, BNxt, DBDtFlShwOt (Ctrl+left\n"
+                 "                  click), DBDFCntnShw (Ctrl+right click), DBSrt0-2, GrdSrt1-2, GrdColL, VrTblAdd,\n"
+                 "                  CSVSv, DBSvSQLite, ... ARG answers the file dialog the item opens. While the\n"
+                 "                  window is shown, key KEYS [ARG], type T, enter and esc go to it, and\n"
+                 "                  caret R,C[:R2,C2] clicks grid row R, column C (Shift+click R2,C2)\n"
+                 "  --answer yes|no|ok|cancel  answer the next message box (repeatable; none left: No/Cancel)\n"
                  "  --no-run        load the program text without running it\n"
                  "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
                  "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
@@ -151,7 +161,7 @@ int main(int argc, char** argv) {
     std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
-    std::vector<std::string> cipherInputs, answerOpen;
+    std::vector<std::string> cipherInputs, answerOpen, answers;
     std::string helpAt, helpWord, pdf;
     bool noRun = false;
     bool helpMode = false;
@@ -224,6 +234,10 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v)) { usage(); return 2; }
             answerOpen.push_back(v);
+        } else if (a == "--answer") {
+            std::string v;
+            if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) { usage(); return 2; }
+            answers.push_back(v);
         } else if (a == "--help-at") {
             if (!need(helpAt)) { usage(); return 2; }
             helpMode = true;
@@ -423,6 +437,22 @@ int main(int argc, char** argv) {
         }
     };
     if (steps.empty() && !noRun) runOnce(dll);
+#ifdef MIQOR_HAVE_QT
+    // The database window's steps: its module is loaded at the first step.
+    DbModule dbModule;
+    bool dbTried = false;
+    int dbArgc = 1;
+    auto dbStep = [&](const std::string& verb, const std::string& arg) {
+        if (!dbTried) {
+            dbTried = true;
+            std::string e;
+            if (!dbModule.load(m, dbArgc, argv, answers, e)) std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+        }
+        return dbModule.step(verb, u8(unescapeStep(arg)));
+    };
+#else
+    auto dbStep = [](const std::string&, const std::string&) { return 1; };
+#endif
     for (const std::string& st : steps) {
         size_t sp = st.find(' ');
         std::string verb = st.substr(0, sp), arg = sp == std::string::npos ? std::string() : st.substr(sp + 1);
@@ -433,6 +463,13 @@ int main(int argc, char** argv) {
             }
             dll = verb == "run-dll";
             runOnce(dll);
+            continue;
+        }
+        if (const int r = dbStep(verb, arg); r != 1) {
+            if (r == 2) {
+                std::fprintf(stderr, "miqor-run: --do %s: unknown step\n", st.c_str());
+                return 2;
+            }
             continue;
         }
         // The print window's operations, by name or as "menu NAME"; they see
@@ -455,6 +492,8 @@ int main(int argc, char** argv) {
         bool handled = false;
         std::string e;
         if (!edit.step(verb, arg, handled, e) || !handled) {
+            // A database item while its window is not in use (settings menus).
+            if (verb == "menu" && dbStep("menu!", arg) == 0) continue;
             std::fprintf(stderr, "miqor-run: --do %s: %s\n", st.c_str(), e.empty() ? "unknown step" : e.c_str());
             return 2;
         }
@@ -525,6 +564,11 @@ int main(int argc, char** argv) {
              jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
         edit.json(o);
         m.subs.json(o);
+#ifdef MIQOR_HAVE_QT
+        if (!dbModule.loaded()) o += ",\"database\":null";
+#else
+        o += ",\"database\":null";
+#endif
         if (haveScreen) o += ",\"layout\":" + runner.layoutJson(scrW, scrH, frameH);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);
