@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <chrono>
 
 #include "DbPlugin.h"
+#include "database/RepeatShow.h"
 #include "PngPlugin.h"
 #include "SerialPlugin.h"
 #include "comm/Comm.h"
@@ -39,6 +41,55 @@
 using namespace miqor;
 
 namespace {
+
+#ifdef MIQOR_HAVE_QT
+// The files that database cells name, shown headless: texts open into the
+// main text box, sounds go to the media subsystem, the media program is
+// recorded as a launch and ends at once; time is simulated.
+class RunnerShow : public db::ShowPort {
+public:
+    RunnerShow(Files& f, Media& md) : files_(f), media_(md) {}
+    std::function<void()> runNative;
+    bool openText(const std::u16string& path, bool run, std::u16string& err) override {
+        if (!files_.TxtFOpnTr(path)) {
+            err = u"ファイルが見つからない";
+            return false;
+        }
+        if (run && runNative) runNative();
+        return true;
+    }
+    bool showPicture(const std::u16string& path, std::u16string& err) override {
+        if (::access(u8(path).c_str(), R_OK) != 0) {
+            err = u"ファイルが見つからない";
+            return false;
+        }
+        if (files_.showPicture) files_.showPicture(path);
+        return true;
+    }
+    bool playSound(const std::u16string& path, bool, std::u16string& err) override {
+        if (!media_.choose(path)) {
+            err = u"ファイルが見つからない";
+            return false;
+        }
+        media_.MCIPlay();
+        return true;
+    }
+    void stopSound(const std::u16string&) override { media_.MCIStp(); }
+    long startPlayer(const std::vector<std::u16string>& argv, std::u16string&) override {
+        files_.launches.push_back(argv);
+        return ++pid_;
+    }
+    bool running(long) override { return false; }
+    double nowMs() override { return now_; }
+    void sleepMs(int ms) override { now_ += ms; }
+
+private:
+    Files& files_;
+    Media& media_;
+    double now_ = 0;
+    long pid_ = 0;
+};
+#endif
 
 void usage() {
     std::fprintf(stderr,
@@ -450,11 +501,14 @@ int main(int argc, char** argv) {
     DbModule dbModule;
     bool dbTried = false;
     int dbArgc = 1;
+    RunnerShow dbShow(files, media);
+    dbShow.runNative = [&] { runOnce(true); };
     auto dbStep = [&](const std::string& verb, const std::string& arg) {
         if (!dbTried) {
             dbTried = true;
             std::string e;
             if (!dbModule.load(m, dbArgc, argv, answers, e)) std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            dbModule.setShowPort(&dbShow);
         }
         return dbModule.step(verb, u8(unescapeStep(arg)));
     };

@@ -384,6 +384,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
     KeyCtrl = mods & Qt::ControlModifier;
     KeyAlt = mods & Qt::AltModifier;
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
+    if (repeatKeys && repeatKeys(k)) return true;
     // Stop keys work from every window of the program.
     if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
         m_->stopKey();

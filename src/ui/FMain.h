@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
     ~FMain() override;
 
     Machine& machine() { return *m_; }
+    // The database window's repeat show sees the keys first while it exists.
+    std::function<bool(QKeyEvent*)> repeatKeys;
     QPlainTextEdit* TFX = nullptr;
     QPlainTextEdit* BxTxD = nullptr;
     GraphView* BxPctrF = nullptr;
