@@ -4,6 +4,7 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "help/Help.h"
 #include "search/MainText.h"
 
 namespace miqor {
@@ -52,6 +53,12 @@ EditSteps::EditSteps(Machine& m, PlainSurface& ui) : m_(m), ui_(ui) {
     search.fromClipboard = [this] { return ui_.clipboardText(); };
     search.hideWindow = [this] { focus_ = Focus::Text; };
     search.focusReplaceBox = [this] { focus_ = Focus::ReplaceBox; };
+    // Of the main window's items the search window reaches, a headless run
+    // has the help contents.
+    search.mainAction = [this](const std::u16string& name) {
+        if (name == u"HlpHtml")
+            if (Help* h = m_.subs.find<Help>()) h->HlpHtml();
+    };
 }
 
 EditSteps::~EditSteps() {

@@ -8,6 +8,7 @@
 #include "memory/EditText.h"
 #include "search/MainText.h"
 #include "search/Search.h"
+#include "settings/Settings.h"
 
 namespace miqor {
 
@@ -139,16 +140,46 @@ int64_t Editor::currentValue(Machine& m, char16_t kind) {
     return maintext::caret(m) + 1;
 }
 
+void Editor::pullSettings(Machine& m) {
+    Settings* s = m.subs.find<Settings>();
+    settings_ = s;
+    if (!s) return;
+    const std::u16string k = s->text(u"CrsMv");
+    CrsMv = k == u"G" || k == u"R" ? k[0] : u'J';
+    for (int i = 0; i < 10; ++i) {
+        const auto at = static_cast<size_t>(i);
+        CrsJ[at] = std::llround(s->crsPreset(u'J', i));
+        CrsG[at] = std::llround(s->crsPreset(u'G', i));
+        CrsR[at] = std::llround(s->crsPreset(u'R', i));
+    }
+}
+
+void Editor::pushKind(Machine& m) {
+    if (Settings* s = m.subs.find<Settings>()) s->setText(u"CrsMv", std::u16string(1, CrsMv));
+}
+
+void Editor::reloadSettings(Machine& m) {
+    pullSettings(m);
+    if (!m.ui.caption(LblId::LCrMv).empty()) m.ui.setCaption(LblId::LCrMv, kindName(CrsMv));
+}
+
+void Editor::settingChanged(Machine& m, const std::u16string& key) {
+    if (key == u"CrsMv" || key.rfind(u"Crs", 0) == 0) reloadSettings(m);
+}
+
 void Editor::recordPos(Machine& m, int n) {
     if (n < 0 || n > 9) return;
+    pullSettings(m);
     int64_t v = currentValue(m, CrsMv);
     auto& table = CrsMv == u'G' ? CrsG : CrsMv == u'R' ? CrsR : CrsJ;
     table[static_cast<size_t>(n)] = v;
+    if (Settings* s = m.subs.find<Settings>()) s->setCrsPreset(CrsMv, n, static_cast<double>(v));
     m.ui.setCaption(LblId::L2, kindName(CrsMv) + u"  M" + num(n) + u" = " + num(v));
 }
 
 void Editor::recallPos(Machine& m, int n) {
     if (n < 0 || n > 9) return;
+    pullSettings(m);
     auto i = static_cast<size_t>(n);
     int64_t v;
     if (CrsMv == u'G') {
@@ -165,7 +196,9 @@ void Editor::recallPos(Machine& m, int n) {
 }
 
 void Editor::nextKind(Machine& m) {
+    pullSettings(m);
     CrsMv = CrsMv == u'J' ? u'G' : CrsMv == u'G' ? u'R' : u'J';
+    pushKind(m);
     m.ui.setCaption(LblId::LCrMv, kindName(CrsMv));
 }
 
@@ -410,6 +443,7 @@ bool Editor::control(Machine& m, const std::u16string& w) {
     }
     if (w.size() == 3 && (w[0] == u'C') && (w[1] == u'J' || w[1] == u'G') && w[2] >= u'0' && w[2] <= u'9') {
         auto i = static_cast<size_t>(w[2] - u'0');
+        pullSettings(m);
         if (w[1] == u'J') CrMvJ(m, CrsJ[i]);
         else CrMvG(m, CrsG[i]);
         return true;
@@ -434,9 +468,22 @@ void Editor::json(std::string& out) const {
         for (size_t i = 0; i < a.size(); ++i) s += (i ? "," : "") + std::to_string(a[i]);
         return s + "]";
     };
+    // What the settings hold now ("#" changes included).
+    char16_t kind = CrsMv;
+    std::array<int64_t, 10> j = CrsJ, g = CrsG, r = CrsR;
+    if (settings_) {
+        const std::u16string k = settings_->text(u"CrsMv");
+        kind = k == u"G" || k == u"R" ? k[0] : u'J';
+        for (int i = 0; i < 10; ++i) {
+            const auto at = static_cast<size_t>(i);
+            j[at] = std::llround(settings_->crsPreset(u'J', i));
+            g[at] = std::llround(settings_->crsPreset(u'G', i));
+            r[at] = std::llround(settings_->crsPreset(u'R', i));
+        }
+    }
     out += ",\"CrsMv\":\"";
-    out += static_cast<char>(CrsMv);
-    out += "\",\"CrsJ\":" + arr(CrsJ) + ",\"CrsG\":" + arr(CrsG) + ",\"CrsR\":" + arr(CrsR);
+    out += static_cast<char>(kind);
+    out += "\",\"CrsJ\":" + arr(j) + ",\"CrsG\":" + arr(g) + ",\"CrsR\":" + arr(r);
 }
 
 }  // namespace miqor

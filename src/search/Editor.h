@@ -17,10 +17,13 @@
 namespace miqor {
 
 class Machine;
+class Settings;
 
 class Editor : public Subsystem {
 public:
     // ---- state ------------------------------------------------------------
+    // The kind and the records are settings (QOR.INI): with the settings
+    // subsystem registered they are read from and written to it.
     char16_t CrsMv = u'J';  // kind of the record keys: J characters, G lines, R byte columns
     std::array<int64_t, 10> CrsJ{}, CrsG{}, CrsR{};
     int InsrtKy = 0;         // 1: overwrite mode
@@ -86,9 +89,14 @@ public:
     // ---- Subsystem ---------------------------------------------------------
     bool control(Machine& m, const std::u16string& word) override;
     void mainTextShown(Machine& m, bool newText) override;
+    void reloadSettings(Machine& m) override;
+    void settingChanged(Machine& m, const std::u16string& key) override;
     void json(std::string& out) const override;
 
 private:
+    void pullSettings(Machine& m);  // CrsMv and the records from the settings
+    void pushKind(Machine& m);
+    const Settings* settings_ = nullptr;  // the last one seen (the JSON reads it)
     int64_t currentValue(Machine& m, char16_t kind);
     bool guard(Machine& m, bool idleOnly = false);
     std::size_t cmpLine_ = 0;   // last differing line

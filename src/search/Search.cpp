@@ -466,10 +466,21 @@ bool Search::key(Machine& m, const KeyChord& k, bool inReplace) {
         notify();
         return true;
     }
-    if (k.is(u"F2") || k.is(u"F9", 0, 1, 0) || k.is(u"Esc")) {
+    if (k.is(u"F2") || k.is(u"Esc")) {
         hide(m);
         return true;
     }
+    auto main = [&](const char16_t* name) {
+        if (mainAction) mainAction(name);
+        return true;
+    };
+    if (k.is(u"F9", 0, 1, 0)) {
+        hide(m);
+        return main(u"SzIcn");
+    }
+    if (k.is(u"F1") || k.is(u"F1", 1, 0, 0)) return main(u"HlpHtml");
+    if (k.is(u"I", 0, 1, 0)) return main(u"INIF");
+    if (k.is(u"N", 0, 1, 0)) return main(u"INIFNew");
     if (k.is(u"F3")) { guarded(m, [&] { FndChPg(m); }); return true; }
     if (k.is(u"F5")) { guarded(m, [&] { ChNmbrSrch(m); }); return true; }
     if (k.is(u"F3", 1, 0, 0)) { setCase(m, StrCmpSw ? 0 : 1); return true; }

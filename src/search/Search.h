@@ -46,6 +46,10 @@ public:
     std::function<void(const std::u16string&)> toClipboard;
     std::function<std::u16string()> fromClipboard;
     std::function<void(const std::u16string& text, const std::u16string& title)> messageBox;
+    // An operation of the main window the window's keys reach: "HlpHtml"
+    // (help contents), "SzIcn" (park the main window), "INIF" (edit the
+    // settings file), "INIFNew" (reload the settings).
+    std::function<void(const std::u16string& name)> mainAction;
 
     // ---- operations -----------------------------------------------------------
     void open(Machine& m, bool replaceMode);  // FndMain (Ctrl+F), RplcMain (Ctrl+H)

@@ -1,5 +1,6 @@
 #include "ui/FSrch.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -141,6 +142,10 @@ FSrch::FSrch(FMain& w, Machine& m, Search& s) : QDialog(&w, Qt::Tool), w_(w), m_
         if (w_.TFX->isVisible()) w_.TFX->setFocus();
     };
     s_.focusReplaceBox = [this] { CmbRplc->setFocus(); };
+    // The main window's items by name: they keep their own guards.
+    s_.mainAction = [this](const std::u16string& name) {
+        if (auto* a = w_.findChild<QAction*>(qs(name))) a->trigger();
+    };
     refresh();
 }
 

@@ -1,5 +1,10 @@
 // Cursor display, moves, records, fixed-width lines, CSV and comparison.
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "Fixture.h"
+#include "settings/Settings.h"
 
 using namespace miqor;
 using namespace miqor::test;
@@ -188,4 +193,40 @@ TEST_F(EditorOps, ControlWords) {
     m.PgON = Pg::Idle;
     ed.control(m, u"TC");
     EXPECT_EQ(all(), u"");
+}
+
+// The kind and the records are settings: read from QOR.INI, changed by "#",
+// and written back by the settings' record.
+TEST_F(EditorOps, RecordsAndTheirKindLiveInTheSettingsFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("miqor-crs-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path ini = dir / "QOR.INI";
+    std::ofstream(ini, std::ios::binary) << "[Main]\r\nCrsMv=G\r\n[CrPtG]\r\nCrsG2=2\r\n[CrPtJ]\r\nCrsJ7=3\r\n";
+    {
+        Settings st(m, ini.string(), u"/home/u");
+        ASSERT_TRUE(st.INILoad());
+        show(u"ab\r\ncd\r\nef");
+        ed.key(m, key(u"Ctrl+2"));  // line 2
+        EXPECT_EQ(caret(), 4);
+        EXPECT_EQ(lbl(LblId::L2), "行数  2 ( M2 )");
+        ed.recordPos(m, 4);  // line 2 again, into CrsG4
+        EXPECT_EQ(st.crsPreset(u'G', 4), 2);
+        ed.nextKind(m);      // G → R, a current setting
+        EXPECT_EQ(st.text(u"CrsMv"), u"R");
+        r.run("#CrsMv;J\n");  // a program's change reaches the editor
+        EXPECT_EQ(ed.CrsMv, u'J');
+        show(u"ab\r\ncd\r\nef");
+        ed.control(m, u"CJ7");  // the record read from the file
+        EXPECT_EQ(caret(), 2);
+        std::string js;
+        ed.json(js);
+        EXPECT_NE(js.find("\"CrsG\":[0,0,2,0,2,"), std::string::npos) << js;
+        ASSERT_TRUE(st.SetRc(false));
+    }
+    std::ifstream f(ini, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_NE(saved.find("CrsG4=2\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("CrsMv=J\r\n"), std::string::npos);
+    fs::remove_all(dir);
 }

@@ -4,13 +4,17 @@
 // a rear region is one undo step.
 #include <QApplication>
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
+#include "help/Help.h"
 #include "search/MainText.h"
 #include "ui/EditUi.h"
 #include "ui/FMain.h"
 #include "ui/FSrch.h"
+#include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 
@@ -151,6 +155,33 @@ private slots:
         QTest::keyClick(w->TFX, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(maintext::whole(m()) == t);
         QVERIFY(!m().tb.TFXChng);
+    }
+
+    // F1, Ctrl+F9, Ctrl+I and Ctrl+N in the search window reach the main
+    // window's help contents, parking, settings-file edit and reload.
+    void searchWindowKeysReachTheMainWindow() {
+        show(lines(3), 1000);
+        QTest::keyClick(w->TFX, Qt::Key_F, Qt::ControlModifier);
+        QLineEdit* box = e().srch->CmbFnd->lineEdit();
+        QTest::keyClick(box, Qt::Key_F1);
+        HelpMediaUi* h = w->helpMediaUi();
+        QVERIFY(h->FHlp() && h->FHlp()->isVisible());
+        QVERIFY(h->help().last()->anchor.empty());
+        struct Case {
+            const char* action;
+            Qt::Key key;
+            bool hides;
+        } cases[] = {{"INIF", Qt::Key_I, false}, {"INIFNew", Qt::Key_N, false}, {"SzIcn", Qt::Key_F9, true}};
+        for (const Case& c : cases) {
+            QAction* a = w->findChild<QAction*>(QString::fromLatin1(c.action));
+            QVERIFY2(a, c.action);
+            a->disconnect();  // only whether it is reached
+            QSignalSpy spy(a, &QAction::triggered);
+            e().srch->showNear();
+            QTest::keyClick(box, c.key, Qt::ControlModifier);
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(e().srch->isVisible(), !c.hides);
+        }
     }
 
     void overwriteModeKeepsLineEnds() {
