@@ -260,6 +260,15 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
         case Kind::Other: {
             if (layout < 0) layout = (kindOf(path) == Kind::Text && spec.native) ? 0 : 4;
             settings_->setText(u"TxFDr", us(QFileInfo(path).absolutePath()));
+            if (openTextFile) {
+                if (!openTextFile(QFileInfo(path).absoluteFilePath())) {
+                    m_.ui.setCaption(LblId::L4, us(path));
+                    break;
+                }
+                m_.ui.setCaption(LblId::L4, us(QFileInfo(path).fileName()));
+                if (kindOf(path) == Kind::Text && spec.native) runOnFocus_ = true;
+                break;
+            }
             std::string bytes;
             FileResult r = readWholeFile(QFile::encodeName(path).toStdString(), bytes);
             std::optional<std::u16string> text;

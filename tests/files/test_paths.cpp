@@ -76,7 +76,7 @@ TEST(Recent, LoadChecksTheSection) {
 
 TEST(Recent, EntriesOpenAndStayWhenMissing) {
     FilesRun r;
-    r.write("p.txt", "1+1=");
+    r.write("p.txt", "1+1=\n2=");  // line ends of another system
     r.files.recent.add(u16(r.path("p.txt")), u'T');
     r.files.recent.add(u16(r.path("gone.txt")), u'T');
     EXPECT_FALSE(r.files.SprtFl(0));
@@ -84,6 +84,7 @@ TEST(Recent, EntriesOpenAndStayWhenMissing) {
     EXPECT_EQ(r.files.recent.captions().size(), 2u);
     EXPECT_TRUE(r.files.SprtFl(1));
     EXPECT_EQ(u8(r.m->tb.TxtBxName), r.path("p.txt"));
+    EXPECT_EQ(u8(r.m->tb.TxtM[0]), "1+1=\r\n2=");
     EXPECT_EQ(u8(r.files.recent.captions()[0]), "0 " + r.path("p.txt") + "  T");
 }
 
