@@ -12,11 +12,11 @@
 
 #include "graphics/Fonts.h"
 #include "platform/QtCanvas.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 QFont docFont(const PrintDoc& doc) {
     QFont f(qs(substituteFontName(doc.fontName.empty() ? std::u16string(u"ＭＳ 明朝") : doc.fontName)));

@@ -17,14 +17,11 @@
 #include "platform/PdfPrintDevice.h"
 #include "print/Print.h"
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 // A system printer, or a PDF file asked for when the document is handed over.
 class QtPrinterDevice : public PrintDevice {
