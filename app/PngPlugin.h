@@ -7,6 +7,7 @@
 
 #include "graphics/Canvas.h"
 #include "print/PrintDoc.h"
+#include "Module.h"
 
 namespace miqor {
 
@@ -30,7 +31,7 @@ public:
     ~PngModule();
 
 private:
-    void* lib_ = nullptr;
+    Module lib_;
     void* handle_ = nullptr;
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;
