@@ -17,6 +17,11 @@ bool DbModule::load(Machine& m, int& argc, char** argv, const std::vector<std::s
     return true;
 }
 
+void DbModule::setShowPort(void* port) {
+    if (!handle_) return;
+    if (auto f = lib_.entry<DbShowPortFn>("miqorDbShowPort")) f(handle_, port);
+}
+
 DbModule::~DbModule() {
     if (handle_) close_(handle_);
 }

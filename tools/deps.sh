@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing MIQOR needs
 # (only the missing ones), with sudo when not root.
 set -e
-PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev libcups2-dev qt6-base-dev-tools libgl-dev
  googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libmpfr-dev libgmp-dev
  python3 lua5.4 dc hyperfine valgrind xvfb xauth qt6-translations-l10n
  qt6-serialport-dev socat dpkg-dev poppler-utils
