@@ -9,6 +9,7 @@
 
 #include "memory/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/MachineCopies.h"
 #include "settings/ProgSpec.h"
 #include "settings/Settings.h"
 #include "support/TestRun.h"
@@ -289,4 +290,23 @@ TEST_F(SettingsFile, BadCipherKeyInTheFileFallsBackToTheBuiltInKey) {
     s->json(j);
     EXPECT_NE(j.find("\"CmcBT\":\"\""), std::string::npos);
     EXPECT_EQ(j.find(u8(kDefaultCipherKey)), std::string::npos);
+}
+
+// A machine that runs without the settings subsystem (tests, a bare runner)
+// holds the table's defaults in every copy it keeps itself.
+TEST(IniDefaults, TheMachineStartsWithTheTableDefaults) {
+    test::TestRun run;
+    const IniValues d = defaultValues(u"/home/u");
+    int held = 0;
+    for (size_t i = 0; i < iniKeys().size(); ++i) {
+        IniValue v;
+        if (!machineGet(*run.m, static_cast<int>(i), v)) continue;
+        ++held;
+        const KeyDef& k = iniKeys()[i];
+        if (k.kind == KeyKind::Text || k.kind == KeyKind::Path)
+            EXPECT_EQ(u8(v.text), u8(d.key[i].text)) << u8(k.name);
+        else
+            EXPECT_DOUBLE_EQ(v.num, d.key[i].num) << u8(k.name);
+    }
+    EXPECT_GT(held, 20);
 }
