@@ -19,6 +19,8 @@ typedef Canvas* (*PngCanvasFn)(void* handle);
 typedef void (*PngCloseFn)(void* handle);
 // A printer that writes PDF files (the print window's documents).
 typedef PrintDevice* (*PdfDeviceFn)(void* handle, const char* file);
+// The pictures the print window takes from a canvas of the module.
+typedef PrintPictures* (*PrintPicturesFn)(void* handle, Canvas* canvas);
 }
 
 class PngModule {
@@ -27,6 +29,7 @@ public:
     bool load(int& argc, char** argv, std::string& err);
     std::unique_ptr<Canvas> makeCanvas();
     std::unique_ptr<PrintDevice> makePdfDevice(const std::string& file);
+    std::unique_ptr<PrintPictures> makePrintPictures(Canvas* canvas);
     ~PngModule();
 
 private:
@@ -35,6 +38,7 @@ private:
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;
     PdfDeviceFn pdf_ = nullptr;
+    PrintPicturesFn pictures_ = nullptr;
 };
 
 }  // namespace miqor
