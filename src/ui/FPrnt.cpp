@@ -478,7 +478,30 @@ void FPrnt::keyPressEvent(QKeyEvent* e) {
     if (!windowKey(e)) QWidget::keyPressEvent(e);
 }
 
+// The print window's own keys come before the calculation window's
+// application-wide shortcuts (Ctrl+F4 ... are its layouts there).
+static bool ownKey(const QKeyEvent* k) {
+    const int key = k->key();
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return key != Qt::Key_F1;
+    if (mods == Qt::ControlModifier && (key == Qt::Key_X || key == Qt::Key_P)) return true;
+    return mods == (Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+bool FPrnt::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 bool FPrnt::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && o->isWidgetType() && static_cast<QWidget*>(o)->window() == this &&
+        ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
     auto it = names_.find(o);
     if (it == names_.end()) return QWidget::eventFilter(o, e);
     const std::string& name = it->second;

@@ -139,12 +139,12 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     auto sepTop = [&] { if (before) file_->insertSeparator(before); };
     act(file_, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr] (&O)"), QKeySequence(Qt::Key_F5),
         [this] { openText(false); }, true);
-    act(file_, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr] (&P)"), QKeySequence(Qt::Key_F7),
+    act(file_, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr] (&G)"), QKeySequence(Qt::Key_F7),
         [this] { openText(true); }, true);
     sepTop();
     act(file_, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&W)"), {}, [this] { FlTxtSv(); }, true);
     act(file_, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)"), {}, [this] { TxtSvCmDlg(); }, true);
-    act(file_, "TxtFlSv", QStringLiteral("テキストの保存 (&S)"), QKeySequence(Qt::Key_F6), [this] { TxtSvCmDlg(); },
+    act(file_, "TxtFlSv", QStringLiteral("テキストの保存 (&T)"), QKeySequence(Qt::Key_F6), [this] { TxtSvCmDlg(); },
         true);
     sepTop();
 
