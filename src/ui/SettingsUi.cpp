@@ -33,14 +33,11 @@
 #include "settings/TempDir.h"
 #include "settings/Timers.h"
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 int sigFd[2] = {-1, -1};
 void onUnixSignal(int) {
