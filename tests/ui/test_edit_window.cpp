@@ -17,12 +17,9 @@
 #include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
+#include "platform/QtText.h"
 
 using namespace miqor;
-
-namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
 
 class EditWindowTest : public QObject {
     Q_OBJECT
