@@ -63,7 +63,12 @@ void Comm::pause(int ms) {
     host_.pause(ms);
 }
 
-std::string Comm::workFolder() { return host_.workFolder(); }
+std::string Comm::workFolder() {
+    std::string d = host_.workFolder();
+    // Without a folder nothing may land in the root or the current folder:
+    // a path that cannot be written makes every use report its error.
+    return d.empty() || d == "/" ? std::string("/nonexistent/miqor") : d;
+}
 
 std::string Comm::work(const std::u16string& name) { return workFolder() + "/" + u8(name); }
 

@@ -10,6 +10,7 @@
 #include "comm/Neighbours.h"
 #include "engine/Machine.h"
 #include "ui/FMain.h"
+#include "ui/GraphView.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 
@@ -35,8 +36,20 @@ std::optional<std::string> WindowCommHost::openFile(const std::u16string& filter
 
 CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     comm_ = std::make_unique<Comm>(m_, port_, host_);
-    host_.attach(comm_.get());
+    // What a tick or an operation printed shows at once.
+    host_.tick1 = [this] {
+        comm_->Timer1Tick();
+        w_.BxPctrF->flushIfDirty();
+    };
+    host_.tick2 = [this] {
+        comm_->Timer2Tick();
+        w_.BxPctrF->flushIfDirty();
+    };
     connectCommNeighbours(host_, m_);
+    // The cipher input opens in the layout with the largest picture box.
+    host_.onCipherLayout = [this] {
+        if (auto* a = w_.findChild<QAction*>(QStringLiteral("SzPctr"))) a->trigger();
+    };
     m_.subs.add(comm_.get());
     comm_->reloadSettings(m_);
 
@@ -75,10 +88,16 @@ CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     // The conversions guard themselves.
     QAction* a1 = menu->addAction(QStringLiteral("テキストファイルに変換(DBCS) (&T)  BTxtTmp.TXT"));
     a1->setObjectName(QStringLiteral("CmmBBFTF"));
-    connect(a1, &QAction::triggered, this, [&c] { c.CmmBBFTF(); });
+    connect(a1, &QAction::triggered, this, [this, &c] {
+        c.CmmBBFTF();
+        w_.BxPctrF->flushIfDirty();
+    });
     QAction* a2 = menu->addAction(QStringLiteral("バイナリファイルに変換(DBCS) (&B)"));
     a2->setObjectName(QStringLiteral("CmmBTFBF"));
-    connect(a2, &QAction::triggered, this, [&c] { c.CmmBTFBF(); });
+    connect(a2, &QAction::triggered, this, [this, &c] {
+        c.CmmBTFBF();
+        w_.BxPctrF->flushIfDirty();
+    });
     menu->addSeparator();
     add(menu, "CmmcRcvRcTr", QStringLiteral("受信データ記録 (&K)"), {}, [&c] { c.CmmcRcvRc(); });
     add(menu, "CmmRcvDtMdRStTr", QStringLiteral("データ受信再開 (&R)"), {}, [&c] { c.CmmcStrt(3); });
@@ -110,12 +129,16 @@ CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     if (!ini) ini = w.menuBar()->addMenu(QStringLiteral("初期化(&I)"));
     QAction* r = ini->addAction(QStringLiteral("RS-232C 初期化 (&C)"));
     r->setObjectName(QStringLiteral("RS232CINI"));
-    connect(r, &QAction::triggered, this, [&c] { c.RS232CINI(); });
+    connect(r, &QAction::triggered, this, [this, &c] {
+        c.RS232CINI();
+        w_.BxPctrF->flushIfDirty();
+    });
 
     if (w.textUi() && w.textUi()->TInput)
         w.textUi()->TInput->modes.add(u"BnryQ", [this](const std::u16string& t) {
             m_.StrtINI();
             comm_->cipherInput(t);
+            w_.BxPctrF->flushIfDirty();
         });
 }
 
@@ -128,6 +151,7 @@ void CommUi::guarded(const std::function<void()>& op) {
     if (!m_.menuOpBegin()) return;
     op();
     m_.menuOpEnd();
+    w_.BxPctrF->flushIfDirty();
 }
 
 void CommUi::openCipherInput() {

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 #include "comm/BinText.h"
 #include "comm/CommSettings.h"
 #include "comm/Transfer.h"
+#include "comm/WorkFolder.h"
 #include "engine/NumText.h"
 
 using namespace miqor;
@@ -349,4 +351,27 @@ TEST(Cipher, DecodeNotesRefusalsAndCut) {
     decodeFile(rq, {});
     EXPECT_EQ(d.read("victim"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(d.p / "link.bin"));
+}
+
+// Received files never land in the root or the current folder: the data
+// home is made with its parents, a bad setting falls back to a private folder.
+TEST(WorkFolder, MadeWithParentsNeverTheRoot) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("miqor-wf-" + std::to_string(::getpid()));
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string keep = old ? old : "";
+    ::setenv("XDG_DATA_HOME", (base / "a" / "b").c_str(), 1);
+    EXPECT_EQ(commWorkFolder(""), (base / "a" / "b" / "miqor").string());
+    EXPECT_TRUE(fs::is_directory(base / "a" / "b" / "miqor"));
+    EXPECT_EQ(fs::status(base / "a" / "b" / "miqor").permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const char* bad : {"/", "relative/dir"}) {
+        const std::string d = commWorkFolder(bad);
+        EXPECT_FALSE(d.empty());
+        EXPECT_NE(d, "/");
+        EXPECT_EQ(d[0], '/') << bad;
+        EXPECT_EQ(fs::status(d).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    }
+    if (old) ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(base);
 }
