@@ -208,6 +208,7 @@ void SettingsUi::applyLayout(int request, int mode) {
         }
     for (const char* bar : {"LblBar1", "LblBar2"})
         if (QWidget* b = w_.findChild<QWidget*>(QString::fromLatin1(bar))) b->setFixedHeight(rowPx);
+    w_.BxTxD->setMinimumHeight(20);  // the data box shares the graph area's room and may be small
     if (w_.textUi() && w_.textUi()->TInput) {
         w_.textUi()->TInput->setFont(f);
         w_.textUi()->TInput->setFixedHeight(std::max(lblPx + 4, w_.textUi()->TInput->sizeHint().height()));

@@ -308,6 +308,14 @@ void SettingsUi::allTimersOff() { timers_->allOff(); }
 
 bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == &w_) {
+        if (ev->type() == QEvent::Show && !shownOnce_) {
+            // The frame is known once the window is on the screen: the
+            // start's layout again, now with the frame taken off.
+            shownOnce_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!shutDown_ && !w_.isMaximized() && !w_.isMinimized()) applyLayout(m_.ui.layout.WndLayout);
+            });
+        }
         if (ev->type() == QEvent::Resize) placeBoxes();
         else if (ev->type() == QEvent::WindowStateChange) windowStateChanged();
         return QObject::eventFilter(obj, ev);

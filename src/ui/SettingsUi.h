@@ -100,6 +100,7 @@ private:
     std::unique_ptr<LayoutOut> lastLayout_;
     double tpp_ = 15;         // twips per pixel of the window's screen
     double scrnW_ = 0;        // screen width at the last layout (ScrnW)
+    bool shownOnce_ = false;
     bool applying_ = false;   // a layout is being applied: state changes are ours
     bool shutDown_ = false;
 };
