@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EditSteps.h"
-#include "RunnerEngine.h"
+#include "runner/RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"
