@@ -106,6 +106,9 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         if (!files_->loadRecentValues(s.files, msg)) m_.ui.setCaption(LblId::L2, msg);
     };
 
+    // A text file named on the command line opens as from the File menu.
+    w_.settingsUi()->openTextFile = [this](const QString& path) { return files_->TxtFOpnTr(us(path)); };
+
     // ---- prompts -------------------------------------------------------------
     PromptBox* tin = w_.textUi()->TInput;
     tin->installEventFilter(this);
@@ -188,6 +191,7 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 FilesUi::~FilesUi() {
     if (SettingsUi* su = w_.settingsUi()) {
         su->settings().recentFiles = nullptr;
+        su->openTextFile = nullptr;
     }
     m_.subs.remove(files_.get());
     delete picture_;
