@@ -648,9 +648,10 @@ int main(int argc, char** argv) {
         o += ",\"MemM\":" + memObj(m.MemM, kMemMN);
         o += ",\"MemJ\":{";
         bool first = true;
-        for (size_t i = 0; i < m.MemJ.size(); ++i) {
-            if (m.MemJ[i].empty()) continue;
-            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(m.MemJ[i]));
+        const StringBank& memJ = m.MemJ;
+        for (size_t i = 0; i < memJ.size(); ++i) {
+            if (memJ[i].empty()) continue;
+            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(memJ[i]));
             first = false;
         }
         o += "}";

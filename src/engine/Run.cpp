@@ -15,8 +15,7 @@ namespace {
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
-Machine::Machine(Surface& s, Canvas& c) : ui(s), cv(c), sh(std::make_unique<SharedArrays>()) {
-    *sh = SharedArrays{};
+Machine::Machine(Surface& s, Canvas& c) : ui(s), cv(c), sh(new SharedArrays) {
     IntReg = sh->IntReg;
     StsReg = sh->StsReg;
     DllCallStck = sh->DllCallStck;
@@ -205,7 +204,7 @@ void Machine::PgINI() {
     std::fill(MemN, MemN + kMemNN, 0.0);
     std::fill(MemM, MemM + kMemMN, 0);
     std::fill(MemX.begin(), MemX.end(), 0.0);
-    for (auto& s : MemJ) s.clear();
+    MemJ.clearAll();
     std::fill(MemXE, MemXE + kMemXEN, 0);
     ui.setCaption(LblId::L2, u"メモリ( N, M, X, J )を消去");
     subs.reloadSettings(*this);
