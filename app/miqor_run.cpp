@@ -336,11 +336,17 @@ int main(int argc, char** argv) {
         // --open-text: the File menu's open reads it
     } else if (auto d = decodeTextFile(bytes)) {
         text = std::move(*d);
+        std::string().swap(bytes);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
         return 2;
     }
-    text = lfToCrLf(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
+            text = lfToCrLf(text);
+            break;
+        }
+    }
 
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
@@ -463,7 +469,7 @@ int main(int argc, char** argv) {
     EditSteps edit(m, ui);
     bool opened = true;
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
-    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
+    else edit.showNew(std::move(text));  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";

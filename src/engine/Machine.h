@@ -183,6 +183,7 @@ public:
     // ---- text boxes, paging and text memories (TextBox.cpp) ---------------
     void Txt32K01Rc();            // show page 1 of TFXAll
     void Txt32KRc(int mode);      // mode 1: TFXAll was just replaced; else reassemble first
+    void reassembleText();        // TFXAll = TFXFront + the box + TFXRear
     bool Txt32KRcCrsr();          // reassemble and re-page, caret kept; false on error
     void DTxt32Rc(std::u16string all);  // show a text in the data box (tail hidden)
     void appendDataText(const std::u16string& t);  // add at the end of box + tail

@@ -108,11 +108,20 @@ bool Machine::extractProgram(const std::u16string& all) {
         }
     }
     if (cut > 0x7FFFFF00u) cut = 0x7FFFFF00u;
-    PgTxt.assign(all, 0, cut);
+    if (&all == &tb.TFXAll) {
+        // The joined text is rebuilt before every use: its buffer becomes
+        // the program text instead of a copy of it.
+        PgTxt = std::move(tb.TFXAll);
+        tb.TFXAll = std::u16string();
+        PgTxt.resize(cut);
+    } else {
+        PgTxt.assign(all, 0, cut);
+    }
     programTextChanged();
     PgLen = static_cast<Long>(PgTxt.size());
-    PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
-    GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+    // The native engine's byte copies are made when it runs.
+    std::vector<uint8_t>().swap(PgByt);
+    std::vector<uint8_t>().swap(GrfPgByt);
     return PgLen > 0;
 }
 

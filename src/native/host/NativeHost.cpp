@@ -29,7 +29,7 @@ void NativeHost::programReread(Machine&) {
     if (m.DLLSt != 1) return;
     const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
     m.PgByt.assign(n, 0);
-    m.GrfPgByt.assign(n, 0);
+    std::vector<uint8_t>().swap(m.GrfPgByt);  // a graph segment sizes it when it starts
     segLen_ = 0;
     DllTxtRc();
 }
@@ -138,7 +138,6 @@ void NativeHost::ClcStDllTr() {
 void NativeHost::DllTxtRc() {
     const size_t need = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
     if (m.PgByt.size() < need) m.PgByt.assign(need, 0);
-    if (m.GrfPgByt.size() < need) m.GrfPgByt.assign(need, 0);
     m.StsReg[qor::kStsRgnEnd] = m.PgLen - 1;
     uint8_t* b = m.PgByt.data();
     const char16_t* t = m.PgTxt.data();
