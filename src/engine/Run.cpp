@@ -492,6 +492,11 @@ void Machine::PgEndTr() {
                  numText16(steps());
         ui.setCaption(LblId::L3, L3Cptn);
         yield();
+        // The program text is done with: a long one is not kept beside the
+        // pages the caret placement may cut anew.
+        PgLen = 0;
+        std::u16string().swap(PgTxt);
+        programTextChanged();
         Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
         if (endCaret < 0) endCaret = 0;
         if (cfg.EndCr == 1) ui.setCaret(StartPt);

@@ -37,6 +37,7 @@ public:
     virtual void setMainText(const std::u16string& text) = 0;
     // The same without a copy of the text in between, where the box can.
     virtual void appendMainText(std::u16string& out) const { out += mainText(); }
+    virtual size_t mainTextSize() const { return mainText().size(); }
     virtual void takeMainText(std::u16string&& text) { setMainText(text); }
     virtual int32_t caret() const = 0;
     virtual void setCaret(int32_t pos) = 0;

@@ -83,7 +83,7 @@ bool Machine::Txt32KRcCrsr() {
 void Machine::setAbsCaret(Long p0) {
     if (p0 < 0) p0 = 0;
     Long front = static_cast<Long>(tb.TFXFront.size());
-    size_t shown = ui.mainText().size();
+    size_t shown = ui.mainTextSize();
     if (tb.TFXPage >= 1 && (p0 < front || static_cast<size_t>(p0 - front) > shown)) {
         bool chg = tb.TFXChng;
         reassembleText();
@@ -121,7 +121,7 @@ void Machine::pageKey(int key, bool caretToEnd) {
     bool chg = tb.TFXChng;
     applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, tb.TFXPage), true);
     tb.TFXChng = chg;
-    ui.setCaret(caretToEnd ? static_cast<int32_t>(ui.mainText().size()) : 0);
+    ui.setCaret(caretToEnd ? static_cast<int32_t>(ui.mainTextSize()) : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Run start, the service loop and the hand-back of commands.
 #include "native/host/NativeHost.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,13 @@ NativeHost::NativeHost(Machine& mach, std::unique_ptr<NativeLib> lib) : m(mach),
 }
 
 NativeHost::~NativeHost() { m.subs.remove(this); }
+
+void bytesWritten(Machine& m) {
+    static std::atomic<int32_t> next{0};
+    int32_t g = ++next;
+    if (g <= 0) g = next = 1;
+    m.StsReg[qor::kStsPgGen] = g;
+}
 
 bool NativeHost::startNative(Machine&) {
     m.Busy = 1;
@@ -143,6 +151,7 @@ void NativeHost::DllTxtRc() {
     const char16_t* t = m.PgTxt.data();
     for (Long i = 0; i < m.PgLen; ++i) b[i] = static_cast<uint8_t>(t[i] & 0xFF);
     std::fill(m.PgByt.begin() + m.PgLen, m.PgByt.end(), 0);
+    bytesWritten(m);
 }
 
 bool NativeHost::loadOrReport() {
