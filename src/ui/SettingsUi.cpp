@@ -372,10 +372,14 @@ bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
 void SettingsUi::windowActivated(QWidget* top) {
     if (!top || shutDown_) return;
     static const QStringList secondary = {QStringLiteral("FSrch"), QStringLiteral("FPrnt"), QStringLiteral("FDtBs")};
-    auto open = [](const QString& name) {
+    auto open = [](const QString& name) {  // a shown one first
+        QWidget* any = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->objectName() == name) return t;
-        return static_cast<QWidget*>(nullptr);
+            if (t->objectName() == name) {
+                if (t->isVisible()) return t;
+                any = t;
+            }
+        return any;
     };
     if (secondary.contains(top->objectName())) {
         lastSecondary_ = top->objectName();

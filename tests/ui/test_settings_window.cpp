@@ -197,6 +197,7 @@ private slots:
         ui->windowActivated(w);
         QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
         search.hide();
+        ui->windowActivated(&search);
         ui->windowActivated(w);
         QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("印刷ウィンドウ  ⇒  F2  or  Alt + F2"));
         QCOMPARE(ui->lastSecondary(), QStringLiteral("FPrnt"));
