@@ -21,6 +21,7 @@ std::string ownFolder() {
 }  // namespace
 
 bool PngModule::load(int& argc, char** argv, std::string& err) {
+    if (handle_) return true;
     const std::string path = ownFolder() + "/libmiqor-png.so";
     lib_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib_) {
@@ -32,6 +33,7 @@ bool PngModule::load(int& argc, char** argv, std::string& err) {
     canvas_ = reinterpret_cast<PngCanvasFn>(dlsym(lib_, "miqorPngCanvas"));
     close_ = reinterpret_cast<PngCloseFn>(dlsym(lib_, "miqorPngClose"));
     pdf_ = reinterpret_cast<PdfDeviceFn>(dlsym(lib_, "miqorPdfDevice"));
+    pictures_ = reinterpret_cast<PicturePlatformFn>(dlsym(lib_, "miqorPicturePlatform"));
     if (!open || !canvas_ || !close_ || !(handle_ = open(&argc, argv))) {
         err = "the picture support in " + path + " does not start";
         return false;
@@ -45,6 +47,10 @@ std::unique_ptr<Canvas> PngModule::makeCanvas() {
 
 std::unique_ptr<PrintDevice> PngModule::makePdfDevice(const std::string& file) {
     return std::unique_ptr<PrintDevice>(handle_ && pdf_ ? pdf_(handle_, file.c_str()) : nullptr);
+}
+
+std::unique_ptr<PicturePlatform> PngModule::makePicturePlatform() {
+    return std::unique_ptr<PicturePlatform>(handle_ && pictures_ ? pictures_(handle_) : nullptr);
 }
 
 // The module stays loaded to the end of the process: Qt's own clean-up at

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/Canvas.h"
+#include "pictures/PicturePlatform.h"
 #include "print/PrintDoc.h"
 
 namespace miqor {
@@ -19,6 +20,8 @@ typedef Canvas* (*PngCanvasFn)(void* handle);
 typedef void (*PngCloseFn)(void* handle);
 // A printer that writes PDF files (the print window's documents).
 typedef PrintDevice* (*PdfDeviceFn)(void* handle, const char* file);
+// Picture files and the clipboard's pictures.
+typedef PicturePlatform* (*PicturePlatformFn)(void* handle);
 }
 
 class PngModule {
@@ -27,6 +30,8 @@ public:
     bool load(int& argc, char** argv, std::string& err);
     std::unique_ptr<Canvas> makeCanvas();
     std::unique_ptr<PrintDevice> makePdfDevice(const std::string& file);
+    std::unique_ptr<PicturePlatform> makePicturePlatform();
+    bool loaded() const { return handle_ != nullptr; }
     ~PngModule();
 
 private:
@@ -35,6 +40,7 @@ private:
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;
     PdfDeviceFn pdf_ = nullptr;
+    PicturePlatformFn pictures_ = nullptr;
 };
 
 }  // namespace miqor

@@ -2,6 +2,7 @@
 #include "PngPlugin.h"
 #include "platform/PdfPrintDevice.h"
 #include "platform/PngCanvas.h"
+#include "platform/QtPicturePlatform.h"
 
 using miqor::Canvas;
 using miqor::PngSupport;
@@ -20,4 +21,8 @@ extern "C" __attribute__((visibility("default"))) void miqorPngClose(void* handl
 
 extern "C" __attribute__((visibility("default"))) miqor::PrintDevice* miqorPdfDevice(void*, const char* file) {
     return new miqor::PdfPrintDevice(file);
+}
+
+extern "C" __attribute__((visibility("default"))) miqor::PicturePlatform* miqorPicturePlatform(void*) {
+    return new miqor::QtPicturePlatform();
 }

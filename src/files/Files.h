@@ -111,6 +111,9 @@ public:
     // ---- window hooks (unset headless) ---------------------------------------
     std::function<bool(const std::u16string& question)> askOkCancel;  // empty-text save
     std::function<void(const std::u16string& path)> showPicture;      // additional picture box
+    // Opens a picture file into the graph area ('P') or the additional box
+    // ('p'): "%JFL" with Pc and AP, the recent files. False when it failed.
+    std::function<bool(const std::u16string& path, char16_t kind)> openPicture;
     std::function<void(const std::u16string& path)> playMedia;        // internal media player
     std::function<void()> recentChanged;                               // rebuild the File menu
     std::function<void()> minimizeWindow;

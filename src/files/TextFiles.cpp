@@ -218,6 +218,7 @@ bool Files::SprtFl(size_t k) {
     char16_t kind = 0;
     if (!RecentList::parse(recent.captions()[k], path, kind)) return false;
     if (kind == u'T') return TxtFOpnTr(path);
+    if ((kind == u'P' || kind == u'p') && openPicture) return openPicture(path, kind);
     if (showPicture) {
         struct stat st {};
         if (::stat(u8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
