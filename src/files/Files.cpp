@@ -178,7 +178,7 @@ bool Files::control(Machine& m, const std::u16string& w) {
     (void)m;
     if (w.empty()) return false;
     if (w[0] == u'J') return CntrlJ(w);
-    if (w[0] == u'A') return CntrlA(w);
+    if (w[0] == u'A' && w != u"AC") return CntrlA(w);  // "AC" clears the additional picture box
     if (w == u"BMC") {
         BnryMINI();
         return true;

@@ -764,6 +764,7 @@ bool Pictures::act(const std::string& name) {
         return true;
     };
     const std::string& n = name;
+    used = true;
     if (n == "AddPctrOpn") AddPctrOpn();
     else if (n == "PctrOpnCpy") PctrOpnCpy();
     else if (n == "PctrFSvAddPctrBx") PctrFSv(2);
