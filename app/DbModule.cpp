@@ -41,6 +41,11 @@ bool DbModule::load(Machine& m, int& argc, char** argv, const std::vector<std::s
     return true;
 }
 
+void DbModule::setShowPort(void* port) {
+    if (!handle_) return;
+    if (auto f = reinterpret_cast<DbShowPortFn>(dlsym(lib_, "miqorDbShowPort"))) f(handle_, port);
+}
+
 // The module stays loaded to the end of the process (Qt's clean-up at exit).
 DbModule::~DbModule() {
     if (handle_) close_(handle_);

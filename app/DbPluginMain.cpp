@@ -32,3 +32,7 @@ extern "C" __attribute__((visibility("default"))) int miqorDbStep(void* handle, 
 extern "C" __attribute__((visibility("default"))) void miqorDbClose(void* handle) {
     delete static_cast<DbHandle*>(handle);
 }
+
+extern "C" __attribute__((visibility("default"))) void miqorDbShowPort(void* handle, void* port) {
+    static_cast<DbHandle*>(handle)->db->database().setShowPort(static_cast<miqor::db::ShowPort*>(port));
+}

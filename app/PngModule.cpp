@@ -33,7 +33,8 @@ bool PngModule::load(int& argc, char** argv, std::string& err) {
     canvas_ = reinterpret_cast<PngCanvasFn>(dlsym(lib_, "miqorPngCanvas"));
     close_ = reinterpret_cast<PngCloseFn>(dlsym(lib_, "miqorPngClose"));
     pdf_ = reinterpret_cast<PdfDeviceFn>(dlsym(lib_, "miqorPdfDevice"));
-    pictures_ = reinterpret_cast<PicturePlatformFn>(dlsym(lib_, "miqorPicturePlatform"));
+    pictures_ = reinterpret_cast<PrintPicturesFn>(dlsym(lib_, "miqorPrintPictures"));
+    platform_ = reinterpret_cast<PicturePlatformFn>(dlsym(lib_, "miqorPicturePlatform"));
     if (!open || !canvas_ || !close_ || !(handle_ = open(&argc, argv))) {
         err = "the picture support in " + path + " does not start";
         return false;
@@ -49,8 +50,12 @@ std::unique_ptr<PrintDevice> PngModule::makePdfDevice(const std::string& file) {
     return std::unique_ptr<PrintDevice>(handle_ && pdf_ ? pdf_(handle_, file.c_str()) : nullptr);
 }
 
+std::unique_ptr<PrintPictures> PngModule::makePrintPictures(Canvas* canvas) {
+    return std::unique_ptr<PrintPictures>(handle_ && pictures_ ? pictures_(handle_, canvas) : nullptr);
+}
+
 std::unique_ptr<PicturePlatform> PngModule::makePicturePlatform() {
-    return std::unique_ptr<PicturePlatform>(handle_ && pictures_ ? pictures_(handle_) : nullptr);
+    return std::unique_ptr<PicturePlatform>(handle_ && platform_ ? platform_(handle_) : nullptr);
 }
 
 // The module stays loaded to the end of the process: Qt's own clean-up at

@@ -51,13 +51,25 @@ public:
             if (::getcwd(cwd, sizeof cwd)) arg = std::string(cwd) + "/" + arg;
         }
         arg_ = u16(arg);
-        if (verb == "menu") {
+        if (verb == "menu" || verb == "menu!") {
             const auto& names = db::Database::menuNames();
             if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+            // While the window is not in use its items yield to the other
+            // windows' items of the same name; opening items are always its own.
+            if (verb == "menu" && !db_.FDtBsEnbl && name != "DBOpen" && name != "DBSrvCnct") return false;
             db_.menu(name, hasArg_ ? &arg_ : nullptr);
             return true;
         }
         if (!db_.FDtBsEnbl) return false;
+        // F2 and Ctrl+F2 in the calculation window bring the window back.
+        if (!db_.FDtBsVsbl) {
+            if (verb == "key" && (name == "F2" || name == "Ctrl+F2")) {
+                db_.FDtBsVsbl = true;
+                m_.ui.setCaption(LblId::L2, u"");
+                return true;
+            }
+            return false;
+        }
         if (verb == "type") {
             std::u16string t = u16(rest);
             switch (focused_) {

@@ -36,7 +36,6 @@ public:
 
     std::function<void(int)> ticks;        // Timer1 / Timer2
     std::deque<std::string> answers;       // open-file dialogs
-    std::string folderSetting;
     bool loaded() const { return api_ != nullptr; }
     void processEvents(int ms);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -32,14 +33,67 @@
 #ifdef MIQOR_HAVE_QT
 #include <chrono>
 
+#include "DbPlugin.h"
+#include "database/RepeatShow.h"
 #include "PngPlugin.h"
 #include "SerialPlugin.h"
 #include "comm/Comm.h"
+#include "comm/Neighbours.h"
 #endif
 
 using namespace miqor;
 
 namespace {
+
+#ifdef MIQOR_HAVE_QT
+// The files that database cells name, shown headless: texts open into the
+// main text box, sounds go to the media subsystem, the media program is
+// recorded as a launch and ends at once; time is simulated.
+class RunnerShow : public db::ShowPort {
+public:
+    RunnerShow(Files& f, Media& md) : files_(f), media_(md) {}
+    std::function<void()> runNative;
+    bool openText(const std::u16string& path, bool run, std::u16string& err) override {
+        if (!files_.TxtFOpnTr(path)) {
+            err = u"ファイルが見つからない";
+            return false;
+        }
+        if (run && runNative) runNative();
+        return true;
+    }
+    bool showPicture(const std::u16string& path, std::u16string& err) override {
+        if (::access(u8(path).c_str(), R_OK) != 0) {
+            err = u"ファイルが見つからない";
+            return false;
+        }
+        if (files_.openPicture) files_.openPicture(path, u'p');
+        else if (files_.showPicture) files_.showPicture(path);
+        return true;
+    }
+    bool playSound(const std::u16string& path, bool, std::u16string& err) override {
+        if (!media_.choose(path)) {
+            err = u"ファイルが見つからない";
+            return false;
+        }
+        media_.MCIPlay();
+        return true;
+    }
+    void stopSound(const std::u16string&) override { media_.MCIStp(); }
+    long startPlayer(const std::vector<std::u16string>& argv, std::u16string&) override {
+        files_.launches.push_back(argv);
+        return ++pid_;
+    }
+    bool running(long) override { return false; }
+    double nowMs() override { return now_; }
+    void sleepMs(int ms) override { now_ += ms; }
+
+private:
+    Files& files_;
+    Media& media_;
+    double now_ = 0;
+    long pid_ = 0;
+};
+#endif
 
 void usage() {
     std::fprintf(stderr,
@@ -89,8 +143,21 @@ void usage() {
                  "                               (AddPctrOpn, PctrOpnCpy, BnryMRcPctrBxM2, AddPctrX, F8, Alt+Right,\n"
                  "                               Shift+F8, ...): ARG answers the file dialog (none: cancelled) or\n"
                  "                               the prompt the item opens; type, enter, esc then work in that prompt\n"
-                 "  --do NAME, --do \"menu NAME\"  also the print window's operations (FlPrntTrSt, BPrntSt,\n"
-                 "                  BPrntTxt, BLnPrnt, BPrntEnd, BCncl, LblPgA, BEnd)\n"
+                 "  --do \"menu FlPrntTrSt\" | FlPrntWndwShw | BUTTON [ARG] | LABEL [ARG] | BOX  the print window:\n"
+                 "                  buttons and switch labels by name (a left click; right clicks are the keys\n"
+                 "                  F3/F4), a box takes the focus and \"type TEXT\" replaces its text, \"key KEYS\"\n"
+                 "                  goes to the print window while it is shown (F3, Ctrl+F4, Shift+F1, ...).\n"
+                 "                  ARG: BPrvwEnd Yes|No (none: No), LPrvwBkClrSet a hex colour (red low),\n"
+                 "                  BPrntrSlct a path ending .pdf, BPrntEnd a PDF file for that document\n"
+                 "  --do \"menu NAME [ARG]\"  also the database window's items: DBOpen [PATH] opens the window\n"
+                 "                  and answers its file dialog with PATH (none: cancelled); DBSrvCnct ARG with\n"
+                 "                  ARG kind=postgresql|odbc&host=&port=&dbname=&dsn=&user=&password=\n"
+                 "                  (percent-encoded); DtFlOpnTr, DtBsVr, SrchDvA2, BNxt, DBDtFlShwOt (Ctrl+left\n"
+                 "                  click), DBDFCntnShw (Ctrl+right click), DBSrt0-2, GrdSrt1-2, GrdColL, VrTblAdd,\n"
+                 "                  CSVSv, DBSvSQLite, ... ARG answers the file dialog the item opens. While the\n"
+                 "                  window is shown, key KEYS [ARG], type T, enter and esc go to it, and\n"
+                 "                  caret R,C[:R2,C2] clicks grid row R, column C (Shift+click R2,C2)\n"
+                 "  --answer yes|no|ok|cancel  answer the next message box (repeatable; none left: No/Cancel)\n"
                  "  --no-run        load the program text without running it\n"
                  "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
                  "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
@@ -157,7 +224,7 @@ int main(int argc, char** argv) {
     std::string openText;
     double maxSteps = 1e300;
     double waitS = 10;
-    std::vector<std::string> cipherInputs, answerOpen;
+    std::vector<std::string> cipherInputs, answerOpen, answers;
     std::string helpAt, helpWord, pdf;
     bool noRun = false;
     bool helpMode = false;
@@ -230,6 +297,10 @@ int main(int argc, char** argv) {
             std::string v;
             if (!need(v)) { usage(); return 2; }
             answerOpen.push_back(v);
+        } else if (a == "--answer") {
+            std::string v;
+            if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) { usage(); return 2; }
+            answers.push_back(v);
         } else if (a == "--help-at") {
             if (!need(helpAt)) { usage(); return 2; }
             helpMode = true;
@@ -290,7 +361,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
             return 2;
         }
-        if (!png.empty()) canvas = pngModule.makeCanvas();
+        if (!png.empty() || !pdf.empty()) canvas = pngModule.makeCanvas();
         if (!pdf.empty() && !(pdfDevice = pngModule.makePdfDevice(pdf))) {
             std::fprintf(stderr, "miqor-run: the picture support cannot write PDF\n");
             return 2;
@@ -361,6 +432,7 @@ int main(int argc, char** argv) {
     LazySerial port(qargc, argv);
     for (auto& f : answerOpen) port.answers.push_back(f);
     Comm comm(m, port, port);
+    connectCommNeighbours(port, m);
     port.ticks = [&comm](int which) {
         if (which == 1) comm.Timer1Tick();
         else comm.Timer2Tick();
@@ -395,6 +467,10 @@ int main(int argc, char** argv) {
     PictureSteps pictureStepper(m, pictures);
     Print print(m);
     print.device = pdfDevice.get();
+#ifdef MIQOR_HAVE_QT
+    std::unique_ptr<PrintPictures> printPictures = pngModule.makePrintPictures(canvas.get());
+    print.pictures = printPictures.get();
+#endif
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
@@ -461,6 +537,25 @@ int main(int argc, char** argv) {
     };
     if (steps.empty() && !noRun) runOnce(dll);
     bool stepReported = false;
+#ifdef MIQOR_HAVE_QT
+    // The database window's steps: its module is loaded at the first step.
+    DbModule dbModule;
+    bool dbTried = false;
+    int dbArgc = 1;
+    RunnerShow dbShow(files, media);
+    dbShow.runNative = [&] { runOnce(true); };
+    auto dbStep = [&](const std::string& verb, const std::string& arg) {
+        if (!dbTried) {
+            dbTried = true;
+            std::string e;
+            if (!dbModule.load(m, dbArgc, argv, answers, e)) std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            dbModule.setShowPort(&dbShow);
+        }
+        return dbModule.step(verb, u8(unescapeStep(arg)));
+    };
+#else
+    auto dbStep = [](const std::string&, const std::string&) { return 1; };
+#endif
     for (const std::string& st : steps) {
         if (m.AbortCd == kAbortReported) stepReported = true;
         size_t sp = st.find(' ');
@@ -477,26 +572,71 @@ int main(int argc, char** argv) {
             runOnce(dll);
             continue;
         }
-        // The print window's operations, by name or as "menu NAME"; they see
-        // the edited text and the line at the caret.
-        const std::string printOp = verb == "menu" ? arg : verb;
-        if (printOp.rfind("FlPrnt", 0) == 0 || printOp.rfind("BPrnt", 0) == 0 || printOp == "BLnPrnt" ||
-            printOp == "BCncl" || printOp == "LblPgA" || printOp == "BEnd") {
-            const std::u16string all = m.joinedText();
-            print.source = all;
-            print.sourceName = m.tb.TxtBxName;
-            const size_t c = std::min(all.size(), static_cast<size_t>(std::max(0, ui.caret())));
-            const size_t cr = all.find(u'\r', c);
-            print.lineAtCaret = cr == std::u16string::npos ? std::u16string() : all.substr(c, cr - c);
-            if (!print.op(printOp)) {
+        if (const int r = dbStep(verb, arg); r != 1) {
+            if (r == 2) {
                 std::fprintf(stderr, "miqor-run: --do %s: unknown step\n", st.c_str());
                 return 2;
             }
             continue;
         }
+        // The print window's operations, by name or as "menu NAME"; they see
+        // the edited text and the line at the caret. While the window is
+        // shown, keys and typing go to it.
+        const std::string printOp = verb == "menu" ? arg.substr(0, arg.find(' ')) : verb;
+        const std::string printArg =
+            verb == "menu" ? (arg.find(' ') == std::string::npos ? std::string() : arg.substr(arg.find(' ') + 1)) : arg;
+        const bool printShown = print.loaded() && print.visible;
+        if (printShown && verb == "type" && !print.focus.empty()) {
+            print.box[print.focus] = u16(arg);
+            continue;
+        }
+        if (printShown && verb == "key") {
+            if (arg == "Ctrl+P") continue;  // the printer choice: no system printers here
+            if ((arg == "Enter" || arg == "Up" || arg == "Down") && (print.focus == "TPctrX" || print.focus == "TPctrY")) {
+                print.focus = print.focus == "TPctrX" ? "TPctrY" : "TPctrX";
+                continue;
+            }
+            if (print.key(arg)) continue;
+        }
+        if (printOp.rfind("FlPrnt", 0) == 0 || (print.loaded() && print.box.count(printOp)) ||
+            (print.loaded() && !printOp.empty() && (printOp[0] == 'B' || printOp[0] == 'L'))) {
+            const std::u16string all = m.joinedText();
+            print.source = all;
+            print.sourceName = m.tb.TxtBxName;
+            print.boxText = ui.mainText();
+            const size_t c = std::min(all.size(), static_cast<size_t>(std::max(0, ui.caret())));
+            const size_t cr = all.find(u'\r', c);
+            print.lineAtCaret = cr == std::u16string::npos ? std::u16string() : all.substr(c, cr - c);
+            if (printOp == "BPrntrSlct") {
+                // A PDF file becomes the printer; a queue name is unknown here and
+                // keeps the printer.
+                if (printArg.size() > 4 && printArg.compare(printArg.size() - 4, 4, ".pdf") == 0) {
+#ifdef MIQOR_HAVE_QT
+                    std::string e;
+                    if (!pdfDevice && !pngModule.load(argc, argv, e)) {
+                        std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+                        return 2;
+                    }
+                    if (auto d = pngModule.makePdfDevice(printArg)) {
+                        pdfDevice = std::move(d);
+                        print.device = pdfDevice.get();
+                    }
+#endif
+                }
+                continue;
+            }
+            if (printOp == "BPrntEnd" && !printArg.empty() && print.device) print.device->setFileOnce(printArg);
+            if (print.op(printOp, printArg)) continue;
+            if (printOp.rfind("FlPrnt", 0) == 0) {
+                std::fprintf(stderr, "miqor-run: --do %s: unknown step\n", st.c_str());
+                return 2;
+            }
+        }
         bool handled = false;
         std::string e;
         if (!edit.step(verb, arg, handled, e) || !handled) {
+            // A database item while its window is not in use (settings menus).
+            if (verb == "menu" && dbStep("menu!", arg) == 0) continue;
             std::fprintf(stderr, "miqor-run: --do %s: %s\n", st.c_str(), e.empty() ? "unknown step" : e.c_str());
             return 2;
         }
@@ -568,6 +708,11 @@ int main(int argc, char** argv) {
              jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
         edit.json(o);
         m.subs.json(o);
+#ifdef MIQOR_HAVE_QT
+        if (!dbModule.loaded()) o += ",\"database\":null";
+#else
+        o += ",\"database\":null";
+#endif
         if (haveScreen) o += ",\"layout\":" + runner.layoutJson(scrW, scrH, frameH);
         o += "}\n";
         std::fwrite(o.data(), 1, o.size(), stdout);

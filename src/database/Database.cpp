@@ -763,6 +763,7 @@ void Database::gridClick(int row, int col, bool shift) {
         gridCol = std::clamp(col, 1, std::max(1, gridCols()));
         selR1 = selR2 = gridRow;
         selC1 = selC2 = gridCol;
+        RtCellSel = true;
     }
     gridFocused = true;
     if (LMssg2 == u"セルが選択されていない") showSettingsLine();

@@ -10,6 +10,7 @@
 
 #include "database/DataSource.h"
 #include "database/Kinds.h"
+#include "database/RepeatShow.h"
 #include "database/Sql.h"
 #include "engine/Subsystem.h"
 
@@ -43,6 +44,7 @@ public:
     Database(Machine& m, DataSourceFactory& f);
     ~Database() override;
     void setWindow(DbWindowPort* w) { win_ = w; }
+    void setShowPort(ShowPort* p) { show_ = p; }
 
     // ---- settings shared with the main window ----------------------------
     std::u16string DBSet = u"1,0,C,0,1,500,;,|,~";
@@ -93,6 +95,30 @@ public:
     std::u16string ChngFldNm;
     int ChngFldTyp = 0;
     bool DtBsCnclSw = false;
+
+    // ---- files named in the grid and the repeat show -------------------------
+    int RtStrtCol = 0, RtStrtRow = 0, RtEndRow = 1, RtPasses = 0, RtTm = 0, RtCount = 0;
+    std::u16string RtMode;
+    bool RtCellSel = false;
+    long RtPid = -1;
+    int rtRow = 0;              // the row being shown
+    std::u16string rtPath;      // the file of that row
+    bool rtRunning = false;
+    struct Shown {
+        int row;
+        std::u16string path;
+    };
+    std::vector<Shown> rtShown;
+    void DBDtFlShwOt();                 // Ctrl+left click
+    void DBDFCntnShw();                 // Ctrl+right click
+    enum class RtOp { Start, Resume, Stop };
+    void DBFPyrCntnShw(RtOp op);
+    // The calculation window's keys while a repeat show exists: Esc (pause),
+    // Shift+Ctrl+Alt (cancel), Ctrl+Alt+Space (end), Ctrl+F12 (resume).
+    // True when the key was the repeat show's.
+    enum class RtKey { Pause, Cancel, End, Resume };
+    bool repeatKey(RtKey k);
+    bool repeatExists() const { return TInputDBSw == 12; }
 
     // ---- operations (menu names as in the window) ---------------------------
     // Runs one named menu item, button or key action; `arg` answers the
@@ -169,9 +195,18 @@ private:
     std::u16string selectionText() const;
     std::u16string treat(std::u16string t) const;
 
+    // A cell's file: the value read as a program specification.
+    bool DBDtFlShw(std::u16string& path, bool& runNative);
+    bool DBDFMCIShw(const std::u16string& path, bool runNative, bool wait);
+    bool showExternal(const std::u16string& path, bool runNative);
+    bool rtWait(int ms, int step);
+    void rtStopped();
+    void rtEnd();
+
     Machine& m_;
     DataSourceFactory& factory_;
     DbWindowPort* win_ = nullptr;
+    ShowPort* show_ = nullptr;
     std::unique_ptr<DataSource> src_;
     bool kyDwn_ = false;
 };

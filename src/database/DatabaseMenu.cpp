@@ -39,6 +39,7 @@ void Database::inputEnter() {
     case 1: case 2: case 3: case 4: csvColumnsEnter(); break;
     case 10: widthsEnter(TInputDtBs); break;
     case 14: case 15: countOrJoinEnter(); break;
+    case 12: DBFPyrCntnShw(RtOp::Start); break;
     default: break;
     }
     done();
@@ -210,6 +211,8 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"GrdF4", [&]() { gridF4(); }},
         {"CtrlU", [&]() { std::u16string c = m_.ui.clipboardText(), o; for (char16_t ch : c) if (ch != u'\r' && ch != u'\n') o += ch; searchEnter(&o); }},
         {"Esc", [&]() { DtBsCnclSw = true; cancelButton(); }},
+        {"DBDtFlShwOt", [&]() { DBDtFlShwOt(); }},
+        {"DBDFCntnShw", [&]() { DBDFCntnShw(); }},
     };
     auto it = t.find(name);
     if (it == t.end()) return false;
@@ -229,7 +232,7 @@ const std::vector<std::string>& Database::menuNames() {
         "VrFKyOff", "VrChkOff", "VrVwDlt", "VrTblDlt", "NRowAdd", "CpyClp", "ClpGrd", "GrdM1", "GrdM1Add",
         "M1ToGrd", "M1CSV", "M1Grd", "CSVSv", "CSVColAddF", "CSVColAddL", "CSVColDltF", "CSVColDltL", "ColCnt",
         "ColJoin", "CpyMDB", "CpyTxt", "CpyXls", "TblEnter", "FldEnter", "SrchEnter", "InputEnter", "GrdF4", "CtrlU",
-        "Esc"};
+        "Esc", "DBDtFlShwOt", "DBDFCntnShw"};
     return names;
 }
 
@@ -301,7 +304,16 @@ void Database::json(std::string& out) const {
     for (size_t i = 0; i < asked.size(); ++i)
         as += (i ? "," : "") + std::string("{\"text\":") + js(asked[i].text) + ",\"answer\":" + js(asked[i].answer) + "}";
     kv("asked", as + "]");
-    kv("repeat", "null");
+    if (TInputDBSw != 12 && RtMode.empty()) {
+        kv("repeat", "null");
+    } else {
+        std::string sh = "[";
+        for (size_t i = 0; i < rtShown.size(); ++i)
+            sh += (i ? "," : "") + std::string("{\"row\":") + n(rtShown[i].row) + ",\"path\":" + js(rtShown[i].path) + "}";
+        kv("repeat", "{\"RtStrtCol\":" + n(RtStrtCol) + ",\"RtStrtRow\":" + n(RtStrtRow) + ",\"RtEndRow\":" +
+                         n(RtEndRow) + ",\"RtPasses\":" + n(RtPasses) + ",\"RtTm\":" + n(RtTm) + ",\"RtMode\":" +
+                         js(RtMode) + ",\"RtCount\":" + n(RtCount) + ",\"shown\":" + sh + "]}");
+    }
     out += ",\"database\":" + o + "}";
 }
 

@@ -127,6 +127,37 @@ bool Files::loadRecent(const std::vector<std::pair<std::u16string, std::u16strin
     return ok;
 }
 
+bool Files::loadRecentIni(const std::u16string& text, std::u16string& msg) {
+    // The key lines of the "[File]" section, before any "[Comment]".
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    bool in = false, found = false;
+    for (size_t a = 0; a < text.size();) {
+        size_t e = text.find(u'\n', a);
+        if (e == std::u16string::npos) e = text.size();
+        std::u16string line = text.substr(a, e - a);
+        a = e + 1;
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        size_t b = line.find_first_not_of(u" \t");
+        if (b == std::u16string::npos) continue;
+        line.erase(0, b);
+        if (line[0] == u'[') {
+            if (line.rfind(u"[Comment]", 0) == 0) break;
+            in = line.rfind(u"[File]", 0) == 0;
+            found = found || in;
+            continue;
+        }
+        size_t eq = line.find(u'=');
+        if (in && eq != std::u16string::npos) keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    if (!found) {
+        recent.clear();
+        if (recentChanged) recentChanged();
+        msg = u"[File] セクション がない";
+        return false;
+    }
+    return loadRecent(keys, msg);
+}
+
 std::vector<std::pair<std::u16string, std::u16string>> Files::exctFLines() const {
     std::vector<std::pair<std::u16string, std::u16string>> out;
     for (size_t i = 0; i < m_.MemA.size() && i <= 1000; ++i)
@@ -524,8 +555,7 @@ void Files::json(std::string& o) const {
         o += (i ? "," : "") + std::string("{\"size\":") + jsonNum(s.size) + ",\"set\":" + (s.set ? "true" : "false") +
              ",\"name\":" + jsonStr(u8(s.name)) + ",\"sha256\":" + (s.set ? jsonStr(sha256Hex(s.data)) : "null") + "}";
     }
-    o += "],\"clipboard\":" + jsonStr(u8(m_.ui.clipboardText()));
-    o += ",\"recent_files\":[";
+    o += "],\"recent_files\":[";
     for (size_t i = 0; i < recent.captions().size(); ++i) o += (i ? "," : "") + jsonStr(u8(recent.captions()[i]));
     o += "],\"launches\":[";
     for (size_t i = 0; i < launches.size(); ++i) {

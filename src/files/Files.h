@@ -47,6 +47,9 @@ public:
     bool applySetting(const std::u16string& key, const std::u16string& value);
     // Recent entries from the "[File]" section (PrvsFile), in file order.
     bool loadRecent(const std::vector<std::pair<std::u16string, std::u16string>>& keys, std::u16string& msg);
+    // The same from the text of a settings file ("[File] セクション がない"
+    // when it has none).
+    bool loadRecentIni(const std::u16string& text, std::u16string& msg);
     // The lines the settings file keeps for this subsystem: "[ExctF]" and "[File]".
     std::vector<std::pair<std::u16string, std::u16string>> exctFLines() const;
     std::vector<std::pair<std::u16string, std::u16string>> fileLines() const;

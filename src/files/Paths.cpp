@@ -101,39 +101,4 @@ std::u16string resolvePath(const std::u16string& name, const std::u16string& bas
     return b + name;
 }
 
-std::vector<std::u16string> splitCommand(const std::u16string& line) {
-    std::vector<std::u16string> out;
-    std::u16string tmp;
-    int quotes = 0;
-    bool inQuote = false, has = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char16_t c = line[i];
-        if (c == u'"') {
-            ++quotes;
-            if (quotes == 3) {  // three quotes: one literal quote
-                quotes = 0;
-                tmp += c;
-            }
-            has = true;
-            continue;
-        }
-        if (quotes) {
-            if (quotes == 1) inQuote = !inQuote;
-            quotes = 0;
-        }
-        if (!inQuote && (c == u' ' || c == u'\t')) {
-            if (has || !tmp.empty()) {
-                out.push_back(tmp);
-                tmp.clear();
-                has = false;
-            }
-        } else {
-            tmp += c;
-            has = true;
-        }
-    }
-    if (has || !tmp.empty()) out.push_back(tmp);
-    return out;
-}
-
 }  // namespace miqor

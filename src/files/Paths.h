@@ -1,10 +1,11 @@
 // Small file-name services: the program specification, splitting a path,
-// the file type of a name, resolving a program's relative name and
-// splitting a command line into arguments.
+// the file type of a name and resolving a program's relative name;
+// the command line splitter is memory/Command.h.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "memory/Command.h"
 #include "settings/ProgSpec.h"
 
 namespace miqor {
@@ -36,10 +37,5 @@ std::u16string binaryTempName(FileKind k);
 // A name from a program, made absolute against the data folder. The name is
 // literal: no "~", no wildcards; "\" is an ordinary character.
 std::u16string resolvePath(const std::u16string& name, const std::u16string& base);
-
-// Splits a command line into arguments as a shell-less launcher does:
-// blanks separate, double quotes group, and three quotes in a row stand for
-// one literal quote.
-std::vector<std::u16string> splitCommand(const std::u16string& line);
 
 }  // namespace miqor

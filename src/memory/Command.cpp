@@ -5,27 +5,28 @@ namespace miqor {
 std::vector<std::u16string> splitCommand(const std::u16string& line) {
     std::vector<std::u16string> args;
     std::u16string cur;
-    bool inArg = false, quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char16_t c = line[i];
+    int quotes = 0;
+    bool inQuote = false;
+    for (char16_t c : line) {
         if (c == u'"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
-                cur += u'"';
-                ++i;
-            } else {
-                quoted = !quoted;
+            if (++quotes == 3) {  // the third quote in a row is a literal one
+                quotes = 0;
+                cur += c;
             }
-            inArg = true;
-        } else if (!quoted && (c == u' ' || c == u'\t')) {
-            if (inArg) args.push_back(cur);
+            continue;
+        }
+        if (quotes) {
+            if (quotes == 1) inQuote = !inQuote;
+            quotes = 0;
+        }
+        if (!inQuote && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f')) {
+            if (!cur.empty()) args.push_back(cur);
             cur.clear();
-            inArg = false;
         } else {
             cur += c;
-            inArg = true;
         }
     }
-    if (inArg) args.push_back(cur);
+    if (!cur.empty()) args.push_back(cur);
     return args;
 }
 

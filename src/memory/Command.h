@@ -1,6 +1,7 @@
-// A command line split into its arguments as a desktop program does it
-// without a shell: blanks separate, double quotes group ("" inside quotes
-// is one quote). No variables, wildcards or redirection.
+// A command line split into its arguments as the desktop's launcher does it
+// without a shell: blanks separate, double quotes group, and three quotes in
+// a row stand for one literal quote. Empty arguments are dropped. No
+// variables, wildcards or redirection.
 #pragma once
 #include <string>
 #include <vector>

@@ -2,13 +2,18 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdio>
+#include <cstring>
 
 #include "graphics/Fonts.h"
 #include "platform/QtCanvas.h"
@@ -18,51 +23,120 @@ namespace miqor {
 namespace {
 QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
-QFont docFont(const PrintDoc& doc) {
-    QFont f(qs(substituteFontName(doc.fontName.empty() ? std::u16string(u"ＭＳ 明朝") : doc.fontName)));
-    f.setPointSizeF(doc.fontSize > 0 ? doc.fontSize : 10.5);
-    f.setBold(doc.fontStyle & 8);
-    f.setItalic(doc.fontStyle & 4);
-    f.setUnderline(doc.fontStyle & 2);
-    f.setStrikeOut(doc.fontStyle & 1);
+QFont makeFont(const std::u16string& name, double size, int style) {
+    QFont f(qs(substituteFontName(name.empty() ? std::u16string(u"ＭＳ 明朝") : name)));
+    f.setPointSizeF(size > 0 ? size : 10.5);
+    f.setBold(style & 8);
+    f.setItalic(style & 4);
+    f.setUnderline(style & 2);
+    f.setStrikeOut(style & 1);
     return f;
 }
 
-// One page in millimetres, with its top left at (ox, oy) and scale s.
-void paintPage(const PrintPage& pg, QPainter& p, double pxPerMm, double ox, double oy, double s, const QFont& font) {
-    p.save();
-    p.translate(ox * pxPerMm, oy * pxPerMm);
-    p.scale(s, s);
-    const QFontMetricsF fm(font, p.device());
-    for (const PrintRun& r : pg.runs) p.drawText(QPointF(r.x * pxPerMm, r.y * pxPerMm + fm.ascent()), qs(r.text));
-    p.restore();
+QImage toQImage(const PrintImage& im) {
+    QImage q(reinterpret_cast<const uchar*>(im.argb.data()), im.width, im.height, im.width * 4, QImage::Format_ARGB32);
+    return q.copy();  // detached from the shared pixels
 }
 }  // namespace
 
-void paintPrintDoc(const PrintDoc& doc, QPainter& p, QPagedPaintDevice& dev) {
-    const QFont font = docFont(doc);
-    p.setFont(font);
-    p.setPen(toQColor(doc.color));
+void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, double pxPerMm) {
+    const QFont font = makeFont(doc.fontName, doc.fontSize, doc.fontStyle);
+    const QColor ink = toQColor(doc.color);
+    p.save();
+    if (pg.clipW > 0 && pg.clipH > 0) {
+        p.translate((pg.toX - pg.clipX) * pxPerMm, (pg.toY - pg.clipY) * pxPerMm);
+        const QRectF clip(pg.clipX * pxPerMm, pg.clipY * pxPerMm, pg.clipW * pxPerMm, pg.clipH * pxPerMm);
+        p.setClipRect(clip);
+        if (pg.background >= 0) p.fillRect(clip, toQColor(static_cast<uint32_t>(pg.background)));
+    } else if (pg.background >= 0) {
+        p.fillRect(QRectF(0, 0, doc.width * pxPerMm, doc.height * pxPerMm), toQColor(static_cast<uint32_t>(pg.background)));
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const PrintPicture& pc : pg.pictures)
+        if (pc.image && !pc.image->empty())
+            p.drawImage(QRectF(pc.x * pxPerMm, pc.y * pxPerMm, pc.width * pxPerMm, pc.height * pxPerMm),
+                        toQImage(*pc.image));
+    int current = -2;
+    double ascent = 0;
+    for (const PrintRun& r : pg.runs) {
+        if (r.font != current) {
+            current = r.font;
+            if (r.font >= 0 && static_cast<size_t>(r.font) < doc.fonts.size()) {
+                const PrintFont& f = doc.fonts[static_cast<size_t>(r.font)];
+                p.setFont(makeFont(f.name, f.size, f.style));
+                p.setPen(toQColor(f.color));
+            } else {
+                p.setFont(font);
+                p.setPen(ink);
+            }
+            ascent = QFontMetricsF(p.font(), p.device()).ascent();
+        }
+        p.drawText(QPointF(r.x * pxPerMm, r.y * pxPerMm + ascent), qs(r.text));
+    }
+    p.restore();
+}
+
+void paintPrintDoc(const PrintDoc& doc, QPainter& p, QPagedPaintDevice& dev, const std::function<bool(int)>& progress) {
     const double pxPerMm = dev.logicalDpiX() / 25.4;
     const bool two = doc.pagesPerSheet == 2;
     // Two pages per sheet: the paper turned, each page scaled into its half.
     const double f = two ? std::min((doc.height / 2) / doc.width, doc.width / doc.height) : 1.0;
     for (size_t i = 0; i < doc.pages.size(); i += two ? 2 : 1) {
+        if (progress && !progress(static_cast<int>(i))) return;
         if (i > 0) dev.newPage();
         if (!two) {
-            paintPage(doc.pages[i], p, pxPerMm, 0, 0, 1, font);
+            paintPrintPage(doc, doc.pages[i], p, pxPerMm);
             continue;
         }
         const double sheetW = doc.height, sheetH = doc.width, w = doc.width * f, h = doc.height * f;
-        for (size_t k = 0; k < 2 && i + k < doc.pages.size(); ++k)
-            paintPage(doc.pages[i + k], p, pxPerMm, k * sheetW / 2 + (sheetW / 2 - w) / 2, (sheetH - h) / 2, f, font);
+        for (size_t k = 0; k < 2 && i + k < doc.pages.size(); ++k) {
+            p.save();
+            p.translate((k * sheetW / 2 + (sheetW / 2 - w) / 2) * pxPerMm, ((sheetH - h) / 2) * pxPerMm);
+            p.scale(f, f);
+            paintPrintPage(doc, doc.pages[i + k], p, pxPerMm);
+            p.restore();
+        }
     }
 }
 
+std::shared_ptr<const PrintImage> printImage(const QImage& src) {
+    if (src.isNull()) return nullptr;
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    auto out = std::make_shared<PrintImage>();
+    out->width = img.width();
+    out->height = img.height();
+    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(out->argb.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width()), img.constScanLine(y),
+                    static_cast<size_t>(img.width()) * 4);
+    return out;
+}
+
+QImage renderPrintPage(const PrintDoc& doc, size_t index, double pxPerMm) {
+    const int w = std::max(1, static_cast<int>(std::lround(doc.width * pxPerMm)));
+    const int h = std::max(1, static_cast<int>(std::lround(doc.height * pxPerMm)));
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(pxPerMm * 1000)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(pxPerMm * 1000)));
+    img.fill(Qt::white);
+    if (index < doc.pages.size()) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        paintPrintPage(doc, doc.pages[index], p, pxPerMm);
+    }
+    return img;
+}
+
 bool PdfPrintDevice::output(const PrintDoc& doc, std::u16string& err) {
-    ++count_;
-    current_ = file_;
-    if (count_ > 1) {
+    if (doc.pages.empty()) {
+        err = u"印刷データがない";
+        return false;
+    }
+    if (!once_.empty()) {
+        current_ = once_;
+        once_.clear();
+    } else if (++count_, current_ = file_, count_ > 1) {
         size_t dot = file_.rfind('.'), slash = file_.rfind('/');
         if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = file_.size();
         current_ = file_.substr(0, dot) + "-" + std::to_string(count_) + file_.substr(dot);
@@ -86,6 +160,7 @@ bool PdfPrintDevice::output(const PrintDoc& doc, std::u16string& err) {
         QPainter p(&w);
         paintPrintDoc(doc, p, w);
     }
+
     if (!out.commit()) {
         err = u"PDF ファイルを書けない";
         return false;

@@ -18,6 +18,7 @@
 #include "ui/GraphUi.h"
 #include "ui/Desktop.h"
 #include "ui/EditUi.h"
+#include "ui/FilesUi.h"
 #include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
 #include "ui/SettingsUi.h"
@@ -114,6 +115,7 @@ FMain::FMain() {
     buildDbUi();
     helpMediaUi_ = new HelpMediaUi(*this);
     commUi_ = new CommUi(*this);
+    filesUi_ = new FilesUi(*this);
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
@@ -133,6 +135,9 @@ FMain::~FMain() {
             wdg->removeEventFilter(const_cast<QObject*>(h));
             QObject::disconnect(wdg, nullptr, h, nullptr);
         }
+    // The files helper leaves the machine and the settings while both live.
+    delete filesUi_;
+    filesUi_ = nullptr;
     // The help and media helper unregisters its subsystem from the machine:
     // it must go while the machine still lives.
     delete helpMediaUi_;
@@ -379,6 +384,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
     KeyCtrl = mods & Qt::ControlModifier;
     KeyAlt = mods & Qt::AltModifier;
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
+    if (repeatKeys && repeatKeys(k)) return true;
     // Stop keys work from every window of the program.
     if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
         m_->stopKey();

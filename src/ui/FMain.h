@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,7 @@ class EditUi;
 class HelpMediaUi;
 class FPrnt;
 class CommUi;
+class FilesUi;
 
 class FMain : public QMainWindow, public Surface {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     ~FMain() override;
 
     Machine& machine() { return *m_; }
+    // The database window's repeat show sees the keys first while it exists.
+    std::function<bool(QKeyEvent*)> repeatKeys;
     QPlainTextEdit* TFX = nullptr;
     QPlainTextEdit* BxTxD = nullptr;
     GraphView* BxPctrF = nullptr;
@@ -66,6 +70,7 @@ public:
     QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     FPrnt* printWindow() const { return fprnt_; }
+    FilesUi* filesUi() const { return filesUi_; }
     void yield() override;
     void flush() override;
     void setBusyPointer(bool busy) override;
@@ -108,7 +113,8 @@ private:
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     SettingsUi* settingsUi_ = nullptr;  // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
-    CommUi* commUi_ = nullptr;            // serial line menu and keys (CommUi.cpp)
+    CommUi* commUi_ = nullptr;
+    FilesUi* filesUi_ = nullptr;          // File menu, binary memories, recent files (FilesUi.cpp)            // serial line menu and keys (CommUi.cpp)
     FPrnt* fprnt_ = nullptr;              // the print window, made at the first Ctrl+P (FMainPrint.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
     friend class EditUi;

@@ -30,9 +30,9 @@ void FMain::buildPrintUi() {
     sh->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F2));
     connect(sh, &QAction::triggered, this, [this] {
         if (!fprnt_ || !fprnt_->print().loaded()) return;
-        fprnt_->show();
-        fprnt_->raise();
-        fprnt_->print().visible = true;
+        if (!m_->menuOpBegin()) return;  // a running program: the guard's refusal
+        fprnt_->FlPrntWndwShw();
+        m_->menuOpEnd();
     });
 }
 

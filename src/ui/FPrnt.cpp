@@ -1,22 +1,30 @@
 #include "ui/FPrnt.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "engine/NumText.h"
 #include "platform/PdfPrintDevice.h"
+#include "platform/printer/QtPrinterDevice.h"
 #include "print/Print.h"
 #include "ui/FMain.h"
+#include "ui/GraphView.h"
 
 namespace miqor {
 
@@ -25,160 +33,227 @@ QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static
 std::u16string us(const QString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
+constexpr double kPxPerMm = 56.7 / 15;  // twips per millimetre over twips per pixel
 
-// A system printer, or a PDF file asked for when the document is handed over.
-class QtPrinterDevice : public PrintDevice {
+// The pictures of the calculation window: the graph area, and the preview
+// page shown over it.
+class WindowPictures : public PrintPictures {
 public:
-    QtPrinterDevice(QWidget* parent, const QPrinterInfo& info) : parent_(parent) {
-        if (!info.isNull()) printer_.setPrinterName(info.printerName());
-        else printer_.setOutputFormat(QPrinter::PdfFormat);
+    explicit WindowPictures(FMain& w) : w_(w) {}
+    bool opened(int source) const override { return source == 1; }
+    std::shared_ptr<const PrintImage> image(int source) override {
+        if (source != 1) return nullptr;
+        w_.BxPctrF->flushIfDirty();
+        return printImage(w_.BxPctrF->canvas().image());
     }
-    QPrinter& printer() { return printer_; }
-    std::string kind() const override { return printer_.outputFormat() == QPrinter::PdfFormat ? "pdf" : "system"; }
-    std::string name() const override {
-        return (printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName() : printer_.printerName())
-            .toStdString();
+    std::u16string fileName(int source) const override {
+        const Machine& m = const_cast<FMain&>(w_).machine();
+        return source == 2 ? m.ga.AddPctrFlName : m.ga.PctrFlName;
     }
-    bool output(const PrintDoc& doc, std::u16string& err) override {
-        if (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty()) {
-            QString f = QFileDialog::getSaveFileName(parent_, QString(), QStringLiteral("MIQOR.pdf"),
-                                                     QStringLiteral("PDF (*.pdf)"));
-            if (f.isEmpty()) return false;  // cancelled: the job is discarded
-            PdfPrintDevice pdf(f.toStdString());
-            return pdf.output(doc, err);
-        }
-        if (printer_.outputFormat() == QPrinter::PdfFormat) {
-            PdfPrintDevice pdf(printer_.outputFileName().toStdString());
-            return pdf.output(doc, err);
-        }
-        const bool two = doc.pagesPerSheet == 2;
-        const QSizeF size = two ? QSizeF(doc.height, doc.width) : QSizeF(doc.width, doc.height);
-        const bool wide = size.width() > size.height();
-        printer_.setFullPage(true);
-        printer_.setPageLayout(QPageLayout(QPageSize(wide ? size.transposed() : size, QPageSize::Millimeter),
-                                           wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-        QPainter p;
-        if (!p.begin(&printer_)) {
-            err = u"プリンタを開けない";
-            return false;
-        }
-        paintPrintDoc(doc, p, printer_);
-        return p.end();
+    bool previewBegin(std::u16string&) override { return true; }
+    bool previewShow(const PrintDoc& doc, std::u16string&) override {
+        show(renderPrintPage(doc, 0, kPxPerMm), 0.8);
+        return true;
     }
+    bool previewCrop(const PrintDoc& cut, std::u16string&) override {
+        const PrintPage& pg = cut.pages.at(0);
+        PrintDoc d = cut;
+        d.width = pg.clipW;
+        d.height = pg.clipH;
+        d.pages[0].toX = 0;
+        d.pages[0].toY = 0;
+        show(renderPrintPage(d, 0, kPxPerMm), 0.8);
+        return true;
+    }
+    void previewEnd() override {
+        if (box_) {
+            box_->hide();
+            box_->clear();
+        }
+    }
+    QLabel* box() const { return box_; }
 
 private:
-    QWidget* parent_;
-    QPrinter printer_{QPrinter::HighResolution};
+    void show(const QImage& img, double labels) {
+        if (!box_) {
+            box_ = new QLabel(&w_);
+            box_->setObjectName(QStringLiteral("AddPctrBx"));
+            box_->setFrameShape(QFrame::Box);
+        }
+        box_->setPixmap(QPixmap::fromImage(img));
+        box_->resize(img.size() + QSize(2, 2));
+        const QPoint top = w_.TFX->mapTo(&w_, QPoint(0, 0));
+        const int lblH = w_.fontMetrics().height() + 6;
+        box_->move(std::max(0, (w_.width() - box_->width()) / 2), std::max(0, top.y() - static_cast<int>(labels * lblH)));
+        box_->show();
+        box_->raise();
+    }
+    FMain& w_;
+    QLabel* box_ = nullptr;
 };
 
 const char* kFieldLabels[6] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR"};
+// Boxes in the order Enter and the arrows move through them.
+const std::pair<const char*, const char*> kBoxes[] = {
+    {"TUSp", "上余白"},    {"TDSp", "下余白"},     {"TLSp", "左余白"},         {"TRSp", "右余白"},
+    {"TUDf", "上誤差"},    {"TLDf", "左誤差"},     {"TSDf", "前間隔"},         {"TEDf", "後間隔"},
+    {"TLNo", " 行番号間隔 "}, {"TPagS", "最前ページ"}, {"TPagE", "最後ページ"},      {"TStPgNmbr", "開始ページ番号"},
+    {"TPSz1", "用紙 長辺"}, {"TPSz2", "用紙 短辺"},  {"TPctrX", "ピクチャー X"}, {"TPctrY", "ピクチャー Y"}};
+// Captions of the boxes' labels that carry hints.
+const std::map<std::string, std::string> kBoxHintLabels = {{"TSDf", "LSDf"}, {"TEDf", "LEDf"}, {"TUDf", "LUDf"},
+                                                            {"TLDf", "LLDf"}, {"TPctrX", "LPctrX"}, {"TPctrY", "LPctrY"},
+                                                            {"TLNo", "LLnNmbr"}};
+
+std::string keyName(const QKeyEvent* e) {
+    std::string s;
+    const auto m = e->modifiers();
+    if (m & Qt::ShiftModifier) s += "Shift+";
+    if (m & Qt::ControlModifier) s += "Ctrl+";
+    if (m & Qt::AltModifier) s += "Alt+";
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return s + "F" + std::to_string(k - Qt::Key_F1 + 1);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return s + static_cast<char>('A' + (k - Qt::Key_A));
+    if (k == Qt::Key_End) return s + "End";
+    return s + QKeySequence(k).toString().toStdString();
+}
 }  // namespace
 
 FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
     setObjectName(QStringLiteral("FPrnt"));
     setWindowTitle(QStringLiteral("印刷"));
     print_ = std::make_unique<Print>(w.machine());
-    setDevice(std::make_unique<QtPrinterDevice>(this, QPrinterInfo::defaultPrinter()));
+    pictures_ = std::make_unique<WindowPictures>(w);
+    print_->pictures = pictures_.get();
+    auto dev = QtPrinterDevice::systemDefault(
+        [this] {
+            const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("PDF ファイル"), QStringLiteral("MIQOR.pdf"),
+                                                           QStringLiteral("PDF (*.pdf)"));
+            return f.toStdString();
+        },
+        noPrinterWhy_);
+    dev->progress = [this](int page, int pages) {
+        static QProgressDialog* bar = nullptr;
+        if (!bar) {
+            bar = new QProgressDialog(QStringLiteral("印刷中"), QStringLiteral("キャンセル"), 0, pages, this);
+            bar->setMinimumDuration(300);
+        }
+        bar->setMaximum(pages);
+        bar->setValue(page);
+        QApplication::processEvents();
+        const bool go = !bar->wasCanceled() &&
+                        !((QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                          (Qt::ShiftModifier | Qt::ControlModifier));
+        if (!go || page + 1 >= pages) {
+            bar->deleteLater();
+            bar = nullptr;
+        }
+        return go;
+    };
+    setDevice(std::move(dev));
 
     auto* v = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     int row = 0, col = 0;
-    auto addBox = [&](const char* name, const char* caption) {
+    for (auto& [name, caption] : kBoxes) {
         auto* l = new QLabel(QString::fromUtf8(caption), this);
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaximumWidth(70);
+        e->installEventFilter(this);
         boxes_[name] = e;
+        names_[e] = name;
+        auto hl = kBoxHintLabels.find(name);
+        if (hl != kBoxHintLabels.end()) {
+            l->setObjectName(QString::fromStdString(hl->second));
+            l->installEventFilter(this);
+            names_[l] = hl->second;
+        }
         grid->addWidget(l, row, col * 2);
         grid->addWidget(e, row, col * 2 + 1);
         if (++col == 4) col = 0, ++row;
-    };
-    addBox("TUSp", "上余白");
-    addBox("TDSp", "下余白");
-    addBox("TLSp", "左余白");
-    addBox("TRSp", "右余白");
-    addBox("TUDf", "上誤差");
-    addBox("TLDf", "左誤差");
-    addBox("TSDf", "前間隔");
-    addBox("TEDf", "後間隔");
-    addBox("TLNo", " 行番号間隔 ");
-    addBox("TPagS", "最前ページ");
-    addBox("TPagE", "最後ページ");
-    addBox("TStPgNmbr", "開始ページ番号");
-    addBox("TPSz1", "用紙 長辺");
-    addBox("TPSz2", "用紙 短辺");
-    addBox("TPctrY", "Y 位置");
+    }
     v->addLayout(grid);
 
-    auto* sw = new QHBoxLayout;
-    auto addLabel = [&](QBoxLayout* lay, const char* name, std::function<void()> click) {
-        auto* l = new QPushButton(this);  // a label that acts as a switch
+    // Labels that act as switches: a left click, a right click for the two
+    // paper lists.
+    auto addLabel = [&](QBoxLayout* lay, const char* name, const char* caption = nullptr) {
+        auto* l = new QLabel(caption ? QString::fromUtf8(caption) : QString(), this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setFlat(true);
-        connect(l, &QPushButton::clicked, this, [this, click] {
-            if (print_->PrntPrvwSw != 0) return;  // settings are locked during a job
-            takeBoxes();
-            click();
-            showValues();
-            sync();
-        });
-        buttons_[name] = l;
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Raised);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(60);
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        labels_[name] = l;
+        names_[l] = name;
         lay->addWidget(l);
+        return l;
     };
-    for (int i = 0; i < 6; ++i)
-        addLabel(sw, kFieldLabels[i], [this, i] {
-            int& f = print_->fields[static_cast<size_t>(i)];
-            f = (f + 1) % 4;
-        });
-    v->addLayout(sw);
-    auto* sw2 = new QHBoxLayout;
-    addLabel(sw2, "LPrDv", [this] { print_->in.PrnDv = print_->in.PrnDv == 2 ? 1 : 2; });
-    addLabel(sw2, "LPrPgDf", [this] { print_->PrPDf = print_->PrPDf == 2 ? 1 : 2; });
-    addLabel(sw2, "LPSz1", [this] { print_->in.PrDrc = print_->in.PrDrc == 2 ? 1 : 2; });
-    addLabel(sw2, "LClrMd", [this] { print_->PrClM = print_->PrClM == 2 ? 1 : 2; });
-    addLabel(sw2, "LblPgA", [] {});
-    v->addLayout(sw2);
+    auto* r1 = new QHBoxLayout;
+    r1->addWidget(new QLabel(QStringLiteral("ヘッダー"), this));
+    for (int i = 0; i < 3; ++i) addLabel(r1, kFieldLabels[i]);
+    r1->addWidget(new QLabel(QStringLiteral("フッター"), this));
+    for (int i = 3; i < 6; ++i) addLabel(r1, kFieldLabels[i]);
+    v->addLayout(r1);
+    auto* r2 = new QHBoxLayout;
+    addLabel(r2, "LPrDv");
+    addLabel(r2, "LPrPgDf");
+    addLabel(r2, "LPSz1");
+    addLabel(r2, "LClrMd");
+    addLabel(r2, "LPrntDplx");
+    addLabel(r2, "LPrntQuality");
+    addLabel(r2, "LPctrPt");
+    addLabel(r2, "LPctrDt");
+    addLabel(r2, "LFntLn");
+    v->addLayout(r2);
+    auto* r3 = new QHBoxLayout;
+    addLabel(r3, "LPSzName", "A4,　A5,　A6,　B4,　B5");
+    addLabel(r3, "LPSzNameOthr", "定義,　葉書,　封筒");
+    addLabel(r3, "LDrvrSzNm");
+    addLabel(r3, "LPrvwBkClrSet", "背景色");
+    addLabel(r3, "LINISet", "設定をINIファイルに記録");
+    v->addLayout(r3);
+    auto* r4 = new QHBoxLayout;
+    addLabel(r4, "LblPgA")->setMinimumWidth(300);
+    v->addLayout(r4);
+    for (const char* n : {"LMssgPr", "LMvMssgInf", "LMvMssgKy"}) {
+        QLabel* l = addLabel(v, n);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setCursor(Qt::ArrowCursor);
+        l->setWordWrap(true);
+    }
 
-    auto* msg = new QLabel(this);
-    msg->setObjectName(QStringLiteral("LMssgPr"));
-    msg->setFrameShape(QFrame::Panel);
-    msg->setFrameShadow(QFrame::Sunken);
-    labels_["LMssgPr"] = msg;
-    v->addWidget(msg);
-
-    auto* bs = new QHBoxLayout;
-    auto addButton = [&](const char* name, const char* caption, std::function<void()> fn) {
+    auto addButton = [&](QBoxLayout* lay, const char* name, const char* caption, std::function<void()> fn) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
+        b->installEventFilter(this);
         buttons_[name] = b;
-        connect(b, &QPushButton::clicked, this, [this, fn] {
-            fn();
-            sync();
-        });
-        bs->addWidget(b);
+        names_[b] = name;
+        connect(b, &QPushButton::clicked, this, [fn] { fn(); });
+        lay->addWidget(b);
     };
-    addButton("BPrntSt", "スタート (&S)", [this] {
-        takeBoxes();
-        source();
-        print_->BPrntSt();
-    });
-    addButton("BPrntTxt", "テキスト (&T)", [this] {
-        takeBoxes();
-        print_->BPrntTxt();
-    });
-    addButton("BLnPrnt", "１行選択 (&L)", [this] {
-        takeBoxes();
-        source();
-        print_->BLnPrnt();
-    });
-    addButton("BPrntEnd", "送信終了 (&Z)", [this] { print_->BPrntEnd(); });
-    addButton("BCncl", "キャンセル", [this] { print_->BCncl(); });
-    addButton("BPrntrSlct", "プリンタ選択 (&R)", [this] { BPrntrSlct(); });
-    addButton("BEnd", "終了 (&E)", [this] {
-        print_->unload();
+    auto* b1 = new QHBoxLayout;
+    addButton(b1, "BPrntSt", "スタート (&S)", [this] { run("BPrntSt"); });
+    addButton(b1, "BPrntTxt", "テキスト (&T)", [this] { run("BPrntTxt"); });
+    addButton(b1, "BLnPrnt", "１行選択 (&L)", [this] { run("BLnPrnt"); });
+    addButton(b1, "BPrntPctr", "ピクチャー(&P)", [this] { run("BPrntPctr"); });
+    addButton(b1, "BPrntEnd", "送信終了 (&Z)", [this] { run("BPrntEnd"); });
+    addButton(b1, "BCncl", "キャンセル", [this] { run("BCncl"); });
+    v->addLayout(b1);
+    auto* b2 = new QHBoxLayout;
+    addButton(b2, "BPrntPrvw", "プレビュー (&V)", [this] { run("BPrntPrvw"); });
+    addButton(b2, "BPrvwEnd", "プレビュー終了(&X)", [this] { run("BPrvwEnd"); });
+    addButton(b2, "BPrntJobPrvw", "印刷確認 (&K)", [this] { BPrntJobPrvw(); });
+    addButton(b2, "BPrntrSlct", "プリンタ選択 (&R)", [this] { BPrntrSlct(); });
+    addButton(b2, "BFPrDrvrSet", "ドライバ設定値", [this] { run("BFPrDrvrSet"); });
+    addButton(b2, "BFPrDrvrSend", "ドライバに送信", [this] { run("BFPrDrvrSend"); });
+    addButton(b2, "BEnd", "終了 (&E)", [this] {
+        run("BEnd");
         hide();
     });
-    v->addLayout(bs);
+    v->addLayout(b2);
     w_.BxPctrF->flushIfDirty();
 }
 
@@ -201,20 +276,45 @@ QLabel* FPrnt::label(const char* name) const {
     auto it = labels_.find(name);
     return it == labels_.end() ? nullptr : it->second;
 }
+QWidget* FPrnt::previewBox() const { return static_cast<WindowPictures*>(pictures_.get())->box(); }
+
+void FPrnt::placeWindow() {
+    adjustSize();
+    const QRect m = w_.frameGeometry();
+    const int lblH = w_.fontMetrics().height() + 6;
+    move(m.x() + (m.width() - frameGeometry().width()) / 2,
+         std::max(0, m.bottom() - static_cast<int>(1.5 * lblH) - frameGeometry().height()));
+}
 
 void FPrnt::PrntTrSt() {
-    if (!print_->loaded()) {
-        print_->load();
-        showValues();
-    }
-    print_->visible = true;
+    if (!print_->loaded()) print_->load();
     source();
-    takeBoxes();
-    print_->LblPgA();
+    print_->op("FlPrntTrSt");
+    if (!noPrinterWhy_.empty() && print_->device && print_->device->kind() == "pdf" && print_->idle())
+        print_->LMssgPr = u"プリンタ未登録 or 設定エラー　484  " + noPrinterWhy_;
     sync();
+    placeWindow();
     show();
-    raise();
-    activateWindow();
+    if (!w_.isMinimized()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void FPrnt::FlPrntWndwShw() {
+    if (!print_->loaded()) return;
+    print_->op("FlPrntWndwShw");
+    placeWindow();
+    show();
+    if (!w_.isMinimized()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void FPrnt::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    print_->visible = true;
 }
 
 void FPrnt::source() {
@@ -224,110 +324,247 @@ void FPrnt::source() {
     print_->source = c.hasSelection() ? us(c.selectedText().replace(QChar(0x2029), QStringLiteral("\r\n"))) : all;
     print_->sourceName = m.tb.TxtBxName;
     const std::u16string shown = w_.mainText();
+    print_->boxText = shown;
     const size_t at = std::min(shown.size(), static_cast<size_t>(std::max(0, w_.caret())));
     const size_t cr = shown.find(u'\r', at);
     print_->lineAtCaret = cr == std::u16string::npos ? std::u16string() : shown.substr(at, cr - at);
 }
 
-void FPrnt::takeBoxes() {
-    Print& p = *print_;
-    auto num = [&](const char* n, double fallback) {
-        bool ok = false;
-        double v = box(n)->text().toDouble(&ok);
-        return ok ? v : fallback;
-    };
-    p.in.PrUSp = num("TUSp", p.in.PrUSp);
-    p.in.PrDSp = num("TDSp", p.in.PrDSp);
-    p.in.PrLSp = num("TLSp", p.in.PrLSp);
-    p.in.PrRSp = num("TRSp", p.in.PrRSp);
-    p.in.PrUDf = num("TUDf", p.in.PrUDf);
-    p.in.PrLDf = num("TLDf", p.in.PrLDf);
-    p.in.PrSDf = num("TSDf", p.in.PrSDf);
-    p.in.PrEDf = num("TEDf", p.in.PrEDf);
-    p.in.PrLNo = static_cast<int>(num("TLNo", p.in.PrLNo));
-    p.in.TPagS = static_cast<int>(num("TPagS", p.in.TPagS));
-    const QString e = box("TPagE")->text().trimmed();
-    p.in.PrEPg = (e.isEmpty() || e == QStringLiteral("0")) ? std::u16string(u"E") : us(e);
-    p.TStPgNmbr = static_cast<int>(num("TStPgNmbr", p.TStPgNmbr));
-    p.in.TPSz1 = num("TPSz1", p.in.TPSz1);
-    p.in.TPSz2 = num("TPSz2", p.in.TPSz2);
-    p.TPctrY = us(box("TPctrY")->text().trimmed());
-    p.in.fontSize = w_.machine().cfg.TFnSz > 0 ? w_.machine().cfg.TFnSz : 10.5;
+void FPrnt::pull() {
+    for (auto& [name, e] : boxes_) print_->box[name] = us(e->text());
 }
 
-void FPrnt::showValues() {
-    const Print& p = *print_;
-    auto set = [&](const char* n, double v) { box(n)->setText(qs(numText16(v))); };
-    set("TUSp", p.in.PrUSp);
-    set("TDSp", p.in.PrDSp);
-    set("TLSp", p.in.PrLSp);
-    set("TRSp", p.in.PrRSp);
-    set("TUDf", p.in.PrUDf);
-    set("TLDf", p.in.PrLDf);
-    set("TSDf", p.in.PrSDf);
-    set("TEDf", p.in.PrEDf);
-    set("TLNo", p.in.PrLNo);
-    set("TPagS", p.in.TPagS);
-    box("TPagE")->setText(qs(p.in.PrEPg));
-    set("TStPgNmbr", p.TStPgNmbr);
-    set("TPSz1", p.in.TPSz1);
-    set("TPSz2", p.in.TPSz2);
-    box("TPctrY")->setText(qs(p.TPctrY));
-    for (int i = 0; i < 6; ++i)
-        button(kFieldLabels[i])->setText((i < 3 ? QStringLiteral("ヘッダー ") : QStringLiteral("フッター ")) +
-                                         qs(Print::fieldWord(p.fields[static_cast<size_t>(i)])));
-    button("LPrDv")->setText(p.in.PrnDv == 2 ? QStringLiteral("２段印刷") : QStringLiteral("１段印刷"));
-    button("LPrPgDf")->setText(p.PrPDf == 2 ? QStringLiteral("２ページ毎") : QStringLiteral("１ページ毎"));
-    button("LPSz1")->setText(p.in.PrDrc == 2 ? QStringLiteral("横") : QStringLiteral("縦"));
-    button("LClrMd")->setText(p.PrClM == 2 ? QStringLiteral("カラー") : QStringLiteral("白黒"));
+void FPrnt::run(const std::string& op, const std::string& arg) {
+    pull();
+    if (op == "BPrntSt" || op == "BPrntPrvw" || op == "BLnPrnt" || op == "LblPgA") source();
+    if (op == "BPrvwEnd") {
+        print_->BPrvwEnd([this](const std::u16string& q) {
+            if (answer) return answer == 1;
+            return QMessageBox::question(this, QStringLiteral("印刷"), qs(q), QMessageBox::Yes | QMessageBox::No) ==
+                   QMessageBox::Yes;
+        });
+    } else {
+        print_->op(op, arg);
+    }
+    sync();
+    if (op == "BPrntSt" || op == "BPrntPrvw") {
+        if (!print_->idle() && button("BPrntTxt")->isEnabled()) button("BPrntTxt")->setFocus();
+        raise();
+    } else if ((op == "BPrntTxt" || op == "BPrntEnd") && button("BPrntEnd")->isEnabled()) {
+        button("BPrntEnd")->setFocus();
+    } else if (op == "BPrntPctr" && box("TPctrX")->isEnabled()) {
+        box("TPctrX")->setFocus();
+    } else if (op == "BLnPrnt") {
+        box("TPctrY")->setFocus();
+    }
+    if (print_->PrntPrvwSw == 13 && button("BPrvwEnd")->isEnabled()) button("BPrvwEnd")->setFocus();
 }
 
 void FPrnt::sync() {
-    const Print& p = *print_;
-    if (p.PrntPrvwSw == 0 && p.loaded()) {
-        // Idle: the layout follows every change of the settings.
-        const_cast<Print&>(p).LblPgA();
+    Print& p = *print_;
+    for (auto& [name, e] : boxes_) {
+        const QString t = qs(p.box[name]);
+        if (e->text() != t) e->setText(t);
+        e->setEnabled(p.enabled(name));
+    }
+    for (auto& [name, l] : labels_) {
+        const std::u16string t = p.labelText(name);
+        if (!t.empty()) l->setText(qs(t));
+        if (name != "LMssgPr" && name != "LMvMssgInf" && name != "LMvMssgKy") l->setEnabled(p.enabled(name));
     }
     label("LMssgPr")->setText(qs(p.LMssgPr));
-    button("LblPgA")->setText(qs(p.layout.LblPgA.empty() ? std::u16string(u"全ページ数") : p.layout.LblPgA));
-    const bool idle = p.PrntPrvwSw == 0, job = p.PrntPrvwSw >= 1 && p.PrntPrvwSw <= 3;
-    button("BPrntSt")->setEnabled(idle);
-    button("BPrntTxt")->setEnabled(job);
-    button("BLnPrnt")->setEnabled(job);
-    button("BPrntEnd")->setEnabled(job && p.endEnabled);
-    for (auto& [name, e] : boxes_) e->setEnabled(idle || name == "TPctrY");
-    for (const char* n : {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR", "LPrDv", "LPrPgDf", "LPSz1", "LClrMd"})
-        button(n)->setEnabled(idle);
+    label("LMvMssgInf")->setText(qs(p.LMvMssgInf));
+    label("LMvMssgKy")->setText(qs(p.LMvMssgKy));
+    label("LblPgA")->setText(qs(p.layout.LblPgA.empty() ? std::u16string(u"全ページ数") : p.layout.LblPgA));
+    label("LClrMd")->setStyleSheet(p.PrClM == 1 ? QStringLiteral("color: black") : QStringLiteral("color: darkcyan"));
+    const QColor bk(static_cast<int>(p.PrvwBkClr & 0xFF), static_cast<int>((p.PrvwBkClr >> 8) & 0xFF),
+                    static_cast<int>((p.PrvwBkClr >> 16) & 0xFF));
+    label("LPrvwBkClrSet")->setStyleSheet(QStringLiteral("background-color: %1").arg(bk.name()));
+    for (auto& [name, b] : buttons_) b->setEnabled(p.enabled(name));
+    button("BPrntJobPrvw")->setEnabled(p.printing() && !p.document().pages.empty());
     w_.BxPctrF->flushIfDirty();
+    if (!p.visible && isVisible()) hide();
 }
 
 void FPrnt::BPrntrSlct() {
     auto* dev = dynamic_cast<QtPrinterDevice*>(device_.get());
     if (!dev) return;
-    QPrintDialog d(&dev->printer(), this);
-    d.exec();  // a cancelled choice keeps the printer
+    // The choice is made on a copy: a cancelled or failed choice keeps the printer.
+    QPrinter chosen(QPrinter::HighResolution);
+    if (dev->kind() == "system") chosen.setPrinterName(dev->printer().printerName());
+    else chosen.setOutputFormat(QPrinter::PdfFormat);
+    QPrintDialog d(&chosen, this);
+    d.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (d.exec() != QDialog::Accepted) return;
+    if (chosen.outputFormat() == QPrinter::PdfFormat && !chosen.outputFileName().isEmpty()) {
+        dev->printer().setOutputFormat(QPrinter::PdfFormat);
+        dev->printer().setOutputFileName(chosen.outputFileName());
+    } else if (!QPrinterInfo::printerInfo(chosen.printerName()).isNull()) {
+        dev->printer().setOutputFileName(QString());
+        dev->printer().setOutputFormat(QPrinter::NativeFormat);
+        dev->printer().setPrinterName(chosen.printerName());
+        noPrinterWhy_.clear();
+    }
     sync();
 }
 
-void FPrnt::keyPressEvent(QKeyEvent* e) {
+void FPrnt::BPrntJobPrvw() {
+    const PrintDoc doc = print_->document();
+    if (doc.pages.empty()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    const bool two = doc.pagesPerSheet == 2;
+    const QSizeF size = two ? QSizeF(doc.height, doc.width) : QSizeF(doc.width, doc.height);
+    const bool wide = size.width() > size.height();
+    printer.setPageLayout(QPageLayout(QPageSize(wide ? size.transposed() : size, QPageSize::Millimeter),
+                                      wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    QPrintPreviewDialog d(&printer, this);
+    d.setWindowTitle(QStringLiteral("印刷確認"));
+    connect(&d, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* pr) {
+        QPainter p(pr);
+        paintPrintDoc(doc, p, *pr);
+    });
+    d.exec();
+}
+
+void FPrnt::LPrvwBkClrSet() {
+    if (!print_->idle()) return;
+    const uint32_t c = print_->PrvwBkClr;
+    const QColor now(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    const QColor got = QColorDialog::getColor(now, this, QStringLiteral("背景色"));
+    if (!got.isValid()) return;  // cancelled: nothing changes
+    print_->setPreviewBack(static_cast<uint32_t>(got.red()) | (static_cast<uint32_t>(got.green()) << 8) |
+                           (static_cast<uint32_t>(got.blue()) << 16));
+    sync();
+}
+
+bool FPrnt::windowKey(QKeyEvent* e) {
+    const std::string k = keyName(e);
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
-        print_->BCncl();
-        sync();
-        return;
+    if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt) {
+        if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && !print_->idle()) {
+            run("BCncl");
+            return true;
+        }
+        return false;
     }
-    if (mods == Qt::ControlModifier && e->key() == Qt::Key_X && print_->PrntPrvwSw == 0) {
-        print_->in.PrDrc = print_->in.PrDrc == 2 ? 1 : 2;
-        showValues();
-        sync();
-        return;
+    if (k == "Ctrl+P") {
+        BPrntrSlct();
+        return true;
     }
-    if (mods == Qt::NoModifier && e->key() == Qt::Key_F2) {
+    if (k == "F1") return false;
+    if (k == "F2") {
+        print_->visible = false;
         hide();
         w_.TFX->setFocus();
-        return;
+        return true;
     }
-    QWidget::keyPressEvent(e);
+    if (k == "Ctrl+F9") {
+        print_->visible = false;
+        hide();
+        return true;
+    }
+    if (k == "Alt+F4") {
+        run("BEnd");
+        hide();
+        return true;
+    }
+    const bool fkey = e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12;
+    if (!fkey && k != "Ctrl+X" && mods != (Qt::ShiftModifier | Qt::ControlModifier) && k != "Ctrl+Alt+End") return false;
+    pull();
+    if (!print_->key(k)) return false;
+    sync();
+    return true;
+}
+
+void FPrnt::keyPressEvent(QKeyEvent* e) {
+    if (!windowKey(e)) QWidget::keyPressEvent(e);
+}
+
+// The print window's own keys come before the calculation window's
+// application-wide shortcuts (Ctrl+F4 ... are its layouts there).
+static bool ownKey(const QKeyEvent* k) {
+    const int key = k->key();
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return key != Qt::Key_F1;
+    if (mods == Qt::ControlModifier && (key == Qt::Key_X || key == Qt::Key_P)) return true;
+    return mods == (Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+bool FPrnt::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool FPrnt::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && o->isWidgetType() && static_cast<QWidget*>(o)->window() == this &&
+        ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    auto it = names_.find(o);
+    if (it == names_.end()) return QWidget::eventFilter(o, e);
+    const std::string& name = it->second;
+    if (e->type() == QEvent::Enter) {
+        print_->hint(name);
+        sync();
+    } else if (e->type() == QEvent::KeyPress && boxes_.count(name)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (windowKey(k)) return true;
+        const int key = k->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up) {
+            // Enter and the arrows move through the boxes.
+            std::vector<QLineEdit*> order;
+            for (auto& [n, c] : kBoxes) order.push_back(boxes_[n]);
+            const auto pos = std::find(order.begin(), order.end(), static_cast<QLineEdit*>(o)) - order.begin();
+            const int step = key == Qt::Key_Up ? -1 : 1;
+            for (int i = 1; i <= static_cast<int>(order.size()); ++i) {
+                QLineEdit* next = order[static_cast<size_t>((pos + step * i + 16 * 16) % 16)];
+                if (next->isEnabled()) {
+                    next->setFocus();
+                    next->selectAll();
+                    break;
+                }
+            }
+            pull();
+            if (print_->idle()) {
+                print_->takeBoxes();
+                print_->LblPgA();
+                sync();
+            }
+            return true;
+        }
+    } else if (e->type() == QEvent::MouseButtonPress && boxes_.count(name)) {
+        if (name == "TPctrX" || name == "TPctrY") {
+            print_->LMssgPr = name == "TPctrX" ? u" 左余白からの位置" : u" 上余白からの位置";
+            label("LMssgPr")->setText(qs(print_->LMssgPr));
+        }
+    } else if (e->type() == QEvent::MouseButtonPress && labels_.count(name)) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (name == "LMssgPr") {
+            if (m->modifiers() & Qt::AltModifier)
+                QMessageBox::information(this, QStringLiteral("印刷"), qs(print_->messageBoxText()));
+            return true;
+        }
+        if (name == "LPrvwBkClrSet") {
+            LPrvwBkClrSet();
+            return true;
+        }
+        if (!static_cast<QWidget*>(o)->isEnabled()) return true;
+        if (m->button() == Qt::RightButton && (name == "LPSzName" || name == "LPSzNameOthr")) {
+            pull();
+            print_->stepSize(name == "LPSzNameOthr", false);
+            sync();
+            return true;
+        }
+        if (name == "LPSzName" || name == "LPSzNameOthr") source();
+        run(name);
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 }  // namespace miqor

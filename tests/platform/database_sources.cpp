@@ -1,6 +1,8 @@
 // The database window's logic driven as a user would, on generated SQLite,
 // CSV and dBase files.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <shapefil.h>
 
 #include <QDir>
@@ -366,4 +368,105 @@ TEST_F(DbFixture, DbaseFilesAreRewrittenWhole) {
     std::u16string p = dbf.toStdU16String();
     db->menu("DtFlOpnTr", &p);
     EXPECT_EQ(db->DBFlTyp, 106);
+}
+
+namespace {
+
+// Records what the repeat show shows; time runs only when it sleeps, and
+// a key can be pressed at a chosen time.
+struct FakeShow : ShowPort {
+    std::vector<std::u16string> log;
+    double now = 0;
+    double keyAt = -1;
+    std::function<void()> key;
+    bool openText(const std::u16string& p, bool run, std::u16string&) override {
+        log.push_back(u"text " + p + (run ? u" run" : u""));
+        return true;
+    }
+    bool showPicture(const std::u16string& p, std::u16string&) override {
+        log.push_back(u"picture " + p);
+        return true;
+    }
+    bool playSound(const std::u16string& p, bool wait, std::u16string&) override {
+        log.push_back(u"Play " + p + (wait ? u" Wait" : u""));
+        return true;
+    }
+    void stopSound(const std::u16string& p) override { log.push_back(u"Stop " + p); }
+    long startPlayer(const std::vector<std::u16string>& argv, std::u16string&) override {
+        log.push_back(u"start " + argv.back());
+        return 7;
+    }
+    bool running(long) override { return false; }
+    double nowMs() override { return now; }
+    void sleepMs(int ms) override {
+        now += ms;
+        if (keyAt >= 0 && now >= keyAt) {
+            keyAt = -1;
+            key();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(DbFixture, RepeatShowGoesDownTheColumnPassAfterPass) {
+    sqlRun(sqlite, {QStringLiteral("CREATE TABLE F (f TEXT)"),
+                    QStringLiteral("INSERT INTO F VALUES ('a.txt'), (' \"s.wav\" '), ('p.jpg 2#'), ('x.doc')")});
+    FakeShow fs;
+    db->setShowPort(&fs);
+    open(sqlite);
+    show(u"F");
+    // No clicked cell yet: nothing starts.
+    db->RtCellSel = false;
+    db->menu("DBDFCntnShw");
+    EXPECT_EQ(db->LMssg2, u"セルが選択されていない");
+    db->gridClick(1, 1);
+    db->menu("DBDFCntnShw");
+    EXPECT_EQ(db->TInputDtBs, u"3,3,3,t");
+    ASSERT_TRUE(db->inputVisible);
+    db->TInputDtBs = u"3,2,1.5,t";
+    db->inputEnter();
+    EXPECT_EQ(fs.log, (std::vector<std::u16string>{u"text a.txt", u"Play s.wav", u"Stop s.wav", u"picture p.jpg",
+                                                   u"text a.txt", u"Play s.wav", u"Stop s.wav", u"picture p.jpg"}));
+    EXPECT_EQ(db->RtCount, 2);
+    EXPECT_EQ(fs.now, 6 * 1500);
+    EXPECT_EQ(run.m->ui.caption(LblId::L4), u"往復回数[2]");
+    EXPECT_EQ(run.m->ui.caption(LblId::L1), u"2回　終了行[3]  p.jpg");
+    EXPECT_EQ(run.m->ui.caption(LblId::L3), u"Tm = 1.5 秒　設定回数[2]");
+
+    // A clicked row below the end row shows one file per pass; the external
+    // route starts the player for sounds.
+    fs.log.clear();
+    db->gridClick(2, 1);
+    db->menu("DBDFCntnShw");
+    db->TInputDtBs = u"1,2,,T";
+    db->inputEnter();
+    EXPECT_EQ(fs.log, (std::vector<std::u16string>{u"start s.wav", u"start s.wav"}));
+
+    // Esc during the wait on a sound stops it at once; Ctrl+F12 resumes at
+    // that row, and a file that cannot be shown ends the show.
+    fs.log.clear();
+    db->gridClick(2, 1);
+    db->menu("DBDFCntnShw");
+    db->TInputDtBs = u"0,1,3,t";
+    fs.keyAt = 500;
+    fs.key = [&] { db->repeatKey(Database::RtKey::Pause); };
+    db->inputEnter();
+    EXPECT_EQ(fs.log, (std::vector<std::u16string>{u"Play s.wav", u"Stop s.wav"}));
+    EXPECT_EQ(run.m->ui.caption(LblId::L4), u"s.wav  停止");
+    EXPECT_EQ(run.m->ui.caption(LblId::L2), u"往復処理の一時停止");
+    fs.log.clear();
+    EXPECT_TRUE(db->repeatKey(Database::RtKey::Resume));
+    EXPECT_EQ(fs.log, (std::vector<std::u16string>{u"Play s.wav", u"Stop s.wav", u"picture p.jpg"}));
+    EXPECT_EQ(run.m->ui.caption(LblId::L2), u"処理できないファイルタイプ");
+    EXPECT_EQ(db->TInputDBSw, 0);
+
+    // A bad mode starts nothing.
+    fs.log.clear();
+    db->gridClick(1, 1);
+    db->menu("DBDFCntnShw");
+    db->TInputDtBs = u"3,3,3,x";
+    db->inputEnter();
+    EXPECT_TRUE(fs.log.empty());
+    EXPECT_EQ(run.m->ui.caption(LblId::L2), u"t or e or T or E を選択");
 }

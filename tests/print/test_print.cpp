@@ -176,3 +176,47 @@ TEST(PrintJob, PdfFromTheRunner) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(std::ifstream(pdf).good());
 }
+
+TEST(PrintJob, PicturesAndPreviewThroughTheRunner) {
+    const std::string dir = ::testing::TempDir() + "miqor-printpic-" + std::to_string(::getpid());
+    const std::string prog = dir + ".q", pdf = dir + ".pdf", out = dir + ".out";
+    {
+        std::ofstream f(prog, std::ios::binary);
+        f << "a\r\nb\r\n";
+    }
+    auto slurp = [](const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    std::remove(pdf.c_str());
+    // The graph area on turned A4, below the header, then the text.
+    std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf +
+                      " --do FlPrntTrSt --do LPctrDt --do LPSz1 --do BPrntSt --do BPrntPctr --do BPrntTxt --do BPrntEnd " +
+                      prog + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + out).c_str()), 0);
+    EXPECT_NE(slurp(out).find("800   400"), std::string::npos) << slurp(out);
+    // Preview: No discards, Yes prints the page cut to the printing area.
+    std::remove(pdf.c_str());
+    cmd = std::string(MIQOR_RUN) + " --json --pdf " + pdf +
+          " --do FlPrntTrSt --do BPrntPrvw --do BPrntTxt --do BPrntEnd --do BPrvwEnd " + prog + " > " + out + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(std::ifstream(pdf).good());
+    EXPECT_NE(slurp(out).find("\"discarded\":1"), std::string::npos);
+    cmd = std::string(MIQOR_RUN) + " --json --pdf " + pdf +
+          " --do FlPrntTrSt --do BPrntPrvw --do BPrntTxt --do BPrntEnd --do \"BPrvwEnd Yes\" " + prog +
+          " > " + out + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(std::system(("pdftotext -bbox " + pdf + " " + out).c_str()), 0);
+    const std::string bbox = slurp(out);
+    // "a" lies inside the printing area, 15 mm (42.5 pt) from the corner or more.
+    const size_t w = bbox.find(">a</word>");
+    ASSERT_NE(w, std::string::npos) << bbox;
+    const size_t xm = bbox.rfind("xMin=\"", w);
+    EXPECT_GE(std::stod(bbox.substr(xm + 6)), 42.0);
+    std::remove(prog.c_str());
+    std::remove(pdf.c_str());
+    std::remove(out.c_str());
+}
