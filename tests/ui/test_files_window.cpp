@@ -12,6 +12,7 @@
 
 #include "files/Files.h"
 #include "settings/Settings.h"
+#include "ui/PictureUi.h"
 #include "ui/FMain.h"
 #include "ui/FilesUi.h"
 #include "ui/PromptBox.h"
@@ -152,14 +153,15 @@ private slots:
         QTest::keyClick(tin, Qt::Key_Escape);
         QVERIFY(!tin->isVisible());
 
-        // A picture goes to the picture window.
+        // A picture goes to the additional picture box.
         QImage img(8, 6, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(path("p.bmp")));
         answers << path("p.bmp");
         action("BnryFM1Opn")->trigger();
         files().BnryMmryShw(1, false);
-        QVERIFY(w->filesUi()->pictureWindow() && w->filesUi()->pictureWindow()->isVisible());
+        QVERIFY(w->pictureUi()->BxPctrV()->isVisible());
+        QCOMPARE(w->pictureUi()->BxPctrV()->size(), QSize(8, 6));
 
         action("BnryMINITr")->trigger();
         QCOMPARE(lbl(LblId::L2), QStringLiteral("バイナリメモリ(BnryM0～3)を消去"));
