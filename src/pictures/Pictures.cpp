@@ -248,12 +248,14 @@ bool Pictures::showInAddBox(const std::u16string& path) {
 
 void Pictures::AddPctrBxVsbl() {
     if (!view) return;
+    // The data box goes first, so that the box is centred over the graph
+    // area as it will be shown.
+    m_.ui.hideDataText();
     AddPctrCntrMv();
     boxVisible = true;
     BxPctrVVsbl = 1;
     showBox(true);
     m_.PctrClrDt(21);
-    m_.ui.hideDataText();
     m_.ga.PctrTrDX = 1;
     cuts = PictureCuts{};
 }

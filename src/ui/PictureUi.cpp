@@ -137,6 +137,7 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         b->setAttribute(Qt::WA_Hover);
         b->installEventFilter(this);
     }
+    w.BxPctrF->installEventFilter(this);  // the box follows the graph area
     w.label(LblId::L3)->installEventFilter(this);
     w.label(LblId::L4)->installEventFilter(this);
 
@@ -188,6 +189,9 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 PictureUi::~PictureUi() {
     m_.subs.remove(pictures_.get());
     if (PromptBox* b = prompt()) b->removeEventFilter(this);
+    w_.BxPctrF->removeEventFilter(this);
+    w_.label(LblId::L3)->removeEventFilter(this);
+    w_.label(LblId::L4)->removeEventFilter(this);
 }
 
 PromptBox* PictureUi::prompt() const { return w_.textUi() ? w_.textUi()->TInput : nullptr; }
@@ -334,6 +338,10 @@ void PictureUi::lowerLabelClick(bool right, bool alt) {
 }
 
 bool PictureUi::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == w_.BxPctrF && (ev->type() == QEvent::Move || ev->type() == QEvent::Resize)) {
+        if (box_->isVisible()) place(false);
+        return false;
+    }
     if ((obj == w_.label(LblId::L3) || obj == w_.label(LblId::L4)) && ev->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(ev);
         if (e->button() == Qt::LeftButton)
