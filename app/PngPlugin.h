@@ -8,6 +8,7 @@
 #include "graphics/Canvas.h"
 #include "pictures/PicturePlatform.h"
 #include "print/PrintDoc.h"
+#include "Module.h"
 
 namespace miqor {
 
@@ -38,7 +39,7 @@ public:
     ~PngModule();
 
 private:
-    void* lib_ = nullptr;
+    Module lib_;
     void* handle_ = nullptr;
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "comm/CommHost.h"
 #include "comm/SerialPort.h"
+#include "Module.h"
 
 namespace miqor {
 
@@ -72,7 +73,7 @@ private:
     bool load(std::string& err);
     int& argc_;
     char** argv_;
-    void* lib_ = nullptr;
+    Module lib_;
     SerialModuleApi* api_ = nullptr;
     int inSize_ = 32500, outSize_ = 32500;
 };

@@ -15,7 +15,7 @@
 
 #include "EditSteps.h"
 #include "PictureSteps.h"
-#include "RunnerEngine.h"
+#include "runner/RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"

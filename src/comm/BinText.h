@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "settings/Keys.h"
+
 namespace miqor {
 
-inline const std::u16string kCmcBTDefault = u"2749061538";
+// The settings table's default key (CmcBT), the one the line starts with.
+inline const std::u16string kCmcBTDefault = kDefaultCipherKey;
 
 // The key CmcBT and its inverse table CmcTB.
 struct CipherKey {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <vector>
 
 namespace miqor {
@@ -12,13 +13,27 @@ bool withinPictureBudget(int64_t w, int64_t h) {
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h * 4 <= kMaxPictureBytes;
 }
 
+void PixelFree::operator()(uint32_t* p) const { std::free(p); }
+
 std::shared_ptr<Pixels> Pixels::make(int w, int h) {
     if (!withinPictureBudget(w, h)) return nullptr;
     auto p = std::make_shared<Pixels>();
     p->width = w;
     p->height = h;
-    p->data.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
-    if (!p->data) return nullptr;
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint32_t);
+    constexpr size_t kHuge = size_t(2) << 20;
+    void* mem = nullptr;
+    if (bytes >= 2 * kHuge) {
+        // A zoomed picture is hundreds of megabytes: huge pages make its
+        // first touch many times faster than 4 KiB pages.
+        const size_t rounded = (bytes + kHuge - 1) & ~(kHuge - 1);
+        mem = std::aligned_alloc(kHuge, rounded);
+        if (mem) ::madvise(mem, rounded, MADV_HUGEPAGE);
+    } else {
+        mem = std::malloc(bytes);
+    }
+    if (!mem) return nullptr;
+    p->data.reset(static_cast<uint32_t*>(mem));
     return p;
 }
 

@@ -14,12 +14,18 @@ constexpr int kMaxPictureSide = 20000;
 constexpr int64_t kMaxPictureBytes = int64_t(200) << 20;
 bool withinPictureBudget(int64_t width, int64_t height);
 
+// Pixel memory is released with free (large pictures are allocated in huge
+// pages where the system offers them).
+struct PixelFree {
+    void operator()(uint32_t* p) const;
+};
+
 struct Pixels {
     int width = 0, height = 0;
     // Bits per pixel of the picture as it came (file header or clipboard);
     // the pixels themselves are always 32-bit.
     int bitsPerPixel = 32;
-    std::unique_ptr<uint32_t[]> data;
+    std::unique_ptr<uint32_t[], PixelFree> data;
 
     uint32_t* row(int y) { return data.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     const uint32_t* row(int y) const { return data.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
