@@ -177,7 +177,7 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
                                 keys.back() == 'O');
         if (!keys.empty() && !previewed) {
             a->setShortcut(QKeySequence(QString::fromLatin1(it.keys)));
-            a->setShortcutContext(Qt::ApplicationShortcut);
+            a->setShortcutContext(Qt::WindowShortcut);  // the database window has its own F8, Shift+F5, Shift+F9
         }
         const char* name = it.name;
         connect(a, &QAction::triggered, this, [this, name] { act(name); });
