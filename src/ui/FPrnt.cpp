@@ -25,6 +25,7 @@
 #include "print/Print.h"
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
+#include "ui/SettingsUi.h"
 
 namespace miqor {
 
@@ -50,7 +51,14 @@ public:
         const Machine& m = const_cast<FMain&>(w_).machine();
         return source == 2 ? m.ga.AddPctrFlName : m.ga.PctrFlName;
     }
-    bool previewBegin(std::u16string&) override { return true; }
+    // The calculation window goes to layout 3 (picture box largest) while
+    // the preview runs, and back afterwards.
+    bool previewBegin(std::u16string&) override {
+        if (!w_.settingsUi()) return true;
+        PrvWndwSt_ = w_.machine().ui.layout.WndLayout;
+        w_.settingsUi()->applyLayout(3);
+        return true;
+    }
     bool previewShow(const PrintDoc& doc, std::u16string&) override {
         show(renderPrintPage(doc, 0, kPxPerMm), 0.8);
         return true;
@@ -70,6 +78,8 @@ public:
             box_->hide();
             box_->clear();
         }
+        if (PrvWndwSt_ >= 0 && w_.settingsUi()) w_.settingsUi()->applyLayout(PrvWndwSt_);
+        PrvWndwSt_ = -1;
     }
     QLabel* box() const { return box_; }
 
@@ -90,6 +100,7 @@ private:
     }
     FMain& w_;
     QLabel* box_ = nullptr;
+    int PrvWndwSt_ = -1;
 };
 
 const char* kFieldLabels[6] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR"};
