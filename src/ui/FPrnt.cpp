@@ -25,15 +25,12 @@
 #include "print/Print.h"
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
+#include "platform/QtText.h"
 #include "ui/SettingsUi.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 constexpr double kPxPerMm = 56.7 / 15;  // twips per millimetre over twips per pixel
 
 // The pictures of the calculation window: the graph area, and the preview

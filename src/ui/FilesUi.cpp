@@ -26,14 +26,11 @@
 #include "ui/PromptBox.h"
 #include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 const char16_t* kWide[] = {u"０", u"１", u"２", u"３"};
 constexpr int kPromptWidth = 140;
 }  // namespace
@@ -108,6 +105,9 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         std::u16string msg;
         if (!files_->loadRecentValues(s.files, msg)) m_.ui.setCaption(LblId::L2, msg);
     };
+
+    // A text file named on the command line opens as from the File menu.
+    w_.settingsUi()->openTextFile = [this](const QString& path) { return files_->TxtFOpnTr(us(path)); };
 
     // ---- prompts -------------------------------------------------------------
     PromptBox* tin = w_.textUi()->TInput;
@@ -191,6 +191,7 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 FilesUi::~FilesUi() {
     if (SettingsUi* su = w_.settingsUi()) {
         su->settings().recentFiles = nullptr;
+        su->openTextFile = nullptr;
     }
     m_.subs.remove(files_.get());
     delete picture_;
