@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,8 +39,15 @@ constexpr double kPxPerMm = 56.7 / 15;  // twips per millimetre over twips per p
 class WindowPictures : public PrintPictures {
 public:
     explicit WindowPictures(FMain& w) : w_(w) {}
-    bool opened(int source) const override { return source == 1; }
+    // The graph area, and its picture file alone (without the drawing).
+    bool opened(int source) const override {
+        if (source == 1) return true;
+        if (source != 0) return false;
+        const std::u16string& f = const_cast<FMain&>(w_).machine().ga.PctrFlName;
+        return !f.empty() && QFileInfo(qs(f)).isFile();
+    }
     std::shared_ptr<const PrintImage> image(int source) override {
+        if (source == 0 && opened(0)) return printImage(QImage(qs(w_.machine().ga.PctrFlName)));
         if (source != 1) return nullptr;
         w_.BxPctrF->flushIfDirty();
         return printImage(w_.BxPctrF->canvas().image());
@@ -317,6 +325,16 @@ void FPrnt::FlPrntWndwShw() {
     if (!w_.isMinimized()) {
         raise();
         activateWindow();
+    }
+}
+
+void FPrnt::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // With the calculation window minimised the print window goes when it
+    // loses the focus.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && w_.isMinimized() && isVisible()) {
+        print_->visible = false;
+        hide();
     }
 }
 
