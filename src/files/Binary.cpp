@@ -132,7 +132,7 @@ bool Files::BnryM4Cpy(int n) {
         m_.PlatErr(75, u"一時フォルダーを作成できない", u"BnryM4Cpy");
         return false;
     }
-    work.name = dir + u"/" + temp;
+    work.name = dir + (dir.back() == u'/' ? u"" : u"/") + temp;
     work.size = src.size;
     work.set = false;  // the working slot keeps no data
     work.data.clear();
