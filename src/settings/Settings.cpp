@@ -416,6 +416,14 @@ bool Settings::SetRc(bool show) {
     return true;
 }
 
+bool Settings::control(Machine& m, const std::u16string& word) {
+    if (&m != &m_ || word.size() != 2 || word[0] != u'S' || word[1] < u'0' || word[1] > u'5') return false;
+    const int n = word[1] - u'0';
+    if (applyLayout) applyLayout(n);
+    else if (n != 1) m_.ui.layout.WndLayout = static_cast<int16_t>(n);
+    return true;
+}
+
 void Settings::reloadSettings(Machine& m) {
     (void)m;
     INIPg();
