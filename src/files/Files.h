@@ -83,6 +83,9 @@ public:
     void BnryMmryShw(int n, bool external);
     void BnryMShwPrompt(const std::u16string& entry, bool external);  // the "BnryMShw" prompt's Enter
     std::u16string binaryTempDir();     // the private folder of the "BnryTemp." files
+    // The start-up's private temporary folder, when there is one; else the
+    // binary memories make a folder of their own.
+    std::function<std::u16string()> privateTempDir;
 
     // ---- text files --------------------------------------------------------
     std::u16string txtFolder, prgFolder, txtBoxFolder, txtMemFolder;

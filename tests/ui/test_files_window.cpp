@@ -179,14 +179,15 @@ private slots:
     }
 
     void editorStartsOnTheFileAndSessionEndAsks() {
-        files().cfg.EdtrP = u"/bin/true";
+        files().cfg.EdtrP = u"\"/bin/true\" --wait 3#";
         w->setMainText(u"unsaved");
         m().tb.TxtBxName.clear();
         action("EDIT")->trigger();
         QVERIFY(!files().launches.empty());
         const auto& argv = files().launches.back();
         QCOMPARE(qs(argv.at(0)), QStringLiteral("/bin/true"));
-        QCOMPARE(qs(argv.at(1)), path("data/miqor/EdtrTemp.TXT"));
+        QCOMPARE(qs(argv.at(1)), QStringLiteral("--wait"));
+        QCOMPARE(qs(argv.at(2)), path("data/miqor/EdtrTemp.TXT"));
         QCOMPARE(slurp(path("data/miqor/EdtrTemp.TXT")), QByteArray("unsaved"));
 
         // Answered No, the run goes on; Yes sends the request.

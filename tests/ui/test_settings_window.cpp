@@ -48,6 +48,14 @@ private slots:
         w = nullptr;
     }
 
+    void startDecodesTheFileAsTheRunnerDoes() {
+        // UTF-8 with a byte-order mark: the mark is dropped, the text is not
+        // read as CP932.
+        put(path("u.txt"), "\xef\xbb\xbf; \xe6\x97\xa5\xe6\x9c\xac\r\n7");
+        w->startUp({"miqor", path("u.txt")});
+        QCOMPARE(QString::fromStdU16String(w->mainText()), QStringLiteral("; 日本\r\n7"));
+    }
+
     void startLoadsTheSettingsAndTheFile() {
         put(path("cfg/miqor/QOR.INI"), "; mine\r\n[Main]\r\nOtCnt=77\r\n[Comment]\r\nkeep\r\n");
         put(path("p.txt"), "1 2+3=\r\n");
