@@ -72,7 +72,10 @@ bool machineRow(Machine& m, const std::u16string& w) {
     }
     if (w == u"D1") { m.ui.showDataText(); return true; }
     if (w == u"DC") { m.DtTxtClr(); return true; }
-    if (w == u"PC") { m.PctrBClr(); return true; }
+    if (w == u"PC") {  // the pictures' subsystem also removes the picture
+        if (!m.subs.control(m, w)) m.PctrBClr();
+        return true;
+    }
     if (w == u"PI") {
         m.PctrFntINI();
         m.PctrBClr();

@@ -88,11 +88,6 @@ Settings::~Settings() { m_.subs.remove(this); }
 
 int Settings::idx(const std::u16string& key) const { return keyIndex(key); }
 
-bool Settings::machineHolds(int i) const {
-    IniValue v;
-    return machineGet(m_, i, v);
-}
-
 void Settings::pullMachine(IniValues& v) const {
     for (size_t i = 0; i < v.key.size(); ++i) machineGet(m_, static_cast<int>(i), v.key[i]);
 }

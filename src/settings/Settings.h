@@ -100,7 +100,6 @@ private:
     int idx(const std::u16string& key) const;
     void pullMachine(IniValues& v) const;             // machine copies -> v
     void pushMachine(const IniValues& v, bool all);   // v -> machine copies
-    bool machineHolds(int i) const;
     void report(const char16_t* kind, const std::u16string& msg, const char16_t* proc);
     bool tempNumber(const std::u16string& name);
     bool tempText(const std::u16string& name);

@@ -48,6 +48,14 @@ private slots:
         w = nullptr;
     }
 
+    void startDecodesTheFileAsTheRunnerDoes() {
+        // UTF-8 with a byte-order mark: the mark is dropped, the text is not
+        // read as CP932.
+        put(path("u.txt"), "\xef\xbb\xbf; \xe6\x97\xa5\xe6\x9c\xac\r\n7");
+        w->startUp({"miqor", path("u.txt")});
+        QCOMPARE(QString::fromStdU16String(w->mainText()), QStringLiteral("; 日本\r\n7"));
+    }
+
     void startLoadsTheSettingsAndTheFile() {
         put(path("cfg/miqor/QOR.INI"), "; mine\r\n[Main]\r\nOtCnt=77\r\n[Comment]\r\nkeep\r\n");
         put(path("p.txt"), "1 2+3=\r\n");
@@ -173,6 +181,26 @@ private slots:
         // Restoring the window through its frame brings back the standard layout.
         w->showNormal();
         QTRY_COMPARE(m.ui.layout.WndLayout, int16_t(0));
+    }
+
+    // Coming back to the main window names the key of the secondary window
+    // used last; a closed search window hands over to the print window.
+    void activationHints() {
+        w->startUp({"miqor"});
+        QWidget print, search;
+        print.setObjectName(QStringLiteral("FPrnt"));
+        search.setObjectName(QStringLiteral("FSrch"));
+        print.show();
+        search.show();
+        auto* ui = w->settingsUi();
+        ui->windowActivated(&search);
+        ui->windowActivated(w);
+        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
+        search.hide();
+        ui->windowActivated(&search);
+        ui->windowActivated(w);
+        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("印刷ウィンドウ  ⇒  F2  or  Alt + F2"));
+        QCOMPARE(ui->lastSecondary(), QStringLiteral("FPrnt"));
     }
 };
 
