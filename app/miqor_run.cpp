@@ -27,6 +27,7 @@
 #include "memory/Codec.h"
 #include "memory/WordAt.h"
 #include "pictures/Pictures.h"
+#include "print/AddBoxPictures.h"
 #include "print/Print.h"
 #include "memory/FileIO.h"
 
@@ -468,8 +469,9 @@ int main(int argc, char** argv) {
     Print print(m);
     print.device = pdfDevice.get();
 #ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PrintPictures> printPictures = pngModule.makePrintPictures(canvas.get());
-    print.pictures = printPictures.get();
+    std::unique_ptr<PrintPictures> graphPictures = pngModule.makePrintPictures(canvas.get());
+    AddBoxPictures printPictures(graphPictures.get(), [&pictures] { return pictures.view; });
+    print.pictures = &printPictures;
 #endif
     RecordingPlayer player;
     Media media(m, player);
