@@ -21,6 +21,7 @@
 
 #include "database/Csv.h"
 #include "database/Dbf.h"
+#include "database/Foreign.h"
 #include "database/Kinds.h"
 #include "database/Sql.h"
 #include "memory/FileIO.h"
@@ -487,6 +488,33 @@ std::unique_ptr<DataSource> QtDataSourceFactory::open(const OpenRequest& rq, std
             q.exec(QStringLiteral("PRAGMA query_only=ON"));
         }
         src->setWritable(writable);
+        return src;
+    }
+    if (rq.kind == KXls || rq.kind == KPrdx || rq.kind == KMdb) {
+        // Read whole into a snapshot; read-only (SQLiteファイルに保存 makes a changeable copy).
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            return fail(u"SQLite のドライバーがない (libqt6sql6-sqlite)");
+        if (!exists(rq.path)) return fail(u"ファイルが見つからない");
+        std::string path = QFile::encodeName(qs(rq.path)).toStdString();
+        std::vector<SnapshotTable> ts;
+        std::u16string e;
+        const std::u16string base = fileNameOf(rq.path).substr(0, fileNameOf(rq.path).find(u'.'));
+        bool ok = rq.kind == KXls ? readXls(path, ts, e) : rq.kind == KPrdx ? readParadox(path, base, ts, e) : readMdb(path, ts, e);
+        if (!ok) return fail(e);
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            d.setDatabaseName(QStringLiteral(":memory:"));
+            if (!d.open()) return fail(us(d.lastError().text()));
+        }
+        auto src = std::make_unique<QtSource>(conn, rq.kind, true);
+        for (const auto& t : ts)
+            if (!src->load(t, e)) {
+                err = e;
+                return nullptr;
+            }
+        QSqlQuery q(src->db());
+        q.exec(QStringLiteral("PRAGMA query_only=ON"));
+        src->setWritable(false);
         return src;
     }
     if (rq.kind == KPg) {

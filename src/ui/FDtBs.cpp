@@ -314,7 +314,7 @@ bool FDtBs::ask(const std::u16string& text, bool yesNo, bool defaultNo) {
 
 bool FDtBs::openFile(const std::u16string& folder, std::u16string& path) {
     QString p = QFileDialog::getOpenFileName(this, QStringLiteral("データファイルオープン"), qs(folder),
-                                             QStringLiteral("All( *.* ) (*);;SQLITE, DB, DBF, CSV, TXT (*.sqlite *.sqlite3 *.db *.db3 *.dbf *.csv *.txt *.SQLITE *.DB *.DBF *.CSV *.TXT)"));
+                                             QStringLiteral("All( *.* ) (*);;SQLITE, MDB, XLS, DB, DBF, CSV, TXT (*.sqlite *.sqlite3 *.db *.db3 *.mdb *.xls *.dbf *.csv *.txt *.SQLITE *.MDB *.Mdb *.XLS *.Xls *.DB *.DBF *.Dbf *.CSV *.Csv *.TXT *.Txt)"));
     if (p.isNull()) return false;
     path = us(p);
     return true;
