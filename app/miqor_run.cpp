@@ -79,6 +79,25 @@ public:
         files_.launches.push_back(argv);
         return ++pid_;
     }
+    bool getBinary(int n, std::string& bytes, std::u16string& name) override {
+        Files* f = &files_;
+        if (!f || n < 0 || n > 3 || !f->bin[static_cast<size_t>(n)].set) return false;
+        bytes = f->bin[static_cast<size_t>(n)].data;
+        name = f->bin[static_cast<size_t>(n)].name;
+        return true;
+    }
+    void setBinary(int n, const std::string& bytes, const std::u16string& name) override {
+        Files* f = &files_;
+        if (!f || n < 0 || n > 3) return;
+        BinarySlot& b = f->bin[static_cast<size_t>(n)];
+        b.data = bytes;
+        b.size = static_cast<double>(bytes.size());
+        b.set = true;
+        b.name = name;
+    }
+    void showBinary(int n, bool external) override {
+        if (Files* f = &files_) f->BnryMmryShw(n, external);
+    }
     bool running(long) override { return false; }
     double nowMs() override { return now_; }
     void sleepMs(int ms) override { now_ += ms; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 extern "C" {
 #include <paradox.h>
 }
@@ -403,6 +404,18 @@ struct FakeShow : ShowPort {
         return 7;
     }
     bool running(long) override { return false; }
+    std::map<int, std::pair<std::string, std::u16string>> bin;
+    bool getBinary(int n, std::string& bytes, std::u16string& name) override {
+        auto it = bin.find(n);
+        if (it == bin.end()) return false;
+        bytes = it->second.first;
+        name = it->second.second;
+        return true;
+    }
+    void setBinary(int n, const std::string& bytes, const std::u16string& name) override { bin[n] = {bytes, name}; }
+    void showBinary(int n, bool external) override {
+        log.push_back(u"show " + bin[n].second + (external ? u" external" : u""));
+    }
     double nowMs() override { return now; }
     void sleepMs(int ms) override {
         now += ms;
@@ -554,4 +567,46 @@ TEST_F(DbFixture, ExcelParadoxAndAccessFilesOpenReadOnly) {
         EXPECT_GE(db->DtBsFlOpnSw, 3) << u8(db->LMssg2);
         EXPECT_FALSE(db->tables.empty());
     }
+}
+
+TEST_F(DbFixture, BinaryValuesGoToAndComeFromBinaryMemories) {
+    FakeShow fs;
+    db->setShowPort(&fs);
+    open(sqlite);
+    db->menu("BnryM0InJPG");
+    EXPECT_EQ(db->LMssg2, u"BnryM0にデータがない");
+    // The text view of a binary field records its value in binary memory 0.
+    db->CmbTblVw = u"T";
+    db->tableEnter();
+    db->menu("DtBsOpnTxt");
+    db->CmbFldVw = u"data";
+    db->fieldEnter();
+    ASSERT_EQ(fs.bin.count(0), 1u) << u8(db->LMssg2);
+    EXPECT_EQ(fs.bin[0].first, std::string("\x01\x02", 2));
+    EXPECT_EQ(fs.bin[0].second, u"data1.B");
+    EXPECT_EQ(db->LMssg2, u"BnryM0 に  data1  を 記録");
+    db->menu("BnryM0InJPG");
+    EXPECT_EQ(fs.log.back(), u"show data1.JPG");
+    // Binary change: the row counts among all records; checks first.
+    db->menu("DtBsOpnGrd");
+    show(u"T");
+    struct Case { const char16_t* in; const char16_t* msg; } bad[] = {
+        {u"data , 9 , 0", u"実在しない行"},
+        {u"name , 1 , 0", u"フィールドが バイナリ型でない"},
+        {u"data , 1 , 5", u"BnryM0～3"},
+        {u"data , 1 , 2", u"BnryM2 にデータがない"},
+        {u"data , , 0", u"行がない"},
+    };
+    for (const auto& c : bad) {
+        show(u"T");  // an error report closes the view
+        db->menu("VrBnry");
+        db->CmbSrch = c.in;
+        db->searchEnter();
+        EXPECT_EQ(db->LMssg2, c.msg) << u8(c.in);
+    }
+    db->menu("VrBnry");
+    db->CmbSrch = u"data , 2 , 0";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg3, u" 2行目(全行での位置) のデータを BnryM0 に変更") << u8(db->LMssg2);
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT hex(data) FROM T WHERE id = 2")).toString(), QStringLiteral("0102"));
 }
