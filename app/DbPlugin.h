@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Module.h"
+
 namespace miqor {
 
 class Machine;
@@ -28,7 +30,7 @@ public:
     ~DbModule();
 
 private:
-    void* lib_ = nullptr;
+    Module lib_;
     void* handle_ = nullptr;
     DbStepFn step_ = nullptr;
     DbCloseFn close_ = nullptr;

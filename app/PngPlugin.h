@@ -7,6 +7,7 @@
 
 #include "graphics/Canvas.h"
 #include "print/PrintDoc.h"
+#include "Module.h"
 
 namespace miqor {
 
@@ -33,7 +34,7 @@ public:
     ~PngModule();
 
 private:
-    void* lib_ = nullptr;
+    Module lib_;
     void* handle_ = nullptr;
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;

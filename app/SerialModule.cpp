@@ -1,8 +1,5 @@
 #include <chrono>
-#include <climits>
-#include <dlfcn.h>
 #include <thread>
-#include <unistd.h>
 
 #include "SerialPlugin.h"
 #include "comm/WorkFolder.h"
@@ -10,32 +7,14 @@
 
 namespace miqor {
 
-namespace {
-std::string ownFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string p(buf, static_cast<size_t>(n));
-    const size_t slash = p.rfind('/');
-    return slash == std::string::npos ? "." : p.substr(0, slash);
-}
-}  // namespace
-
-// The module stays loaded to the end of the process (Qt's clean-up at exit).
 LazySerial::~LazySerial() { delete api_; }
 
 bool LazySerial::load(std::string& err) {
     if (api_) return true;
-    const std::string path = ownFolder() + "/libmiqor-serial.so";
-    lib_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib_) {
-        const char* e = dlerror();
-        err = "cannot load the serial line support: " + std::string(e ? e : path);
-        return false;
-    }
-    auto open = reinterpret_cast<SerialOpenFn>(dlsym(lib_, "miqorSerialOpen"));
+    if (!lib_.load("libmiqor-serial.so", "the serial line support", err)) return false;
+    auto open = lib_.entry<SerialOpenFn>("miqorSerialOpen");
     if (!open || !(api_ = open(&argc_, argv_, &ticks))) {
-        err = "the serial line support in " + path + " does not start";
+        err = lib_.notStarted();
         return false;
     }
     SerialPort& p = api_->port();

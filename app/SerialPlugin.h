@@ -10,6 +10,7 @@
 
 #include "comm/CommHost.h"
 #include "comm/SerialPort.h"
+#include "Module.h"
 
 namespace miqor {
 
@@ -36,7 +37,6 @@ public:
 
     std::function<void(int)> ticks;        // Timer1 / Timer2
     std::deque<std::string> answers;       // open-file dialogs
-    std::string folderSetting;
     bool loaded() const { return api_ != nullptr; }
     void processEvents(int ms);
 
@@ -73,7 +73,7 @@ private:
     bool load(std::string& err);
     int& argc_;
     char** argv_;
-    void* lib_ = nullptr;
+    Module lib_;
     SerialModuleApi* api_ = nullptr;
     int inSize_ = 32500, outSize_ = 32500;
 };

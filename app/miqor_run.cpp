@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EditSteps.h"
-#include "RunnerEngine.h"
+#include "runner/RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"
@@ -36,6 +36,7 @@
 #include "PngPlugin.h"
 #include "SerialPlugin.h"
 #include "comm/Comm.h"
+#include "comm/Neighbours.h"
 #endif
 
 using namespace miqor;
@@ -426,6 +427,7 @@ int main(int argc, char** argv) {
     LazySerial port(qargc, argv);
     for (auto& f : answerOpen) port.answers.push_back(f);
     Comm comm(m, port, port);
+    connectCommNeighbours(port, m);
     port.ticks = [&comm](int which) {
         if (which == 1) comm.Timer1Tick();
         else comm.Timer2Tick();

@@ -4,7 +4,9 @@ pty of a socat pair.
 
   comm_peer.py DEVICE send FILE          write FILE's bytes, then wait for the line to drain
   comm_peer.py DEVICE recv OUT [N]       read until the N-th end-of-data byte (26), write all to OUT
-  comm_peer.py DEVICE binary FILE NAME   send FILE as a "BF" transfer text named NAME
+  (send and recv print "start T" before the first write / "end T" after the last read,
+  T in seconds of the monotonic clock)
+  comm_peer.py DEVICE binary FILE NAME [KIND]  send FILE as a transfer text of KIND ("BF") named NAME
   comm_peer.py DEVICE modem              answer each line starting with AT with CR LF "OK" CR LF
 """
 import os
@@ -38,11 +40,14 @@ def main():
     dev, mode = sys.argv[1], sys.argv[2]
     fd = open_raw(dev)
     if mode == "send":
-        write_all(fd, open(sys.argv[3], "rb").read())
+        data = open(sys.argv[3], "rb").read()
+        print("start", time.monotonic(), flush=True)
+        write_all(fd, data)
         termios.tcdrain(fd)
     elif mode == "binary":
         data = open(sys.argv[3], "rb").read()
-        text = header("BF", 2 * len(data)) + data.hex().upper().encode() + b"Z|*|"
+        kind = sys.argv[5] if len(sys.argv) > 5 else "BF"
+        text = header(kind, 2 * len(data)) + data.hex().upper().encode() + b"Z|*|"
         text += b"\r\n|" + sys.argv[4].encode() + b"|_" + str(len(data)).encode() + b"B\x1a"
         write_all(fd, text)
         termios.tcdrain(fd)
@@ -56,6 +61,7 @@ def main():
             chunk = os.read(fd, 1 << 16)
             got += chunk
             ends += chunk.count(26)
+        print("end", time.monotonic(), flush=True)
         open(sys.argv[3], "wb").write(bytes(got))
     elif mode == "modem":
         line = bytearray()

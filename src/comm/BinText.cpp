@@ -1,5 +1,6 @@
 #include "comm/BinText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -123,7 +124,7 @@ int HexCoder::decode(const char* p, size_t n, std::string& out, int& carry, unsi
 
 // ---- safe output --------------------------------------------------------------
 
-SafeOut::SafeOut(const std::string& target) : target_(target) {
+SafeOut::SafeOut(const std::string& target, bool durable) : target_(target), durable_(durable) {
     tmp_ = target + ".partXXXXXX";
     std::vector<char> b(tmp_.begin(), tmp_.end());
     b.push_back('\0');
@@ -173,7 +174,7 @@ bool SafeOut::truncate(uint64_t n) {
 
 bool SafeOut::commit() {
     if (fd_ < 0) return false;
-    if (!flush() || ::fsync(fd_) != 0) {
+    if (!flush() || (durable_ && ::fsync(fd_) != 0)) {
         if (err_ == 0) err_ = errno;
         abandon();
         return false;
@@ -227,34 +228,26 @@ double now() {
 }
 }  // namespace
 
-EncodeResult encodeFile(const std::string& src, const std::string& kind, const std::string& name,
-                        const std::string& out, const HexCoder& coder, const ConvTick& tick) {
+namespace {
+// Header, pairs in 1024-byte blocks, mark and trailer; `next` fills the
+// buffer with the next source bytes (0 at the end, -1 on error).
+EncodeResult encodeFrom(uint64_t total, const std::function<ssize_t(char*, size_t)>& next, const std::string& kind,
+                        const std::string& name, const std::string& out, const HexCoder& coder, const ConvTick& tick,
+                        bool durable) {
     EncodeResult r;
     double t0 = now();
-    InFile in(src);
-    struct stat st{};
-    if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
-        r.sysErr = errno;
-        r.error = std::strerror(r.sysErr);
-        return r;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        r.sysErr = EISDIR;
-        r.error = std::strerror(EISDIR);
-        return r;
-    }
-    r.sourceBytes = static_cast<uint64_t>(st.st_size);
-    if (r.sourceBytes == 0) {
+    r.sourceBytes = total;
+    if (total == 0) {
         r.empty = true;
         return r;
     }
-    SafeOut o(out);
+    SafeOut o(out, durable);
     if (!o.ok()) {
         r.sysErr = o.error();
         r.error = std::strerror(r.sysErr);
         return r;
     }
-    o.write(transferHeader(kind, 2 * r.sourceBytes));
+    o.write(transferHeader(kind, 2 * total));
     constexpr size_t kRead = 1 << 20;
     std::string buf(kRead, '\0'), text;
     text.reserve(2 * kRead);
@@ -264,7 +257,7 @@ EncodeResult encodeFile(const std::string& src, const std::string& kind, const s
             r.cancelled = true;
             return r;
         }
-        ssize_t n = in.read(buf.data(), kRead);
+        ssize_t n = next(buf.data(), kRead);
         if (n < 0) {
             r.sysErr = errno;
             r.error = std::strerror(r.sysErr);
@@ -290,6 +283,41 @@ EncodeResult encodeFile(const std::string& src, const std::string& kind, const s
     }
     r.ok = true;
     return r;
+}
+}  // namespace
+
+EncodeResult encodeFile(const std::string& src, const std::string& kind, const std::string& name,
+                        const std::string& out, const HexCoder& coder, const ConvTick& tick, bool durable) {
+    EncodeResult r;
+    InFile in(src);
+    struct stat st{};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
+        r.sysErr = errno;
+        r.error = std::strerror(r.sysErr);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.sysErr = EISDIR;
+        r.error = std::strerror(EISDIR);
+        return r;
+    }
+    return encodeFrom(
+        static_cast<uint64_t>(st.st_size), [&in](char* p, size_t n) { return in.read(p, n); }, kind, name, out,
+        coder, tick, durable);
+}
+
+EncodeResult encodeBytes(const std::string& bytes, const std::string& kind, const std::string& name,
+                         const std::string& out, const HexCoder& coder, const ConvTick& tick, bool durable) {
+    size_t at = 0;
+    return encodeFrom(
+        bytes.size(),
+        [&](char* p, size_t n) {
+            size_t k = std::min(n, bytes.size() - at);
+            std::memcpy(p, bytes.data() + at, k);
+            at += k;
+            return static_cast<ssize_t>(k);
+        },
+        kind, name, out, coder, tick, durable);
 }
 
 std::u16string defaultDecodeName(const std::u16string& k) {

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "settings/Keys.h"
+
 namespace miqor {
 
-inline const std::u16string kCmcBTDefault = u"2749061538";
+// The settings table's default key (CmcBT), the one the line starts with.
+inline const std::u16string kCmcBTDefault = kDefaultCipherKey;
 
 // The key CmcBT and its inverse table CmcTB.
 struct CipherKey {
@@ -54,8 +57,12 @@ struct EncodeResult {
 };
 // Encodes file `src` as a transfer text of `kind` with source name `name`
 // (already without folder, in line bytes) into `out`.
+// A work file on its way to the line (durable = false) is not synced to disk.
 EncodeResult encodeFile(const std::string& src, const std::string& kind, const std::string& name,
-                        const std::string& out, const HexCoder& coder, const ConvTick& tick);
+                        const std::string& out, const HexCoder& coder, const ConvTick& tick, bool durable = true);
+// The same from bytes in memory (a binary memory, a picture, a text).
+EncodeResult encodeBytes(const std::string& bytes, const std::string& kind, const std::string& name,
+                         const std::string& out, const HexCoder& coder, const ConvTick& tick, bool durable = true);
 
 struct DecodeRequest {
     std::string input;         // the transfer text file
@@ -88,7 +95,8 @@ std::u16string defaultDecodeName(const std::u16string& kind);
 // rename replaces a symbolic link rather than writing through it.
 class SafeOut {
 public:
-    explicit SafeOut(const std::string& target);
+    // durable: synced to disk before the rename (not needed for work files).
+    explicit SafeOut(const std::string& target, bool durable = true);
     ~SafeOut();
     bool ok() const { return fd_ >= 0 && err_ == 0; }
     int error() const { return err_; }
@@ -104,6 +112,7 @@ private:
     std::string target_, tmp_;
     int fd_ = -1;
     int err_ = 0;
+    bool durable_ = true;
     uint64_t size_ = 0;
     std::string buf_;
 };

@@ -149,6 +149,7 @@ void Comm::pullSettings(bool initial) {
             keyI_ = k;
         }
     }
+    host_.folderSetting = u8(s->text(u"TmpDr"));
     CmSet = s->text(u"CmSet");
     CmCnt = s->text(u"CmCnt");
     if (!s->text(u"CmTxE").empty()) CmTxE = s->text(u"CmTxE");
@@ -168,6 +169,10 @@ void Comm::pushSetting(const char16_t* key, const std::u16string& v) {
 
 void Comm::settingChanged(Machine& m, const std::u16string& key) {
     (void)m;
+    if (key == u"TmpDr") {
+        if (Settings* s = m_.subs.find<Settings>()) host_.folderSetting = u8(s->text(u"TmpDr"));
+        return;
+    }
     if (key != u"CmSet" && key != u"CmCnt" && key != u"CmTxE" && key != u"CmHOf" && key != u"ATMCM" &&
         key != u"ATMDM" && key != u"CmcBT")
         return;

@@ -156,7 +156,7 @@ private:
     bool prepareBinary(std::u16string& kind, std::string& file, std::u16string& name, uint64_t& srcBytes,
                        uint64_t& transferBytes);
     bool encodeToTransfer(const std::string& src, const std::u16string& kind, const std::u16string& name,
-                          uint64_t& srcBytes, uint64_t& transferBytes, bool menu);
+                          uint64_t& srcBytes, uint64_t& transferBytes, bool menu, const std::string* bytes = nullptr);
     void sendPieces(const std::u16string& kind, const std::u16string& text, const std::u16string& shown);
     void sendFile(const std::u16string& kind, const std::string& path, const std::u16string& name,
                   uint64_t srcBytes, uint64_t transferBytes);

@@ -4,6 +4,7 @@
 // data is handed to (binary memory 0, pictures, media). The window
 // implements it in ui/, the runner and the tests have their own.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,27 +25,39 @@ public:
     // The open-file dialog: a path, or nothing when cancelled.
     virtual std::optional<std::string> openFile(const std::u16string& filter, const std::string& folder) = 0;
     // The folder for work files and received files (created, mode 0700);
-    // empty when it cannot be made.
+    // empty when it cannot be made. folderSetting is the setting TmpDr
+    // (empty: the data home's folder), kept current by the subsystem.
     virtual std::string workFolder() = 0;
+    std::string folderSetting;
 
-    // Neighbours of received data; false when the service is absent.
+    // Neighbours of received data, set by whoever builds the objects;
+    // false when the service is absent.
+    std::function<bool(int n, std::string& bytes, std::u16string& name)> getBinary;
+    std::function<bool(int n, const std::string& bytes, const std::u16string& name)> putBinary;
+    // The graph area ("P") or the additional picture ("p") as a bitmap file.
+    std::function<bool(bool additional, std::string& bytes)> getPicture;
+    std::function<void(const std::string& path)> onPicture, onMedia;
+    // The cipher input was opened: switch to the picture layout.
+    std::function<void()> onCipherLayout;
+
     virtual bool binaryMemory(int n, std::string& bytes, std::u16string& name) {
-        (void)n; (void)bytes; (void)name;
-        return false;
+        return getBinary && getBinary(n, bytes, name);
     }
     virtual bool setBinaryMemory(int n, const std::string& bytes, const std::u16string& name) {
-        (void)n; (void)bytes; (void)name;
-        return false;
+        return putBinary && putBinary(n, bytes, name);
     }
-    // The graph area ("P") or the additional picture ("p") as a bitmap file.
     virtual bool pictureBitmap(bool additional, std::string& bytes) {
-        (void)additional; (void)bytes;
-        return false;
+        return getPicture && getPicture(additional, bytes);
     }
-    virtual void showPicture(const std::string& path) { (void)path; }
-    virtual void playMedia(const std::string& path) { (void)path; }
-    // The cipher input was opened: switch to the picture layout.
-    virtual void cipherLayout() {}
+    virtual void showPicture(const std::string& path) {
+        if (onPicture) onPicture(path);
+    }
+    virtual void playMedia(const std::string& path) {
+        if (onMedia) onMedia(path);
+    }
+    virtual void cipherLayout() {
+        if (onCipherLayout) onCipherLayout();
+    }
 };
 
 }  // namespace miqor

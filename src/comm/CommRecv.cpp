@@ -317,7 +317,6 @@ void Comm::filePiece(std::string piece, bool forced) {
         std::string tail;
         long long from = markAt_ + 4;
         if (rcvFd_ >= 0 && from >= 0) {
-            ::fsync(rcvFd_);
             int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd >= 0) {
                 tail.resize(static_cast<size_t>(std::max<long long>(0, static_cast<long long>(CmcRcvBLn) - from)));

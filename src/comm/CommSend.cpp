@@ -43,8 +43,10 @@ std::string lineBytes(const std::u16string& t) {
 void Comm::sendWrite(const std::string& bytes) {
     writeBytes(bytes);
     // Never more than the send buffer waits in our queues.
-    for (int i = 0; i < 100000 && port_.isOpen() && port_.outCount() > static_cast<size_t>(set.outSize); ++i)
-        port_.drain(20, false);
+    while (port_.isOpen() && port_.outCount() > static_cast<size_t>(set.outSize) && !m_.CnclSw) {
+        port_.drain(5, false);
+        m_.yield();
+    }
 }
 
 void Comm::sendEnd(bool ok) {
@@ -322,7 +324,7 @@ void Comm::sendFile(const std::u16string& kind, const std::string& path, const s
 }
 
 bool Comm::encodeToTransfer(const std::string& src, const std::u16string& kind, const std::u16string& name,
-                            uint64_t& srcBytes, uint64_t& transferBytes, bool menu) {
+                            uint64_t& srcBytes, uint64_t& transferBytes, bool menu, const std::string* bytes) {
     std::string out = work(u"BTxtTmp.TXT");
     remember(out);
     double t0 = host_.now();
@@ -332,7 +334,9 @@ bool Comm::encodeToTransfer(const std::string& src, const std::u16string& kind, 
     std::string nm = lineBytes(name);
     size_t c = nm.find_last_of("/\\");
     if (c != std::string::npos) nm = nm.substr(c + 1);
-    auto r = encodeFile(src, u8(kind), nm, out, coder, convTick(last));
+    // On its way to the line the transfer text is a work file: not synced.
+    auto r = bytes ? encodeBytes(*bytes, u8(kind), nm, out, coder, convTick(last), menu)
+                   : encodeFile(src, u8(kind), nm, out, coder, convTick(last), menu);
     conversions.push_back({0, kind, r.ok ? out : std::string(), r.ok ? 1 : 0});
     if (r.cancelled) {
         print(u"処理中止");
@@ -415,16 +419,8 @@ bool Comm::prepareBinary(std::u16string& kind, std::string& file, std::u16string
         bytes = lineBytes(t);
         memName = f6 + u".TXT";
     }
-    std::string tmp = work(u"CmSndTmp.Bnr");
-    remember(tmp);
-    {
-        SafeOut o(tmp);
-        if (!o.write(bytes) || !o.commit()) return fileErr(o.error(), std::strerror(o.error()), u"CmmcSndSt");
-    }
     name = memName;
-    bool ok = encodeToTransfer(tmp, kind, memName, src, tr, false);
-    ::unlink(tmp.c_str());
-    if (!ok) {
+    if (!encodeToTransfer({}, kind, memName, src, tr, false, &bytes)) {
         if (m_.CnclSw) lbl(3, u"送信準備中止");
         return false;
     }

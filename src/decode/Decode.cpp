@@ -9,10 +9,16 @@ inline bool isMemKind(int b) { return b == 'X' || b == 'N' || b == 'M'; }
 inline bool validExit(int ex) { return ex == '_' || (ex >= '1' && ex <= '9'); }
 inline int32_t memLimit(int kind) { return kind == 'M' ? kMaxMemM : kind == 'N' ? kMaxMemN : kMaxMemX; }
 
+// A program character as the decoder sees it: text beyond ASCII reads as
+// 0x80, which no command, digit or separator is.
+inline int norm(uint8_t b) { return b; }
+inline int norm(char16_t c) { return c < 0x80 ? c : 0x80; }
+
+template <typename Ch>
 struct Reader {
-  const uint8_t* pg;
+  const Ch* pg;
   int32_t start, lim;
-  int at(int32_t i) const { return i >= 0 && i <= lim ? pg[i] : 0; }
+  int at(int32_t i) const { return i >= 0 && i <= lim ? norm(pg[i]) : 0; }
 
   // Digits after q as an index, saturating above 10^8; q ends on the last.
   int32_t index(int32_t& q) const {
@@ -54,7 +60,8 @@ struct Reader {
 
 // Decimal literal from the digit at q (the character loop's rounding: up to
 // 19 digits exact in 64 bits, further digits summed in the extended format).
-LD literal(const Reader& r, int32_t& q, uint64_t& u, bool& more) {
+template <typename Ch>
+LD literal(const Reader<Ch>& r, int32_t& q, uint64_t& u, bool& more) {
   int n = 1;
   u = static_cast<uint64_t>(r.pg[q] - '0');
   while (isDigit(r.at(q + 1)) && n < 19) {
@@ -80,7 +87,8 @@ void setIxFrom(Ins& d, LD x) {
   }
 }
 
-void decodeMem(const Reader& r, int b, int32_t p, Ins& d) {
+template <typename Ch>
+void decodeMem(const Reader<Ch>& r, int b, int32_t p, Ins& d) {
   int mod = r.at(p + 1);
   int32_t q = p;
   if (mod == 'i' || mod == 'd' || mod == 'I' || mod == 'D' || mod == 'C') ++q;
@@ -111,7 +119,8 @@ void decodeMem(const Reader& r, int b, int32_t p, Ins& d) {
 }
 
 // Comparison after q (Z, z); false on a wrong character.
-bool comparison(const Reader& r, int32_t& q, Ins& d) {
+template <typename Ch>
+bool comparison(const Reader<Ch>& r, int32_t& q, Ins& d) {
   const int c1 = r.at(q + 1);
   if (c1 == '=') {
     d.mod = kEq;
@@ -128,17 +137,16 @@ bool comparison(const Reader& r, int32_t& q, Ins& d) {
   return true;
 }
 
-}  // namespace
-
-void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) {
+template <typename Ch>
+void decodeText(const Ch* pg, int32_t start, int32_t lim, int32_t c, Ins& d) {
   d = Ins();
   d.at = c;
-  const Reader r{pg, start, lim};
+  const Reader<Ch> r{pg, start, lim};
   int32_t p = c;
   int b;
   for (;;) {
     if (p >= lim) return;  // region end: kSlow
-    b = pg[++p];
+    b = norm(pg[++p]);
     if (b != ' ' && b != '\r' && b != '\n') break;
   }
   d.src = p;
@@ -372,6 +380,16 @@ void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& d) 
     default:
       return;  // returns to the host, errors: the character loop
   }
+}
+
+}  // namespace
+
+void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& out) {
+  decodeText(pg, start, lim, c, out);
+}
+
+void decodeAt(const char16_t* pg, int32_t start, int32_t lim, int32_t c, Ins& out) {
+  decodeText(pg, start, lim, c, out);
 }
 
 }  // namespace qdec

@@ -117,8 +117,10 @@ struct Ins {
   LD v = 0;  // literal value; digits of "." as a number
 };
 
-// Decodes the command after cursor c (start - 1 <= c <= lim + 1).
+// Decodes the command after cursor c (start - 1 <= c <= lim + 1). The
+// text form reads characters beyond ASCII as 0x80 (no command).
 void decodeAt(const uint8_t* pg, int32_t start, int32_t lim, int32_t c, Ins& out);
+void decodeAt(const char16_t* pg, int32_t start, int32_t lim, int32_t c, Ins& out);
 
 // Non-transferring instructions: execution continues at `end`.
 inline bool fallsThrough(const Ins& d) {

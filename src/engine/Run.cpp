@@ -2,6 +2,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <optional>
+
+#include "engine/Decoded.h"
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/Operand.h"
@@ -107,6 +110,7 @@ bool Machine::extractProgram(const std::u16string& all) {
     }
     if (cut > 0x7FFFFF00u) cut = 0x7FFFFF00u;
     PgTxt.assign(all, 0, cut);
+    programTextChanged();
     PgLen = static_cast<Long>(PgTxt.size());
     PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
     GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
@@ -258,28 +262,60 @@ void Machine::FXPG() {
     PgPt -= 1;
     const bool vb = CallName == Eng::VB;
     const bool limited = stepLimit < 1e300;  // only headless runs set a step limit
+    // The F11 engine runs the decoded program; a single command handed over
+    // by the native engine is read from the text.
+    std::optional<DecodedProgram> dec;
+    if (vb && decodedRuns()) dec.emplace(*this);
     for (;;) {
-        ++FXPGC1;
-        do next();
-        while (PgCh == u' ' || PgCh == u'\r' || PgCh == u'\n');
-        if (PgPt > PgLen) {
-            PgPt -= 1;
-            FXPGC1 -= 1;
-            PrntPtX = 4;
-            printX();
-            EndPt = PgPt;
-            PgEndTr();
-            return;
+        if (dec && AbortCd == 0 && DLLTr != 1 && PgON != Pg::Idle && HLTON == Hlt::None) {
+            // Steps with no step-end event among them run as one batch.
+            int64_t quiet = cfg.OtCnt > FXPGC1 ? cfg.OtCnt - FXPGC1 - 1 : INT32_MAX;
+            if (FXPGC0 < 10000) quiet = std::min<int64_t>(quiet, 10000 - FXPGC0);
+            else quiet = 0;
+            if (limited)
+                quiet = static_cast<int64_t>(
+                    std::min(static_cast<double>(quiet), std::floor(stepLimit - FXPGC2 - FXPGC1)));
+            if (quiet > 0) {
+                const int32_t ran = dec->runBatch(static_cast<int32_t>(quiet));
+                FXPGC1 += ran;
+                FXPGC0 += ran;
+            }
         }
-        // A step limit stops the run before the step beyond it, as the stop
-        // key would; reaching the end of the text right after the last
-        // allowed step is still a normal end.
-        if (limited && FXPGC1 + FXPGC2 > stepLimit && PgON != Pg::Idle) {
-            FXPGC1 -= 1;
-            PgPt -= 1;
-            Busy = 0;
-            PgOfTr();
-            return;
+        ++FXPGC1;
+        const DecodedProgram::Ins* d = dec ? dec->at(PgPt) : nullptr;
+        if (d) {
+            if (limited && FXPGC1 + FXPGC2 > stepLimit && PgON != Pg::Idle) {
+                FXPGC1 -= 1;
+                PgPt = d->src - 1;
+                Busy = 0;
+                PgOfTr();
+                return;
+            }
+            if (dec->runBatch(1) == 1) goto stepEnd;
+            PgPt = d->src;
+            PgCh = at(PgPt);
+        } else {
+            do next();
+            while (PgCh == u' ' || PgCh == u'\r' || PgCh == u'\n');
+            if (PgPt > PgLen) {
+                PgPt -= 1;
+                FXPGC1 -= 1;
+                PrntPtX = 4;
+                printX();
+                EndPt = PgPt;
+                PgEndTr();
+                return;
+            }
+            // A step limit stops the run before the step beyond it, as the
+            // stop key would; reaching the end of the text right after the
+            // last allowed step is still a normal end.
+            if (limited && FXPGC1 + FXPGC2 > stepLimit && PgON != Pg::Idle) {
+                FXPGC1 -= 1;
+                PgPt -= 1;
+                Busy = 0;
+                PgOfTr();
+                return;
+            }
         }
         switch (PgCh) {
             case u'0': case u'1': case u'2': case u'3': case u'4':
@@ -367,7 +403,8 @@ void Machine::FXPG() {
                     default: unknownChar(); break;
                 }
         }
-        // Step end.
+        if (dec) dec->sync();
+    stepEnd:
         if (FXPGC1 == cfg.OtCnt) {
             FXPGC1 = 0;
             FXPGC2 += cfg.OtCnt;

@@ -13,8 +13,8 @@ namespace miqor {
 struct RunSettings {
     // ---- current copies ----------------------------------------------------
     int16_t PgStP = 0;   // start at the caret (1) or at the top (0)
-    int16_t EndCr = 0;   // caret after a run: 0 kept, 1 start, 2 end point
-    int16_t HltCr = 0;   // 1: caret to the halt position
+    int16_t EndCr = 2;   // caret after a run: 0 kept, 1 start, 2 end point
+    int16_t HltCr = 1;   // 1: caret to the halt position
     int16_t ClcRc = 0;   // 1: X to the clipboard at the end of a run
     int32_t OtCnt = 500; // steps between yields of the native engine
     int32_t TxtEx = 20100;  // page size of the main text box in characters

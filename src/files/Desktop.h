@@ -28,8 +28,8 @@ public:
     virtual void quit() = 0;
 };
 
-// Starts a program detached (its own session, stdin from /dev/null), never
-// through a shell. NotFound when the program does not exist.
+// Starts a program detached (its own session, standard input and output
+// on /dev/null), never through a shell. NotFound when the program does not exist.
 LaunchResult spawnDetached(const std::vector<std::u16string>& argv, const std::u16string& workDir,
                            std::u16string& err);
 

@@ -548,8 +548,7 @@ void Files::json(std::string& o) const {
         o += (i ? "," : "") + std::string("{\"size\":") + jsonNum(s.size) + ",\"set\":" + (s.set ? "true" : "false") +
              ",\"name\":" + jsonStr(u8(s.name)) + ",\"sha256\":" + (s.set ? jsonStr(sha256Hex(s.data)) : "null") + "}";
     }
-    o += "],\"clipboard\":" + jsonStr(u8(m_.ui.clipboardText()));
-    o += ",\"recent_files\":[";
+    o += "],\"recent_files\":[";
     for (size_t i = 0; i < recent.captions().size(); ++i) o += (i ? "," : "") + jsonStr(u8(recent.captions()[i]));
     o += "],\"launches\":[";
     for (size_t i = 0; i < launches.size(); ++i) {

@@ -47,7 +47,7 @@ FileResult readTextFile(const std::string& path, std::u16string& out, std::uintm
         return r;
     }
     if (byteSize) *byteSize = bytes.size();
-    out = std::move(*t);
+    out = lfToCrLf(*t);  // the texts' line ends are CR LF
     return r;
 }
 

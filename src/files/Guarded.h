@@ -15,7 +15,8 @@ constexpr std::uintmax_t kTextLimit = std::uintmax_t(256) << 20;  // 256 MiB
 // The shared guarded reader with this limit. A file above it: TooLarge,
 // message "ファイルが大きすぎる ...".
 FileResult readRegularFile(const std::string& path, std::uintmax_t limit, std::string& out);
-// The same, decoded as text files are (NotText when it is not text).
+// The same, decoded as text files are (NotText when it is not text), with
+// every line end CR LF.
 FileResult readTextFile(const std::string& path, std::u16string& out, std::uintmax_t* byteSize = nullptr);
 // Size of a regular file; a folder, FIFO or device is an access error.
 FileResult regularFileSize(const std::string& path, std::uintmax_t& size);

@@ -38,7 +38,10 @@ LaunchResult spawnDetached(const std::vector<std::u16string>& argv16, const std:
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    // Nothing of ours is shared: the runner's output stays its JSON.
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::string wd = u8(workDir);
     if (!wd.empty()) posix_spawn_file_actions_addchdir_np(&fa, wd.c_str());
     posix_spawnattr_t at;

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,13 +70,53 @@ int resolveLinks(std::string path, std::string& out) {
 }
 }  // namespace
 
+namespace {
+// A large buffer is backed by huge pages where the system offers them, so
+// that filling it takes a few hundred page faults instead of many thousands.
+void adviseHugePages(char* p, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (size < 4 * kHuge) return;
+    const std::uintptr_t a = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + size) & ~(kHuge - 1);
+    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+}  // namespace
+
 FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
     try {
         std::string buf;
+        auto tooLarge = [&] {
+            FileResult r;
+            r.err = FileErr::TooLarge;
+            r.message = "larger than " + std::to_string(limit) + " bytes";
+            return r;
+        };
+        // A regular file is read straight into a buffer of its size; what
+        // it grew by meanwhile (and any other kind of file) comes in chunks.
+        std::size_t got = 0;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            static_cast<std::uintmax_t>(st.st_size) <= limit)
-            buf.reserve(static_cast<std::size_t>(st.st_size));
+            static_cast<std::uintmax_t>(st.st_size) <= limit) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            buf.reserve(size);
+            adviseHugePages(buf.data(), size);
+            buf.resize(size);
+            while (got < buf.size()) {
+                ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    return sysFail(errno);
+                }
+                if (n == 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            buf.resize(got);
+        }
         char chunk[1 << 16];
         for (;;) {
             ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -83,12 +125,7 @@ FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
                 return sysFail(errno);
             }
             if (n == 0) break;
-            if (buf.size() + static_cast<std::size_t>(n) > limit) {
-                FileResult r;
-                r.err = FileErr::TooLarge;
-                r.message = "larger than " + std::to_string(limit) + " bytes";
-                return r;
-            }
+            if (buf.size() + static_cast<std::size_t>(n) > limit) return tooLarge();
             buf.append(chunk, static_cast<std::size_t>(n));
         }
         out.swap(buf);

@@ -17,11 +17,11 @@
 
 #include "graphics/Fonts.h"
 #include "platform/QtCanvas.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 QFont makeFont(const std::u16string& name, double size, int style) {
     QFont f(qs(substituteFontName(name.empty() ? std::u16string(u"ＭＳ 明朝") : name)));

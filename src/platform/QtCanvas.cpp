@@ -6,16 +6,13 @@
 #include <cmath>
 
 #include "graphics/Fonts.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 Color toColor(const QColor& c) {
     return static_cast<Color>(c.red()) | static_cast<Color>(c.green()) << 8 | static_cast<Color>(c.blue()) << 16;
-}
-
-static QString qs(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QtCanvas::QtCanvas(int w, int h)

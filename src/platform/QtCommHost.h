@@ -29,34 +29,8 @@ public:
     std::optional<std::string> openFile(const std::u16string& filter, const std::string& folder) override;
     std::string workFolder() override;
 
-    bool binaryMemory(int n, std::string& bytes, std::u16string& name) override {
-        return getBinary ? getBinary(n, bytes, name) : false;
-    }
-    bool setBinaryMemory(int n, const std::string& bytes, const std::u16string& name) override {
-        return putBinary ? putBinary(n, bytes, name) : false;
-    }
-    bool pictureBitmap(bool additional, std::string& bytes) override {
-        return getPicture ? getPicture(additional, bytes) : false;
-    }
-    void showPicture(const std::string& p) override {
-        if (onPicture) onPicture(p);
-    }
-    void playMedia(const std::string& p) override {
-        if (onMedia) onMedia(p);
-    }
-    void cipherLayout() override {
-        if (onCipherLayout) onCipherLayout();
-    }
-
-    // The folder setting (TmpDr) when one is set.
-    std::string folderSetting;
     // Dialog answers for headless runs; none left = cancelled.
     std::deque<std::string> answers;
-    std::function<bool(int, std::string&, std::u16string&)> getBinary;
-    std::function<bool(int, const std::string&, const std::u16string&)> putBinary;
-    std::function<bool(bool, std::string&)> getPicture;
-    std::function<void(const std::string&)> onPicture, onMedia;
-    std::function<void()> onCipherLayout;
 
     bool timer1Active() const { return t1_.isActive(); }
     bool timer2Active() const { return t2_.isActive(); }

@@ -1,5 +1,6 @@
 #include "platform/QtSerialPort.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,6 +18,10 @@
 #include "engine/NumText.h"
 
 namespace miqor {
+
+namespace {
+constexpr qint64 kReadAhead = 4 << 20;
+}  // namespace
 
 PortEntry resolveComPort(int n) {
     PortEntry e;
@@ -123,7 +128,10 @@ bool QtSerialPort::open(int n, std::u16string& device, std::u16string& error) {
         counts_[0] = ic.brk, counts_[1] = ic.frame, counts_[2] = ic.overrun, counts_[3] = ic.buf_overrun,
         counts_[4] = ic.parity;
     }
-    port_.setReadBufferSize(inSize_);
+    // The event loop keeps reading the device between polls, up to a bound:
+    // the far end is held back only when that much waits unread, so a fast
+    // line is not throttled to one driver buffer per poll.
+    port_.setReadBufferSize(std::max<qint64>(inSize_, kReadAhead));
     dtr_ = rts_ = false;
     poll_.start();
     return true;
@@ -222,7 +230,7 @@ std::string QtSerialPort::readAll() {
     // the driver holds the far end back (our buffer is the receive buffer).
     std::string out = port_.readAll().toStdString();
     int n = 0;
-    while (out.size() < (1u << 20) && ::ioctl(port_.handle(), FIONREAD, &n) == 0 && n > 0) {
+    while (out.size() < static_cast<size_t>(kReadAhead) && ::ioctl(port_.handle(), FIONREAD, &n) == 0 && n > 0) {
         port_.waitForReadyRead(0);
         QByteArray b = port_.readAll();
         if (b.isEmpty()) break;
@@ -233,7 +241,18 @@ std::string QtSerialPort::readAll() {
 
 void QtSerialPort::write(const std::string& bytes) {
     if (!port_.isOpen()) return;
-    port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    // What the driver takes now goes at once; only the rest waits in
+    // QSerialPort's queue for the event loop (the descriptor is non-blocking).
+    size_t off = 0;
+    if (port_.bytesToWrite() == 0) {
+        while (off < bytes.size()) {
+            ssize_t n = ::write(port_.handle(), bytes.data() + off, bytes.size() - off);
+            if (n > 0) off += static_cast<size_t>(n);
+            else if (n < 0 && errno == EINTR) continue;
+            else break;
+        }
+    }
+    if (off < bytes.size()) port_.write(bytes.data() + off, static_cast<qint64>(bytes.size() - off));
 }
 
 void QtSerialPort::discardOutput() {

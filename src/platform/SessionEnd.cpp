@@ -4,14 +4,13 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "platform/QtText.h"
+
 namespace miqor {
 
 namespace {
 constexpr int kTimeoutMs = 120000;  // the authorisation dialog of logind may take a while
 
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 // One method call; true when it was answered without an error.
 bool call(const QDBusConnection& bus, const char* service, const char* path, const char* iface, const char* method,

@@ -25,15 +25,13 @@
 #include "database/Kinds.h"
 #include "database/Sql.h"
 #include "memory/FileIO.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 using namespace db;
 
 namespace {
-
-QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
-std::u16string us(const QString& s) { return s.toStdU16String(); }
 
 QString newConnectionName() {
     static std::atomic<int> n{0};

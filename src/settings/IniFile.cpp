@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,6 +42,66 @@ std::string encodeIni(const std::u16string& text, IniEncoding& enc) {
     std::string out = u8(text);
     if (enc == IniEncoding::Utf8Bom) out.insert(0, "\xEF\xBB\xBF");
     return out;
+}
+
+namespace {
+bool asciiOnly(const std::string& b, size_t from) {
+    for (size_t i = from; i < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+size_t iniTailAt(std::string_view b, size_t from) {
+    static const char word[] = "[COMMENT]";
+    for (size_t p = from; p < b.size();) {
+        size_t k = 0;
+        while (word[k] && p + k < b.size()) {
+            char c = b[p + k];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            if (c != word[k]) break;
+            ++k;
+        }
+        if (!word[k]) return p;
+        const size_t nl = b.find_first_of("\r\n", p);
+        if (nl == std::string::npos) break;
+        p = nl + 1;
+        if (b[nl] == '\r' && p < b.size() && b[p] == '\n') ++p;
+    }
+    return b.size();
+}
+
+bool decodeIniHead(const std::string& bytes, std::u16string& head, std::string& tail, IniEncoding& enc) {
+    const bool bom = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+                     static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
+    const size_t from = bom ? 3 : 0;
+    const size_t at = iniTailAt(bytes, from);
+    std::string h = bytes.substr(from, at - from);
+    tail = bytes.substr(at);
+    if (isValidUtf8(h)) {
+        // Plain ASCII is both: the tail decides, else it stays in the code
+        // page of the file format.
+        if (bom) enc = IniEncoding::Utf8Bom;
+        else if (!asciiOnly(h, 0)) enc = IniEncoding::Utf8;
+        else enc = (!asciiOnly(tail, 0) && isValidUtf8(tail)) ? IniEncoding::Utf8 : IniEncoding::Cp932;
+        head = utf8To16(h);
+        return true;
+    }
+    if (bom) return false;
+    auto d = decodeCp932(h);
+    if (!d) return false;
+    enc = IniEncoding::Cp932;
+    head = std::move(*d);
+    return true;
+}
+
+std::string encodeIniFile(const std::u16string& head, const std::string& tail, IniEncoding& enc) {
+    const IniEncoding was = enc;
+    std::string out = encodeIni(head, enc);
+    if (was == IniEncoding::Cp932 && enc != was && !asciiOnly(tail, 0)) {
+        if (auto t = decodeCp932(tail)) return out + u8(*t);
+    }
+    return out + tail;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/Keys.h"
@@ -18,6 +19,19 @@ bool decodeIni(const std::string& bytes, std::u16string& text, IniEncoding& enc)
 // Encodes in the file's encoding. CP932 that cannot hold every character
 // becomes UTF-8 (enc is changed) so that nothing typed is lost.
 std::string encodeIni(const std::u16string& text, IniEncoding& enc);
+
+// The same for a whole file whose tail ("[Comment]" to the end) is only
+// kept: the tail stays bytes and is never decoded (it only decides UTF-8
+// for a head of plain ASCII), so a long comment block costs nothing and
+// comes back as it was. `head` is the text before it.
+bool decodeIniHead(const std::string& bytes, std::u16string& head, std::string& tail, IniEncoding& enc);
+// Offset of the line beginning with "[Comment]" (any case) in the file's
+// bytes, its size when there is none. A line break byte is never part of a
+// two-byte CP932 character, so the search works on both encodings.
+size_t iniTailAt(std::string_view bytes, size_t from = 0);
+// The bytes of a file: head in `enc`, then the kept tail. When the head
+// needs UTF-8 although the file was CP932, the tail is carried over too.
+std::string encodeIniFile(const std::u16string& head, const std::string& tail, IniEncoding& enc);
 
 // The lines that saving keeps: everything before the "[Main]" line, and
 // everything from the first line beginning with "[Comment]" (any case).

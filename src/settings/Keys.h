@@ -42,6 +42,6 @@ double clampScrMd(double v);   // |v|, whole part at most 5, fraction 0.2..0.99
 double clampShare(double v);   // |v|, 0.05..0.95
 
 // The built-in cipher key: every digit once.
-inline constexpr const char16_t* kDefaultCipherKey = u"7260539418";
+inline constexpr const char16_t* kDefaultCipherKey = u"2749061538";
 
 }  // namespace miqor

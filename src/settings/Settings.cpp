@@ -1,6 +1,8 @@
 #include "settings/Settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -23,6 +25,51 @@ void makeParents(const std::string& path) {
         std::string d = path.substr(0, p);
         if (::mkdir(d.c_str(), 0700) != 0 && errno != EEXIST) return;
     }
+}
+// Reads the file up to its kept tail: reading ignores the tail, and a long
+// comment block need not be read at all. `whole` is set when the end of
+// the file was reached. Failures come from the guarded reader.
+FileResult readHead(const std::string& path, std::string& out, bool& whole) {
+    whole = true;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uintmax_t>(st.st_size) > kMaxLoadBytes) {
+        if (fd >= 0) ::close(fd);
+        return readWholeFile(path, out);  // gives the error (or reads what changed meanwhile)
+    }
+    std::string buf;
+    char chunk[1 << 15];
+    size_t scanned = 0;  // every line start before this was looked at
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return readWholeFile(path, out);
+        }
+        if (n == 0) break;
+        buf.append(chunk, static_cast<size_t>(n));
+        const size_t lastBreak = buf.find_last_of("\r\n");
+        if (lastBreak == std::string::npos || lastBreak + 1 <= scanned) continue;
+        // Whole lines only: the tail's line must be complete to be seen.
+        const size_t at = iniTailAt(std::string_view(buf).substr(0, lastBreak + 1), scanned);
+        if (at <= lastBreak) {
+            buf.resize(at);
+            buf += "[Comment]";
+            whole = false;
+            break;
+        }
+        scanned = lastBreak + 1;
+    }
+    ::close(fd);
+    if (buf.size() > kMaxLoadBytes) {
+        FileResult r;
+        r.err = FileErr::TooLarge;
+        return r;
+    }
+    out.swap(buf);
+    return {};
 }
 }  // namespace
 
@@ -127,11 +174,12 @@ bool Settings::INILoad() {
     m_.startingUp = true;  // a report here leaves the caret alone
     IniRead r;
     r.v = defaultValues(home_);
-    std::string bytes;
+    std::string bytes, tail;  // the kept tail is not read
     std::u16string text;
     std::u16string failMsg;
     const char16_t* failKind = ek::ErMsgNPg;
-    FileResult fr = readWholeFile(iniPath_, bytes);
+    bool whole = true;
+    FileResult fr = readHead(iniPath_, bytes, whole);
     if (!fr) {
         if (fr.err == FileErr::NotFound) {
             loadFail_ = LoadFail::Missing;
@@ -140,12 +188,12 @@ bool Settings::INILoad() {
             failMsg = fr.err == FileErr::Access ? std::u16string(u"パスが正しくない") : u16(fr.message);
             if (fr.err != FileErr::Access) failKind = ek::OnEr;
         }
-    } else if (!decodeIni(bytes, text, enc_)) {
+    } else if (!decodeIniHead(bytes, text, tail, enc_)) {
         loadFail_ = LoadFail::Encoding;
         failMsg = u"QOR.INI の文字コードが UTF-8 でも CP932 でもない（既定値で初期化）";
         text.clear();
     }
-    if (text.empty() && loadFail_ != LoadFail::Encoding && loadFail_ != LoadFail::Unreadable) {
+    if (text.empty() && tail.empty() && loadFail_ != LoadFail::Encoding && loadFail_ != LoadFail::Unreadable) {
         text = u"[Main]\r\n[Comment]\r\n";
         m_.cv.setPrintScale();
         m_.cv.clear();
@@ -319,14 +367,14 @@ std::u16string Settings::SetShw(int mode) {
 }
 
 bool Settings::SetRc(bool show) {
-    std::string old;
+    std::string old, tail;
     std::u16string text;
     bool existed = false;
     FileResult fr = readWholeFile(iniPath_, old);
     IniEncoding enc = IniEncoding::Cp932;
     if (fr) {
         existed = true;
-        if (!decodeIni(old, text, enc)) {
+        if (!decodeIniHead(old, text, tail, enc)) {
             report(ek::ErMsgNPg, u"QOR.INI の文字コードが UTF-8 でも CP932 でもないので記録しない", u"SetRc");
             return false;
         }
@@ -335,18 +383,25 @@ bool Settings::SetRc(bool show) {
         m_.ui.setCaption(LblId::L2, u"QOR.INI がない");
         return false;
     }
-    if (text.empty()) text = u"[Main]\r\n[Comment]\r\n";
+    if (text.empty() && tail.empty()) tail = "[Comment]\r\n";
     IniParts parts = splitIni(text);
     if (show) SetShw(2);
-    std::u16string out = parts.preamble + settingsText(true) + parts.tail;
-    std::string bytes = encodeIni(out, enc);
+    std::string bytes = encodeIniFile(parts.preamble + settingsText(true), tail, enc);
     makeParents(iniPath_);
     if (existed) {
+        // The old file itself becomes the backup (a second name for it; the
+        // replace below gives QOR.INI a new file). A symbolic link, whose
+        // target the replace rewrites, or a folder without links gets a copy.
         const std::string bak = iniPath_ + ".bak";
-        if (FileResult b = replaceFile(bak, old, 0600); !b) {
-            m_.PlatErr(75, u16(b.message), u"INIFSv");
-            m_.ui.setCaption(LblId::L2, u"QOR.INI がない");
-            return false;
+        struct stat ls {};
+        const bool plain = ::lstat(iniPath_.c_str(), &ls) == 0 && S_ISREG(ls.st_mode);
+        ::unlink(bak.c_str());
+        if (!plain || ::link(iniPath_.c_str(), bak.c_str()) != 0) {
+            if (FileResult b = replaceFile(bak, old, 0600); !b) {
+                m_.PlatErr(75, u16(b.message), u"INIFSv");
+                m_.ui.setCaption(LblId::L2, u"QOR.INI がない");
+                return false;
+            }
         }
         ::chmod(bak.c_str(), 0600);
     }

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "comm/Comm.h"
+#include "comm/Neighbours.h"
 #include "engine/Machine.h"
 #include "ui/FMain.h"
 #include "ui/PromptBox.h"
@@ -35,6 +36,7 @@ std::optional<std::string> WindowCommHost::openFile(const std::u16string& filter
 CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     comm_ = std::make_unique<Comm>(m_, port_, host_);
     host_.attach(comm_.get());
+    connectCommNeighbours(host_, m_);
     m_.subs.add(comm_.get());
     comm_->reloadSettings(m_);
 

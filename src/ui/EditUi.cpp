@@ -20,14 +20,11 @@
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 // A status label that reports presses with their buttons and modifiers,
 // and the mouse entering it.

@@ -25,12 +25,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace miqor {
+#include "platform/QtText.h"
 
-namespace {
-QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
-std::u16string us(const QString& s) { return s.toStdU16String(); }
-}  // namespace
+namespace miqor {
 
 class DbGridModel : public QAbstractTableModel {
 public:

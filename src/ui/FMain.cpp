@@ -24,12 +24,11 @@
 #include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
 #include "ui/TextView.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
 
 class ClickLabel : public QLabel {
 public:

@@ -18,12 +18,11 @@
 #include "platform/SqlDataSource.h"
 #include "ui/FDtBs.h"
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-
-QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 // Texts open into the main text box (and run with F12 when asked),
 // pictures go to the additional picture box, sounds to the media player,

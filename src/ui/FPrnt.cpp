@@ -25,14 +25,11 @@
 #include "print/Print.h"
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 constexpr double kPxPerMm = 56.7 / 15;  // twips per millimetre over twips per pixel
 
 // The pictures of the calculation window: the graph area, and the preview
@@ -481,7 +478,30 @@ void FPrnt::keyPressEvent(QKeyEvent* e) {
     if (!windowKey(e)) QWidget::keyPressEvent(e);
 }
 
+// The print window's own keys come before the calculation window's
+// application-wide shortcuts (Ctrl+F4 ... are its layouts there).
+static bool ownKey(const QKeyEvent* k) {
+    const int key = k->key();
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return key != Qt::Key_F1;
+    if (mods == Qt::ControlModifier && (key == Qt::Key_X || key == Qt::Key_P)) return true;
+    return mods == (Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+bool FPrnt::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 bool FPrnt::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && o->isWidgetType() && static_cast<QWidget*>(o)->window() == this &&
+        ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
     auto it = names_.find(o);
     if (it == names_.end()) return QWidget::eventFilter(o, e);
     const std::string& name = it->second;

@@ -41,6 +41,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:

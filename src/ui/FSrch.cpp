@@ -17,17 +17,11 @@
 #include "search/Search.h"
 #include "ui/EditUi.h"
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-// Line ends in the boxes are shown as visible marks and kept as they are.
-QString boxText(const std::u16string& s) { return qs(s); }
-
 void fillList(QComboBox* c, const std::vector<std::u16string>& list, const std::u16string& text) {
     QStringList items;
     for (auto& e : list) items << qs(e);

@@ -26,14 +26,11 @@
 #include "ui/PromptBox.h"
 #include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 const char16_t* kWide[] = {u"０", u"１", u"２", u"３"};
 constexpr int kPromptWidth = 140;
 }  // namespace
@@ -109,6 +106,9 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         if (!files_->loadRecentValues(s.files, msg)) m_.ui.setCaption(LblId::L2, msg);
     };
 
+    // A text file named on the command line opens as from the File menu.
+    w_.settingsUi()->openTextFile = [this](const QString& path) { return files_->TxtFOpnTr(us(path)); };
+
     // ---- prompts -------------------------------------------------------------
     PromptBox* tin = w_.textUi()->TInput;
     tin->installEventFilter(this);
@@ -142,12 +142,12 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     auto sepTop = [&] { if (before) file_->insertSeparator(before); };
     act(file_, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr] (&O)"), QKeySequence(Qt::Key_F5),
         [this] { openText(false); }, true);
-    act(file_, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr] (&P)"), QKeySequence(Qt::Key_F7),
+    act(file_, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr] (&G)"), QKeySequence(Qt::Key_F7),
         [this] { openText(true); }, true);
     sepTop();
     act(file_, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&W)"), {}, [this] { FlTxtSv(); }, true);
     act(file_, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)"), {}, [this] { TxtSvCmDlg(); }, true);
-    act(file_, "TxtFlSv", QStringLiteral("テキストの保存 (&S)"), QKeySequence(Qt::Key_F6), [this] { TxtSvCmDlg(); },
+    act(file_, "TxtFlSv", QStringLiteral("テキストの保存 (&T)"), QKeySequence(Qt::Key_F6), [this] { TxtSvCmDlg(); },
         true);
     sepTop();
 
@@ -191,6 +191,7 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 FilesUi::~FilesUi() {
     if (SettingsUi* su = w_.settingsUi()) {
         su->settings().recentFiles = nullptr;
+        su->openTextFile = nullptr;
     }
     m_.subs.remove(files_.get());
     delete picture_;

@@ -18,15 +18,9 @@
 #include "ui/PctrFontDialog.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
+#include "platform/QtText.h"
 
 namespace miqor {
-
-namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-}  // namespace
 
 GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctrF) {
     setObjectName(QStringLiteral("GraphUi"));
@@ -118,7 +112,6 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
     m_.cv.clear();
     sync();
 }
-
 
 bool GraphUi::running() const { return m_.PgON != Pg::Idle && m_.HLTON == Hlt::None; }
 

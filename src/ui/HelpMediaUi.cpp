@@ -19,15 +19,9 @@
 #include "platform/media/QtPlayer.h"
 #include "settings/Settings.h"
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
-
-namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-}  // namespace
 
 HelpMediaUi::HelpMediaUi(FMain& w) : QObject(&w), w_(w) {
     Machine& m = w.machine();

@@ -4,14 +4,9 @@
 #include <QMouseEvent>
 
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
-
-namespace {
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-}  // namespace
 
 PromptBox::PromptBox(FMain& w) : QLineEdit(w.centralWidget()), w_(w) {
     setObjectName(QStringLiteral("TInput"));

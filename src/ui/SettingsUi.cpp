@@ -33,14 +33,11 @@
 #include "settings/TempDir.h"
 #include "settings/Timers.h"
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 int sigFd[2] = {-1, -1};
 void onUnixSignal(int) {
@@ -260,6 +257,15 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
         case Kind::Other: {
             if (layout < 0) layout = (kindOf(path) == Kind::Text && spec.native) ? 0 : 4;
             settings_->setText(u"TxFDr", us(QFileInfo(path).absolutePath()));
+            if (openTextFile) {
+                if (!openTextFile(QFileInfo(path).absoluteFilePath())) {
+                    m_.ui.setCaption(LblId::L4, us(path));
+                    break;
+                }
+                m_.ui.setCaption(LblId::L4, us(QFileInfo(path).fileName()));
+                if (kindOf(path) == Kind::Text && spec.native) runOnFocus_ = true;
+                break;
+            }
             std::string bytes;
             FileResult r = readWholeFile(QFile::encodeName(path).toStdString(), bytes);
             std::optional<std::u16string> text;

@@ -59,6 +59,9 @@ public:
     std::function<QString(const QString& dir)> saveDialog;
     // Starts an external program (program specification and argument).
     std::function<bool(const QString& program, const QStringList& args)> launcher;
+    // Opens a text file named on the command line as the File menu does
+    // (false when it failed and said why); unset: read here.
+    std::function<bool(const QString& path)> openTextFile;
 
     bool tempDirCheck(const std::u16string& base);
     // Window layouts: FrmSz applied to the window; the layout menus.

@@ -16,14 +16,11 @@
 #include "graphics/Fonts.h"
 #include "ui/FMain.h"
 #include "ui/PromptBox.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 QColor qcolor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 Color fromQColor(const QColor& q) {
     return static_cast<Color>(q.red()) | (static_cast<Color>(q.green()) << 8) | (static_cast<Color>(q.blue()) << 16);
@@ -143,7 +140,6 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 
     applyLook();
 }
-
 
 void TextUi::guarded(const std::function<void()>& op, bool idleOnly) {
     if (!m_.menuOpBegin(idleOnly)) return;

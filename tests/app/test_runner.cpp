@@ -207,3 +207,25 @@ TEST(Runner, PicturesComeFromTheModule) {
     f.read(head.data(), 8);
     EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
 }
+
+TEST(Runner, FilesContractForBothEngines) {
+    const std::string prog = tempFile("files.txt", "3+4= %WLO %A0 1 jCb");
+    const std::string sets = " --set 'ExctF0=/bin/echo \"a b\" ;x $(id) > out' --set 'File0=0 /x/q.txt  T' ";
+    for (const char* engine : {"vb", "dll"}) {
+        auto r = run(std::string("--json --engine ") + engine + sets + "--open-text " + prog);
+        EXPECT_EQ(r.code, 0) << engine;
+        // The started program's output never mixes with the JSON: one line.
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        EXPECT_NE(r.out.find("\"launches\":[[\"/bin/echo\",\"a b\",\";x\",\"$(id)\",\">\",\"out\"]]"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("\"session_request\":\"logoff\""), std::string::npos) << engine;
+        EXPECT_NE(r.out.find("\"recent_files\":[\"0 " + prog + "  T\",\"1 /x/q.txt  T\"]"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"TxtBxName\":\"" + prog + "\""), std::string::npos) << engine;
+        size_t clip = r.out.find("\"clipboard\":");
+        EXPECT_EQ(r.out.find("\"clipboard\":", clip + 1), std::string::npos);  // one key
+    }
+    auto missing = run("--json --open-text " + testing::TempDir() + "no-such-file.txt");
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.out.find("ファイルが見つからない"), std::string::npos);
+    EXPECT_EQ(run("--set NoSuchKey=1 " + prog).code, 2);
+}

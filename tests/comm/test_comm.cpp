@@ -288,3 +288,50 @@ TEST_F(CommFixture, TextFileSendKeepsBytes) {
     EXPECT_EQ(port.written, "|TF|_70_" + bytes + "Z|*|\r\n|t.txt|_7B\x1a");
     EXPECT_EQ(port.writes[1], "ab\x82\xa0");
 }
+
+// A program drives the line through "%": it starts reception, sends a text,
+// waits at a halt until the peer's answer releases it, then sends a binary
+// memory.
+TEST_F(CommFixture, ProgramsSendAndWaitAtAHaltForThePeer) {
+    c->CmCnt = u"d,10,0,0,J5,B1,32500,N,E";
+    m().MemJ[5] = u"計算開始";
+    host->bin[1] = {std::string("\x01\xfe", 2), u"b.bin"};
+    r.ui.setMainText(u"%CR %CTS ,%CBS 7=");
+    m().StartVB();
+    ASSERT_FALSE(r.failed()) << r.report();
+    ASSERT_EQ(m().HLTON, Hlt::VBCode);
+    EXPECT_EQ(c->CmcON, 1);
+    EXPECT_EQ(port.written, "\r\n" + sj(u"受信スタート") + "\r\n\x1a" + sj(u"計算開始") + "\x1a");
+    // An answer without the release mark leaves the program halted.
+    port.written.clear();
+    port.arrive(sj(u"途中") + "\x1a");
+    c->Timer1Tick();
+    EXPECT_FALSE(host->t2);
+    EXPECT_EQ(m().HLTON, Hlt::VBCode);
+    port.arrive(sj(u"了解") + " *HLTOff*\x1a");
+    c->Timer1Tick();
+    ASSERT_TRUE(host->t2);
+    c->Timer2Tick();
+    EXPECT_EQ(m().PgON, Pg::Idle);
+    EXPECT_DOUBLE_EQ(m().X(), 7);
+    EXPECT_NE(u8(m().dataTextAll()).find("了解"), std::string::npos);
+    EXPECT_EQ(port.written, "|BM|_40_01FEZ|*|\r\n|b.bin|_2B\x1a");
+    // Received media and pictures go to their players; a binary memory
+    // transfer fills memory 0.
+    port.arrive("|SF|_20_52Z|*|\r\n|s.wav|_1B\x1a");
+    c->Timer1Tick();
+    port.arrive("|PF|_20_42Z|*|\r\n|p.bmp|_1B\x1a");
+    c->Timer1Tick();
+    port.arrive("|BM|_40_0102Z|*|\r\n|m.bin|_2B\x1a");
+    c->Timer1Tick();
+    ASSERT_EQ(host->media.size(), 1u);
+    EXPECT_EQ(host->media[0], (dir / "s.wav").string());
+    ASSERT_EQ(host->pictures.size(), 1u);
+    EXPECT_EQ(host->pictures[0], (dir / "p.bmp").string());
+    EXPECT_EQ(host->bin[0].first, std::string("\x01\x02", 2));
+    // A program with the line off is told so and goes on.
+    c->CmmcOff();
+    r.run("%CTS 5=");
+    EXPECT_EQ(lbl(LblId::L2), "RS-232C が ON でない");
+    EXPECT_DOUBLE_EQ(m().X(), 5);
+}

@@ -43,7 +43,8 @@ TEST(Control, Programs) {
         {"1~ Z<201234567890123456789 8n3", 8, 3, 8},
         {"0 Z<9 12", 0, 0, 0},  // past the end: the run ends
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
@@ -52,7 +53,7 @@ TEST(Control, Programs) {
             EXPECT_EQ(m.MemN[c.n], c.v) << c.prog;
         }
         EXPECT_EQ(m.CallN, 0) << c.prog;
-    }
+    }();
 }
 
 TEST(Control, CompareOperators) {
@@ -68,7 +69,8 @@ TEST(Control, CompareOperators) {
         {">", 0, -1, true},  {">", 0, 0, false},  {">=", 0, 0, true},  {">=", -1, 0, false},
         {"<", -2, -1, true}, {">", 3, 2.5, true},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.v) + " " + std::to_string(c.x));
         char buf[160];
         const bool zeroZ = c.v == 0;
         if (zeroZ) {
@@ -88,7 +90,7 @@ TEST(Control, CompareOperators) {
             EXPECT_EQ(m.MemN[1], c.holds ? 1 : 0) << buf;
             EXPECT_EQ(m.MemN[2], 2) << buf;
         }
-    }
+    }();
     // z with the M bank compares the cell with X
     TestRun t;
     Machine& m = t.run("3m4 3.5 zM4<_ 1n1 _");
@@ -190,7 +192,8 @@ TEST(Control, Errors) {
         {"1 zN3=_", "zN3=   文字列の最後を示す _ がない", "ErMsg", "CntZ", 7},
         {"zM24002=_", "インデックスが有効範囲にありません。\r\nErrNmbr = 9\r\n", "OnEr", "CntZ", 7},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         t.ui.captions[LblId::L4] = u"before";
         Machine& m = t.run(c.prog);
@@ -201,7 +204,7 @@ TEST(Control, Errors) {
         EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
         EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
         EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
-    }
+    }();
     // the two syntax errors of G and C also empty Lbl4
     TestRun t;
     t.ui.captions[LblId::L4] = u"before";

@@ -137,18 +137,19 @@ TEST(ErrorReport, MessagesOfTheSpine) {
         {"1,2", "", "", 0},
         {":L20000", "  範囲外  :LX  0 ≦ X ≦ 10000", "LEr", 7},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         if (!*c.kind) {
             EXPECT_FALSE(t.failed()) << c.prog;
-            continue;
+            return;
         }
         ASSERT_TRUE(t.failed()) << c.prog;
         EXPECT_EQ(t.errMsgLine(), c.first) << c.prog;
         EXPECT_EQ(u8(m.err.lastReportKind), c.kind) << c.prog;
         EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
-    }
+    }();
 }
 
 TEST(ErrorReport, OverflowIsAPlatformError) {

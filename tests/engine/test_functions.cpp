@@ -43,14 +43,19 @@ TEST(Functions, ValuesAreTheLibraryValues) {
                 {"hs", r15(std::sinh(v))}, {"hc", r15(std::cosh(v))}, {"ht", r15(std::tanh(v))},
                 {"has", r15(std::asinh(v))},
             };
-            for (auto& f : fs) {
-                if (f.cmd[0] == 'h' && f.cmd[1] != 'a' && std::fabs(v) > 709.7) continue;
+            for (auto& f : fs) [&] {
                 std::string p = lit(v) + f.cmd;
+                SCOPED_TRACE(p);
                 TestRun t;
                 Machine& m = t.run(p);
+                if (f.cmd[0] == 'h' && f.cmd[1] != 'a' && std::fabs(v) > 709.7) {
+                    // beyond the double range of sinh and cosh: reported, X not computed
+                    EXPECT_TRUE(t.failed());
+                    return;
+                }
                 ASSERT_FALSE(t.failed()) << p << ": " << t.report();
                 EXPECT_EQ(m.X(), f.want) << p;
-            }
+            }();
             if (v > 0) {
                 struct G { const char* cmd; double want; } gs[] = {
                     {"r", std::sqrt(v)}, {"la", r15(std::log10(v))}, {"le", r15(std::log(v))},
@@ -106,12 +111,13 @@ TEST(Functions, Table) {
         // the following command is not taken as a suffix
         {"2s 3", 3}, {"2Bd", 0.25},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
         EXPECT_EQ(m.X(), c.x) << c.prog;
-    }
+    }();
 }
 
 TEST(Functions, RegistersBesideX) {
@@ -121,14 +127,15 @@ TEST(Functions, RegistersBesideX) {
         {"7 3.7I", 3, 7, 3}, {"7 2147483648.5I", 2147483648.0, 7, 7},
         {"7 3.75Fq", 0.75, 7, 3}, {"7 2^3", 8, 7, 2},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
         EXPECT_EQ(m.X(), c.x) << c.prog;
         EXPECT_EQ(m.Y(), c.y) << c.prog;
         EXPECT_EQ(m.IntX(), c.intX) << c.prog;
-    }
+    }();
 }
 
 TEST(Functions, DigitGroups) {
@@ -157,7 +164,8 @@ TEST(Functions, DigitGroups) {
         {"1.23456789012345>> >B", 123456789, 12345000, 0, 12345000, 0, 12345000},
         {"5 >X", 0, 0, 0, 5, 5, 5},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
@@ -167,7 +175,7 @@ TEST(Functions, DigitGroups) {
         EXPECT_EQ(m.X(), c.x) << c.prog;
         EXPECT_EQ(m.Y(), c.y) << c.prog;
         EXPECT_EQ(m.IntX(), c.intX) << c.prog;
-    }
+    }();
 }
 
 TEST(Functions, FactorialIsTheNearestDouble) {
@@ -239,7 +247,8 @@ TEST(Functions, Errors) {
         {"710~hs", kOvf, "OnEr", "HyprFn", 0, -710},
         {"710~ht", kOvf, "OnEr", "HyprFn", 0, -710},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
@@ -252,7 +261,7 @@ TEST(Functions, Errors) {
             EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
             EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
         }
-    }
+    }();
 }
 
 TEST(Functions, PlainLiteralsReadAsTheGeneralReaderDoes) {

@@ -70,7 +70,8 @@ TEST(Memory, Operations) {
         {"1x1050 X1050", 1, 1, 1, 'X', 1050, 1},
         {"1m20050 M20050", 1, 1, 1, 'M', 20050, 1},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
@@ -78,7 +79,7 @@ TEST(Memory, Operations) {
         EXPECT_EQ(m.Y(), c.y) << c.prog;
         EXPECT_EQ(m.IntX(), c.intX) << c.prog;
         EXPECT_EQ(cell(m, c.bank, c.k), c.v) << c.prog;
-    }
+    }();
 }
 
 TEST(Memory, ValuesSurviveRunsUntilCleared) {
@@ -129,7 +130,8 @@ TEST(Memory, Errors) {
         {"2147483647m1 1 Mi1", "オーバーフローしました。\r\nErrNmbr = 6\r\n", "OnEr", 18},
         {"1E308n1 ni1", "オーバーフローしました。\r\nErrNmbr = 6\r\n", "OnEr", 11},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         Machine& m = t.run(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
@@ -139,7 +141,7 @@ TEST(Memory, Errors) {
         EXPECT_EQ(u8(m.err.lastReportProc), "Mmry") << c.prog;
         EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
         EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
-    }
+    }();
     // after an error the cell is unchanged
     TestRun t;
     t.run("2147483647m1 mI1");

@@ -71,7 +71,8 @@ TEST(Print, RowAndColumn) {
         {"2P3J22001", "P  範囲外   JX  0 ≦ X ≦ 22000", 0, 0, nullptr},
         {"30000PJ", "PJ  範囲外   JX  0 ≦ X ≦ 22000", 0, 0, nullptr},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         TestRun t;
         t.run(c.prog);
         EXPECT_EQ(t.errMsgLine(), c.err) << c.prog;
@@ -81,7 +82,7 @@ TEST(Print, RowAndColumn) {
             EXPECT_EQ(t.log[0].y, c.y) << c.prog;
             EXPECT_EQ(u8(t.log[0].text), c.text) << c.prog;
         }
-    }
+    }();
     TestRun t;
     t.run("1P5;\nE");
     EXPECT_EQ(t.caption(LblId::L4), "改行の前に文字がない");
@@ -150,7 +151,8 @@ TEST(Dump, RecordLayouts) {
         {"0,0,10,4,LZ,+L,0,Z", "0012-34500" + crlf + "07"},
         {"0,0,10,4,LZ,*L,0,Z", "12-3450007"},  // 10 characters: not cut
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.fmt);
         TestRun t;
         t.m->MemN[1] = 12;
         t.m->MemN[2] = -345;
@@ -171,7 +173,7 @@ TEST(Dump, RecordLayouts) {
         if (want.size() < 2 || want.substr(want.size() - 2) != crlf) want += crlf;
         EXPECT_EQ(got, want) << c.fmt;
         EXPECT_EQ(sentTo, u"Z") << c.fmt;
-    }
+    }();
 }
 
 TEST(Dump, DegreeNotationAndFormatErrors) {

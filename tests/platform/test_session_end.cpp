@@ -7,15 +7,9 @@
 
 #include "memory/Command.h"
 #include "platform/SessionEnd.h"
+#include "platform/QtText.h"
 
 using namespace miqor;
-
-namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-}  // namespace
 
 class FakeLogind : public QObject, protected QDBusContext {
     Q_OBJECT

@@ -9,6 +9,7 @@
 
 #include "memory/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/MachineCopies.h"
 #include "settings/ProgSpec.h"
 #include "settings/Settings.h"
 #include "support/TestRun.h"
@@ -289,4 +290,56 @@ TEST_F(SettingsFile, BadCipherKeyInTheFileFallsBackToTheBuiltInKey) {
     s->json(j);
     EXPECT_NE(j.find("\"CmcBT\":\"\""), std::string::npos);
     EXPECT_EQ(j.find(u8(kDefaultCipherKey)), std::string::npos);
+}
+
+// A machine that runs without the settings subsystem (tests, a bare runner)
+// holds the table's defaults in every copy it keeps itself.
+TEST(IniDefaults, TheMachineStartsWithTheTableDefaults) {
+    test::TestRun run;
+    const IniValues d = defaultValues(u"/home/u");
+    int held = 0;
+    for (size_t i = 0; i < iniKeys().size(); ++i) {
+        IniValue v;
+        if (!machineGet(*run.m, static_cast<int>(i), v)) continue;
+        ++held;
+        const KeyDef& k = iniKeys()[i];
+        if (k.kind == KeyKind::Text || k.kind == KeyKind::Path)
+            EXPECT_EQ(u8(v.text), u8(d.key[i].text)) << u8(k.name);
+        else
+            EXPECT_DOUBLE_EQ(v.num, d.key[i].num) << u8(k.name);
+    }
+    EXPECT_GT(held, 20);
+}
+
+// Keys far into the file are read, nothing after "[Comment]" is, and the
+// tail comes back byte for byte (here past several read chunks, and in no
+// encoding at all: it is kept, never decoded).
+TEST_F(SettingsFile, LongFilesReadUpToTheTailAndKeepIt) {
+    fs::create_directories(ini().parent_path());
+    std::string body = "[Main]\r\n[ExctF]\r\n";
+    for (int i = 0; i < 1000; ++i) body += "ExctF" + std::to_string(i) + "=%0:\\p\\file" + std::to_string(i) + ".txt\r\n";
+    body += "[Main]\r\nOtCnt=77\r\n";
+    std::string tail = "[comment]\r\nOtCnt=5\r\n\xFF\xFE\r\n";
+    while (tail.size() < 300000) tail += "; a long note\r\n";
+    put(ini(), body + tail);
+    EXPECT_TRUE(s->INILoad());
+    EXPECT_EQ(run.m->cfg.OtCnt, 77);
+    EXPECT_EQ(run.m->MemA[999], u"C:\\p\\file999.txt");
+    ASSERT_TRUE(s->SetRc(false));
+    std::string out = slurp(ini());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(slurp(ini().string() + ".bak"), body + tail);
+}
+
+// A settings file that is a link to the user's own copy: the copy is
+// rewritten and the backup still holds the old text.
+TEST_F(SettingsFile, ALinkedFileKeepsItsBackup) {
+    fs::create_directories(ini().parent_path());
+    put(dir.p / "mine.ini", "[Main]\r\nOtCnt=77\r\n");
+    fs::create_symlink(dir.p / "mine.ini", ini());
+    s->INILoad();
+    run.m->cfg.OtCnt = 88;
+    ASSERT_TRUE(s->SetRc(false));
+    EXPECT_NE(slurp(dir.p / "mine.ini").find("OtCnt=88"), std::string::npos);
+    EXPECT_EQ(slurp(ini().string() + ".bak"), "[Main]\r\nOtCnt=77\r\n");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Machine.h"
+#include "memory/Codec.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
 
@@ -24,12 +25,7 @@ struct TestRun {
     // Runs a program (UTF-8, LF line ends become CR LF) like F11, releasing
     // halts at once. Returns the machine.
     Machine& run(const std::string& program, int32_t caret = 0) {
-        std::u16string t;
-        for (char16_t c : u16(program)) {
-            if (c == u'\n' && (t.empty() || t.back() != u'\r')) t += u'\r';
-            t += c;
-        }
-        ui.setMainText(t);
+        ui.setMainText(lfToCrLf(u16(program)));
         ui.setCaret(caret);
         log.clear();
         m->err.reportPrints.clear();

@@ -13,12 +13,9 @@
 #include "ui/FSrch.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
+#include "platform/QtText.h"
 
 using namespace miqor;
-
-namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
 
 class EditWindowTest : public QObject {
     Q_OBJECT

@@ -8,11 +8,11 @@
 #include <QtTest>
 
 #include "ui/FMain.h"
+#include "platform/QtText.h"
 
 using namespace miqor;
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 }
 
 class ProgramMenuTest : public QObject {

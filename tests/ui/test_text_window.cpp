@@ -8,11 +8,11 @@
 #include "ui/FMain.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
+#include "platform/QtText.h"
 
 using namespace miqor;
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 }
 
 class TextWindowTest : public QObject {

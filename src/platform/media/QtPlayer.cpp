@@ -6,14 +6,9 @@
 #include <QUrl>
 #include <QVideoWidget>
 
-namespace miqor {
+#include "platform/QtText.h"
 
-namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-}  // namespace
+namespace miqor {
 
 QtPlayer::QtPlayer() : player_(new QMediaPlayer), audio_(new QAudioOutput) {
     // Without an audio output the player refuses every file.

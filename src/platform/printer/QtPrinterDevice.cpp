@@ -11,13 +11,11 @@
 
 #include "platform/PdfPrintDevice.h"
 #include "print/PaperSize.h"
+#include "platform/QtText.h"
 
 namespace miqor {
 
 namespace {
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 constexpr int kBadValue = 380, kNoPrinter = 484;
 
 // Whether the CUPS scheduler answers; its reason when not.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "memory/Codec.h"
 #include "native/host/NativeHost.h"
 #include "support/TestRun.h"
 
@@ -20,12 +21,7 @@ struct DllRun : TestRun {
         host = std::make_unique<NativeHost>(*m, std::move(lib));
     }
     void setText(const std::string& program, int32_t caret = 0) {
-        std::u16string t;
-        for (char16_t c : u16(program)) {
-            if (c == u'\n' && (t.empty() || t.back() != u'\r')) t += u'\r';
-            t += c;
-        }
-        ui.setMainText(t);
+        ui.setMainText(lfToCrLf(u16(program)));
         ui.setCaret(caret);
         log.clear();
         m->err.reportPrints.clear();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/RunnerEngine.h"
+#include "runner/RunnerEngine.h"
 #include "engine/PlainSurface.h"
 #include "support/TestRun.h"
 

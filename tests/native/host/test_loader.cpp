@@ -23,7 +23,8 @@ TEST(NativeLoader, MissingLibraryIsAPlatformError) {
         {EMPTY_DIR, NativeLib::kErrNoLibrary, "libqor.so が見つからない"},
         {NOENTRY_DIR, NativeLib::kErrNoEntry, "SbDl が見つからない"},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.dir);
         DllRun t(libIn(c.dir));
         std::string err;
         EXPECT_FALSE(t.host->available(err)) << c.dir;
@@ -45,7 +46,7 @@ TEST(NativeLoader, MissingLibraryIsAPlatformError) {
         t.run("2+3=");
         EXPECT_FALSE(t.failed()) << t.report();
         EXPECT_EQ(m.X(), 5);
-    }
+    }();
 }
 
 TEST(NativeLoader, FindsTheLibraryInTheDefaultPlaces) {

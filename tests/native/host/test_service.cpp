@@ -348,7 +348,8 @@ TEST(NativeGraph, BlockErrors) {
         {"16gLC", "16色(0～15) ", 5, "[DLL]"},
         {"22001gJ", "範囲外   JX  0 ≦ X ≦ 22000", 7, "[DLL]"},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         DllRun t;
         t.dll(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
@@ -357,7 +358,7 @@ TEST(NativeGraph, BlockErrors) {
         EXPECT_TRUE(endsWith(r, "ErPt=" + std::to_string(c.pos) + "  " + c.tail)) << c.prog << ": " << r;
         EXPECT_EQ(t.m->GrfTr, 0) << c.prog;
         EXPECT_EQ(t.m->PgON, Pg::Idle) << c.prog;
-    }
+    }();
 }
 
 TEST(NativeGraph, ShowAsAllowedInsideBlockAndColours) {
@@ -384,7 +385,8 @@ TEST(NativeErrors, ReportTextPositionAndCaret) {
         {"C1 :L1 5 R R", "エラー    Return先がない\r\nErPt=10  [DLL]", 9},
         {"1+\t", "エラー    \t [09]   コードでない\r\nErPt=3  [DLL]", 2},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases) [&] {
+        SCOPED_TRACE(c.prog);
         DllRun t;
         Machine& m = t.dll(c.prog);
         ASSERT_TRUE(t.failed()) << c.prog;
@@ -396,7 +398,7 @@ TEST(NativeErrors, ReportTextPositionAndCaret) {
         // The report is printed in yellow on the graph area.
         ASSERT_EQ(t.log.size(), 2u) << c.prog;
         EXPECT_EQ(t.log[0].color, kYellow);
-    }
+    }();
 }
 
 TEST(NativeErrors, NextStartClearsTheArea) {

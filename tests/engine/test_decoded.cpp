@@ -1,0 +1,120 @@
+// The F11 engine's decoded runs against its character loop: the same
+// program on two machines, one reading every command from the text, must
+// end in the same state to the last bit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Decoded.h"
+#include "support/TestRun.h"
+
+using namespace miqor;
+using namespace miqor::test;
+
+namespace {
+
+struct Both {
+    TestRun dec, ref;
+    void run(const std::string& p, double limit) {
+        dec.m->stepLimit = ref.m->stepLimit = limit;
+        setDecodedRuns(false);
+        ref.run(p);
+        setDecodedRuns(true);
+        dec.run(p);
+    }
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Everything a run leaves behind that a decoded command can touch.
+void expectSame(const Machine& a, const Machine& b, const std::string& p) {
+    ASSERT_TRUE(sameBits(a.OpReg[qor::kOpX], b.OpReg[qor::kOpX])) << p << "\nX " << a.OpReg[qor::kOpX] << " " << b.OpReg[qor::kOpX];
+    ASSERT_TRUE(sameBits(a.OpReg[qor::kOpY], b.OpReg[qor::kOpY])) << p;
+    ASSERT_TRUE(sameBits(a.OpReg[qor::kOpAdd], b.OpReg[qor::kOpAdd])) << p;
+    ASSERT_EQ(a.IntReg[qor::kIntX], b.IntReg[qor::kIntX]) << p;
+    ASSERT_TRUE(sameBits(a.NmbrReg, b.NmbrReg)) << p;
+    ASSERT_EQ(std::memcmp(a.MemN, b.MemN, sizeof(double) * kMemNN), 0) << p;
+    ASSERT_EQ(std::memcmp(a.MemM, b.MemM, sizeof(Long) * kMemMN), 0) << p;
+    ASSERT_EQ(a.MemX, b.MemX) << p;
+    ASSERT_EQ(a.CallN, b.CallN) << p;
+    ASSERT_EQ(a.CallStck, b.CallStck) << p;
+    ASSERT_EQ(a.PgPt, b.PgPt) << p;
+    ASSERT_EQ(a.EndPt, b.EndPt) << p;
+    ASSERT_EQ(a.FXPGC0, b.FXPGC0) << p;
+    ASSERT_EQ(a.FXPGC1, b.FXPGC1) << p;
+    ASSERT_EQ(a.FXPGC2, b.FXPGC2) << p;
+    ASSERT_EQ(a.AbortCd, b.AbortCd) << p;
+    ASSERT_EQ(a.PgOFF, b.PgOFF) << p;
+    ASSERT_EQ(a.err.lastReport, b.err.lastReport) << p;
+    ASSERT_EQ(a.err.lastReportPos, b.err.lastReportPos) << p;
+    ASSERT_EQ(a.err.lastReportProc, b.err.lastReportProc) << p;
+}
+
+}  // namespace
+
+TEST(Decoded, AgreesWithTheCharacterLoop) {
+    // Each line aims at one way a decoded command could part from its
+    // handler: rounding, limits, overflows, exits, the call stack, the
+    // step limit falling inside a loop, text beyond ASCII.
+    const char* programs[] = {
+        "0n5 0n2 :L1 1000 LN5I_ N5 ni2 G1 _ N2",
+        "123456789012345678 N0 1234567890123456789 n1 99999999999999999999 m2 2147483648 m3",
+        "1.5 n1 2E3 n2 12.25E1 n3 N1 N2 N3",             // literals the general reader reads
+        "5 n0001 N1 m000000000000000000002 M2 NE",        // leading zeros, an "E" after a cell
+        "2147483647 m1 mI1 M1",                           // M overflows: the handler reports
+        "2147483647 m1 1 mi1",
+        "-2147483648 m1 mD1",
+        "1E308 n1 N1 ni1 1E308 n2 NI2 nd2",               // N overflows
+        "7 mC3 MC3 4 nC2 NC2 xC9 XC9 3 Ni4 Nd4 MI5 MD6 Mi7 Md8 XI1 XD2",
+        "3 m0 0 m1 :L1 30 LM1*_ G1 _ M1",                  // loop steps * I D
+        "-2 n0 0 n1 :L1 -20 LN1*_ G1 _ 5 x1 :L2 0 LX1D_ G2 _",
+        "0m1 :L1 5 LM1I2 G1 0123456789 N1",               // digit exits
+        "0n1 :L1 5 LN1I9 G1",                              // an exit past the end
+        "0n1 :L1 5 LN1I_ G1",                              // no "_" after the exit
+        "0n1 :L1 5 LN2051I_ G1 _ LN2050I_ LM24001I_ LX1051I_",
+        "5 n1 3 Z=_ 1 _ Z<_ 2 _ Z>_ 3 _ Z<=_ Z>=_ zN1=_ 4 _ zN1<=1 5 zN1>=_ 6 _ zM1<_ zX1>_ Z==_",
+        "G5", "C5", ":L1 C1", "R", "G10001", "G1.5 :L1 :L2 7", "G1E :L1 8",
+        ":L1 N1 nI1 1000 zN1=_ C2 G1 _ N1 G9 :L2 R :L9",
+        "3 :L12 + 4= :L5 * 6 ( 2 + 3 ) = 1/0= 5",
+        "1 n1 ;comment N1 G2\n :L2 2 ni1 N1",
+        "1 n1 \u3042 N1",                                   // a character beyond ASCII
+        "4 n1 \u3031 5 n2",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",
+        ":L1 G1",                                          // runs to the step limit
+        "0m1 :L1 C2 G1 :L2 mI1 R",
+    };
+    Both b;
+    for (const char* p : programs) {
+        for (double limit : {30000.0, 1.0, 7.0, 333.0, 10001.0}) {
+            b.run(p, limit);
+            expectSame(*b.dec.m, *b.ref.m, std::string(p) + " limit " + std::to_string(limit));
+        }
+    }
+}
+
+TEST(Decoded, RandomProgramsAgree) {
+    static const char* frags[] = {
+        "N", "n", "M", "m", "X", "x", "i", "d", "I", "D", "C", "G", "R", "L", "Z", "z", "_", "=",
+        "<", ">", "*", "+", "-", "/", ".", ":L", " ", "E", ";", "\n", "0", "1", "2", "5", "9", "10",
+        "2050", "2051", "20050", "10000", "99999999999999999999", "1E308", "-1", "0.5", "(", ")",
+        "N3", "n3", "M3", "m3", "X3", "x3", "nI3", "mD3", "mI3", "ni3", "mi3", "NM3", "mCN3", "Ni2050",
+        "MI20050", ":L1", ":L2", ":L3", "G1", "G2", "G3", "C1", "C2", "C3", "R", "LN3I_", "LM3D_",
+        "LX3*1", "LM3I_", "LN3*_", "Z<_", "Z=1", "zN3>=_", "zM3<2", "zX3=_", " 3", " 0", " 100",
+        "2147483647", "1000000",
+    };
+    const int n = std::getenv("MIQOR_RANDOM_RUNS") ? std::atoi(std::getenv("MIQOR_RANDOM_RUNS")) : 1500;
+    uint32_t seed = std::getenv("MIQOR_RANDOM_SEED") ? std::atoi(std::getenv("MIQOR_RANDOM_SEED")) : 777;
+    auto rnd = [&seed](uint32_t k) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % k;
+    };
+    Both b;  // memories carry over from run to run on both machines
+    for (int i = 0; i < n; ++i) {
+        std::string p;
+        const int len = 1 + static_cast<int>(rnd(40));
+        for (int j = 0; j < len; ++j) p += frags[rnd(sizeof frags / sizeof *frags)];
+        b.run(p, 3000);
+        expectSame(*b.dec.m, *b.ref.m, p);
+    }
+}
