@@ -251,7 +251,9 @@ public:
 
     bool returnsRows(const std::u16string& sql, std::u16string& err) override {
         QSqlQuery q(db());
-        if (!q.prepare(qs(sql))) {
+        // Servers prepare only queries and row changes (PostgreSQL's
+        // PREPARE): other statements are known by their first word.
+        if (sqlite() && !q.prepare(qs(sql))) {
             err = us(q.lastError().text());
             return false;
         }
@@ -278,10 +280,15 @@ public:
         bool tx = d.transaction();
         for (const auto& st : sts) {
             QSqlQuery q(d);
-            bool ok = q.prepare(qs(st.text));
-            if (ok) {
-                for (const auto& v : st.params) q.addBindValue(toVariant(v));
-                ok = q.exec();
+            bool ok;
+            if (st.params.empty()) {
+                ok = q.exec(qs(st.text));  // statements without values need no preparing
+            } else {
+                ok = q.prepare(qs(st.text));
+                if (ok) {
+                    for (const auto& v : st.params) q.addBindValue(toVariant(v));
+                    ok = q.exec();
+                }
             }
             if (!ok) {
                 err = us(q.lastError().text());
@@ -400,6 +407,16 @@ bool exists(const std::u16string& p) { return QFileInfo::exists(qs(p)); }
 bool odbcConnectString(const std::u16string& dsn, const std::u16string& user,
                        const std::u16string& password, std::u16string& out) {
     auto brace = [](const std::u16string& v, std::u16string& o) {
+        for (char16_t c : v)
+            if (c == 0 || c == u'\r' || c == u'\n') return false;
+        // Plain values go as they are (the driver manager looks DSN names up
+        // literally); any other is braced with "}" doubled.
+        bool plain = !v.empty() && v.front() != u' ' && v.back() != u' ';
+        for (char16_t c : v) plain = plain && c != u';' && c != u'{' && c != u'}' && c != u'=';
+        if (plain) {
+            o += v;
+            return true;
+        }
         o += u'{';
         for (char16_t c : v) {
             if (c == 0 || c == u'\r' || c == u'\n') return false;
