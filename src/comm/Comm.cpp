@@ -660,7 +660,3 @@ void Comm::json(std::string& o) const {
 }
 
 }  // namespace miqor
-
-namespace miqor {
-void Comm::escKey() { m_.CnclSw = true; }
-}  // namespace miqor

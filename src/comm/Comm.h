@@ -59,7 +59,6 @@ public:
     void CmmBBFTF();   // menu: binary file to transfer text
     void CmmBTFBF();   // menu: transfer text to binary file
     void cipherInput(const std::u16string& text);  // Enter in the "BnryQ" prompt
-    void escKey();
 
     // ---- the subsystem port -----------------------------------------------------
     bool control(Machine& m, const std::u16string& word) override;

@@ -179,7 +179,6 @@ public:
     void setAbsCaret(Long p0);    // caret at a 0-based position, showing its page
     void pageKey(int key, bool caretToEnd);  // 0 prev, 1 next, 2 first, 3 last
     std::u16string dataTextAll() const;      // data box text + hidden tail
-    size_t dataTextLen() const;
     // Menu operation guard: false when the operation must not run.
     bool menuOpBegin(bool idleOnly = false);
     void menuOpEnd();

@@ -115,7 +115,6 @@ void Machine::pageKey(int key, bool caretToEnd) {
 // The data text box.
 
 std::u16string Machine::dataTextAll() const { return ui.dataText() + tb.DtTxtRear; }
-size_t Machine::dataTextLen() const { return ui.dataTextSize() + tb.DtTxtRear.size(); }
 
 // Appends a text at the end of the data text without joining the box and
 // its tail again: a program that shows values in a loop stays linear.

@@ -88,11 +88,6 @@ Settings::~Settings() { m_.subs.remove(this); }
 
 int Settings::idx(const std::u16string& key) const { return keyIndex(key); }
 
-bool Settings::machineHolds(int i) const {
-    IniValue v;
-    return machineGet(m_, i, v);
-}
-
 void Settings::pullMachine(IniValues& v) const {
     for (size_t i = 0; i < v.key.size(); ++i) machineGet(m_, static_cast<int>(i), v.key[i]);
 }
@@ -413,6 +408,14 @@ bool Settings::SetRc(bool show) {
     ::chmod(iniPath_.c_str(), 0600);  // the file holds the cipher key
     enc_ = enc;
     m_.ui.setCaption(LblId::L2, u"現在の設定をINIファイルに記録");
+    return true;
+}
+
+bool Settings::control(Machine& m, const std::u16string& word) {
+    if (&m != &m_ || word.size() != 2 || word[0] != u'S' || word[1] < u'0' || word[1] > u'5') return false;
+    const int n = word[1] - u'0';
+    if (applyLayout) applyLayout(n);
+    else if (n != 1) m_.ui.layout.WndLayout = static_cast<int16_t>(n);
     return true;
 }
 

@@ -85,7 +85,13 @@ public:
     // layout, folders).
     std::function<void()> onLoaded;
 
+    // "%S0" .. "%S5": window layout n (1 parks the window). The window
+    // applies it; without one the layout number WndSt changes (parking
+    // leaves it as it is).
+    std::function<void(int)> applyLayout;
+
     // ---- Subsystem --------------------------------------------------------
+    bool control(Machine& m, const std::u16string& word) override;
     bool tempSetting(Machine& m, const std::u16string& name, const std::u16string& value) override;
     void reloadSettings(Machine& m) override;
     void json(std::string& out) const override;
@@ -94,7 +100,6 @@ private:
     int idx(const std::u16string& key) const;
     void pullMachine(IniValues& v) const;             // machine copies -> v
     void pushMachine(const IniValues& v, bool all);   // v -> machine copies
-    bool machineHolds(int i) const;
     void report(const char16_t* kind, const std::u16string& msg, const char16_t* proc);
     bool tempNumber(const std::u16string& name);
     bool tempText(const std::u16string& name);

@@ -246,6 +246,12 @@ void Timers::onTick(int n) {
         TmrTr(cmd);
         return;
     }
+    if (n == 5) {
+        if (port_.now() < v0Deadline) return;
+        port_.disable(5);
+        m.ui.showMainWindow();
+        return;
+    }
     if (n == 3 || n == 4) {
         if (TmrErr == 1) return;
         LocalTime t = localTime(port_.now());
@@ -266,6 +272,7 @@ void Timers::onTick(int n) {
 }
 
 double Timers::idleUntil(int n) const {
+    if (n == 5) return v0Deadline;
     if ((n != 3 && n != 4) || TmrErr == 1) return 0;
     const double now = port_.now();
     LocalTime t = localTime(now);
@@ -430,7 +437,17 @@ bool Timers::control(Machine& m, const std::u16string& word) {
     if (&m != &m_) return false;
     if (word == u"TdOF") Tmr4OFF();
     else if (word == u"TwOF") Tmr3OFF();
-    else return false;
+    else if (word == u"V0") {
+        double x = m.X();
+        if (!(x >= 0.1)) x = 0.1;  // NaN too
+        if (x > 10000) x = 10000;
+        v0Deadline = port_.now() + x * 1000.0;
+        port_.enable(5, 100);
+        if (hideWindow) hideWindow();
+    } else if (word == u"V1") {
+        port_.disable(5);
+        m.ui.showMainWindow();
+    } else return false;
     return true;
 }
 

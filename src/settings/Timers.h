@@ -1,6 +1,7 @@
 // "T" (the countdown, weekly and date timers of the calculation window),
 // "$" (date and time into X) and the ticks of Timer2..Timer4.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/Subsystem.h"
@@ -25,6 +26,10 @@ public:
     void Tmr3OFF();
     void Tmr4OFF();
     void allOff();  // Alt+Shift+Z
+    // "%V0": the window hides for X seconds (0.1 to 10000), Timer5 shows it
+    // again; "%V1" shows it at once. The window sets how it hides.
+    std::function<void()> hideWindow;
+    bool windowHidden() const { return port_.isEnabled(5); }
     // Left clicks on Lbl10..Lbl12 (only while their timer is enabled).
     void labelClick(int label, bool ctrl);
     static const char16_t* toolTip(int label);
@@ -67,6 +72,7 @@ public:
     long PgStCnT2 = -1, PgStCnT3 = -1, PgStCnT4 = -1;
     long TmChN = 0, TwChN = 0, TdChN = 0, TmrChN = 0;
     double tmDeadline = 0, tmSeconds = 0, TmrScHltTm = 0;
+    double v0Deadline = 0;  // when Timer5 shows the window again
 
 private:
     void TimerTr();

@@ -40,10 +40,7 @@ CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     m_.subs.add(comm_.get());
     comm_->reloadSettings(m_);
 
-    QMenu* menu = nullptr;
-    for (QAction* a : w.menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("通信 (&R)")) menu = a->menu();
-    if (!menu) menu = w.menuBar()->addMenu(QStringLiteral("通信 (&R)"));
+    QMenu* menu = w.topMenu("MenuComm", QStringLiteral("通信 (&R)"));
     menu->menuAction()->setObjectName(QStringLiteral("TtlRS232C"));
     auto add = [&](QMenu* mm, const char* name, const QString& caption, const QKeySequence& key,
                    std::function<void()> f) {
@@ -104,10 +101,7 @@ CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     key("BnryQ", "Alt+Q", [this] { openCipherInput(); });
 
     // The initialisation menu.
-    QMenu* ini = nullptr;
-    for (QAction* a : w.menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("初期化(&I)")) ini = a->menu();
-    if (!ini) ini = w.menuBar()->addMenu(QStringLiteral("初期化(&I)"));
+    QMenu* ini = w.topMenu("MenuInit", QStringLiteral("初期化(&I)"));
     QAction* r = ini->addAction(QStringLiteral("RS-232C 初期化 (&C)"));
     r->setObjectName(QStringLiteral("RS232CINI"));
     connect(r, &QAction::triggered, this, [&c] { c.RS232CINI(); });

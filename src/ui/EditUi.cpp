@@ -189,10 +189,7 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     w_.textUi()->TInput->installEventFilter(this);
 
     // ---- menu items -------------------------------------------------------------------
-    QMenu* ed = nullptr;
-    for (QAction* a : w_.menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("編集(&E)")) ed = a->menu();
-    if (!ed) ed = w_.menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    QMenu* ed = w_.topMenu("MenuEdit", QStringLiteral("編集(&E)"));
     auto add = [&](QMenu* menu, const char* name, const QString& caption, QKeySequence key, std::function<void()> fn) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));

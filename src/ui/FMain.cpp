@@ -51,7 +51,21 @@ FMain::FMain() {
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
 
-    auto* labelRow = new QHBoxLayout;
+    // The main text box above the graph area, Lbl1 and Lbl2 between them,
+    // Lbl3 and Lbl4 below; the layouts set their heights.
+    auto* split = new QSplitter(Qt::Vertical, central);
+    split->setObjectName(QStringLiteral("FMainSplit"));
+    split->setChildrenCollapsible(false);
+    TFX = new QPlainTextEdit(split);
+    auto* bar = new QWidget(split);
+    bar->setObjectName(QStringLiteral("LblBar1"));
+    auto* labelRow = new QHBoxLayout(bar);
+    labelRow->setContentsMargins(0, 0, 0, 0);
+    auto* right = new QSplitter(Qt::Vertical, split);
+    auto* bar2 = new QWidget(split);
+    bar2->setObjectName(QStringLiteral("LblBar2"));
+    auto* lowerRow = new QHBoxLayout(bar2);
+    lowerRow->setContentsMargins(0, 0, 0, 0);
     auto addLabel = [&](LblId id, const char* name, int stretch) {
         QLabel* l = (id == LblId::PgMssg) ? new ClickLabel(central) : new QLabel(central);
         l->setObjectName(QString::fromLatin1(name));
@@ -60,7 +74,7 @@ FMain::FMain() {
         l->setMinimumWidth(40);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         labels_[id] = l;
-        labelRow->addWidget(l, stretch);
+        (id == LblId::L3 || id == LblId::L4 ? lowerRow : labelRow)->addWidget(l, stretch);
     };
     addLabel(LblId::L1, "Lbl1", 1);
     addLabel(LblId::L2, "Lbl2", 4);
@@ -68,7 +82,6 @@ FMain::FMain() {
     addLabel(LblId::L4, "Lbl4", 2);
     addLabel(LblId::PgMssg, "LPgMssg", 0);
     static_cast<ClickLabel*>(labels_[LblId::PgMssg])->onClick = [this] { setStartAtCaret(m_->cfg.PgStP != 1); };
-    v->addLayout(labelRow);
     labelRow_ = labelRow;
     // Labels used by timers and other windows; kept out of sight until used.
     for (auto [id, name] : {std::pair{LblId::L6, "Lbl6"}, {LblId::L7, "Lbl7"}, {LblId::L8, "Lbl8"},
@@ -79,15 +92,12 @@ FMain::FMain() {
         labels_[id] = l;
     }
 
-    auto* split = new QSplitter(Qt::Horizontal, central);
-    TFX = new QPlainTextEdit(split);
     TFX->setObjectName(QStringLiteral("TFX"));
     TFX->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("Noto Sans Mono CJK JP"));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(11);
     TFX->setFont(mono);
-    auto* right = new QSplitter(Qt::Vertical, split);
     BxPctrF = new GraphView(right);
     BxPctrF->setObjectName(QStringLiteral("BxPctrF"));
     BxTxD = new QPlainTextEdit(right);
@@ -97,7 +107,9 @@ FMain::FMain() {
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 1);
     split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(1, 0);
+    split->setStretchFactor(2, 3);
+    split->setStretchFactor(3, 0);
     v->addWidget(split, 1);
     setCentralWidget(central);
 

@@ -10,10 +10,7 @@
 namespace miqor {
 
 void FMain::buildPrintUi() {
-    QMenu* file = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->text() == QStringLiteral("ファイル(&F)")) file = a->menu();
-    if (!file) file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* file = topMenu("MenuFile", QStringLiteral("ファイル(&F)"));
     file->addSeparator();
     QAction* st = file->addAction(QStringLiteral("印刷 (&P)"));
     st->setObjectName(QStringLiteral("FlPrntTrSt"));

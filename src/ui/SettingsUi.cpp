@@ -88,7 +88,9 @@ SettingsUi::SettingsUi(FMain& w) : QObject(nullptr), w_(w), m_(w.machine()) {
         l->show();
     }
     buildMenus();
-
+    buildLayoutUi();
+    settings_->applyLayout = [this](int n) { layoutByProgram(n); };
+    timers_->hideWindow = [this] { w_.hide(); };
 }
 
 SettingsUi::~SettingsUi() { shutdown(); }
@@ -96,60 +98,6 @@ SettingsUi::~SettingsUi() { shutdown(); }
 QString SettingsUi::configDir() { return envDir("XDG_CONFIG_HOME", QDir::homePath() + "/.config") + "/miqor"; }
 QString SettingsUi::stateDir() { return envDir("XDG_STATE_HOME", QDir::homePath() + "/.local/state") + "/miqor"; }
 QString SettingsUi::recoveryPath() { return stateDir() + "/recovered.txt"; }
-
-// FrmSz on the window's screen (twips per pixel from its logical DPI).
-void SettingsUi::applyLayout(int request) {
-    QScreen* sc = w_.screen() ? w_.screen() : QGuiApplication::primaryScreen();
-    if (!sc) return;
-    const double tpp = 1440.0 / sc->logicalDotsPerInch();
-    const QRect av = sc->availableGeometry();
-    LayoutIn in;
-    in.scrW = av.width() * tpp;
-    in.scrH = av.height() * tpp;
-    in.frameH = (w_.geometry().top() - w_.frameGeometry().top()) * tpp;
-    for (auto [key, dst] : {std::pair{u"ScrMd", &in.ScrMd}, {u"SmlSz", &in.SmlSz}, {u"WndXY", &in.WndXY},
-                            {u"TPSzS", &in.TPSzS}, {u"TPSz0", &in.TPSz0}, {u"TPSzL", &in.TPSzL},
-                            {u"TPSzP", &in.TPSzP}, {u"TPSzT", &in.TPSzT}, {u"TPVSA", &in.TPVSA},
-                            {u"TPMSA", &in.TPMSA}})
-        *dst = settings_->num(key);
-    in.current = m_.ui.layout.WndLayout;
-    in.bfr05 = bfr05_;
-    in.bfr234 = bfr234_;
-    in.window = Rect{(w_.x() - av.x()) * tpp, (w_.y() - av.y()) * tpp, w_.width() * tpp, w_.height() * tpp};
-    LayoutOut o = FrmSz(in, request, 0);
-    bfr05_ = o.bfr05;
-    bfr234_ = o.bfr234;
-    m_.ui.layout.WndLayout = static_cast<int16_t>(o.WndSt);
-    if (o.maximized) {
-        w_.showMaximized();
-        return;
-    }
-    if (w_.isMaximized()) w_.showNormal();
-    const QRect r(av.x() + qRound(o.window.left / tpp), av.y() + qRound(o.window.top / tpp),
-                  qRound(o.window.width / tpp), qRound(o.window.height / tpp));
-    if (o.parked) {
-        w_.move(r.topLeft());
-        if (w_.pos() != r.topLeft()) w_.showMinimized();  // where moves are ignored, parking minimises
-        return;
-    }
-    w_.resize(r.size() - (w_.frameGeometry().size() - w_.geometry().size()));
-    w_.move(r.topLeft());
-}
-
-void SettingsUi::layoutMenu(int request) {
-    if (m_.PgON != Pg::Idle && !codeHalt(m_.HLTON)) {
-        m_.ui.setCaption(LblId::L2, u"プログラム終了かコード一時停止が必要");
-        m_.ui.setCaption(LblId::L4, u"プログラム終了かコード一時停止が必要");
-        return;
-    }
-    if (m_.Busy) return;
-    if (request == 1) {
-        applyLayout(5);
-        QTimer::singleShot(10, this, [this] { applyLayout(1); });
-        return;
-    }
-    applyLayout(request);
-}
 
 void SettingsUi::buildMenus() {
     QMenu* menu = w_.menuBar()->addMenu(QStringLiteral("設定(&O)"));
@@ -163,20 +111,6 @@ void SettingsUi::buildMenus() {
         connect(a, &QAction::triggered, this, [f] { f(); });
         return a;
     };
-    QMenu* lay = w_.menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
-    auto addL = [&](const char* name, const QString& caption, int key, int request) {
-        QAction* a = lay->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(QKeySequence(Qt::CTRL | key));
-        a->setShortcutContext(Qt::ApplicationShortcut);
-        connect(a, &QAction::triggered, this, [this, request] { layoutMenu(request); });
-    };
-    addL("SzSml", QStringLiteral("縮小 (&4)"), Qt::Key_F4, 5);
-    addL("SzStn", QStringLiteral("標準 (&5)"), Qt::Key_F5, 0);
-    addL("SzLrg", QStringLiteral("最大 (&6)"), Qt::Key_F6, 2);
-    addL("SzPctr", QStringLiteral("ピクチャーボックス最大 (&7)"), Qt::Key_F7, 3);
-    addL("SzTxt", QStringLiteral("テキストボックス最大 (&8)"), Qt::Key_F8, 4);
-    addL("SzIcn", QStringLiteral("アイコン化 (&9)"), Qt::Key_F9, 1);
     add("INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { INIFNew(); });
     add("SetRc", QStringLiteral("現在の設定をINIファイルに記録 (&R)"), {}, [this] { SetRc(); });
     menu->addSeparator();
@@ -379,8 +313,37 @@ void SettingsUi::setIniEd(int v) {
 void SettingsUi::allTimersOff() { timers_->allOff(); }
 
 bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == &w_) {
+        if (ev->type() == QEvent::Show && !shownOnce_) {
+            // The frame is known once the window is on the screen: the
+            // start's layout again, now with the frame taken off.
+            shownOnce_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!shutDown_ && !w_.isMaximized() && !w_.isMinimized()) applyLayout(m_.ui.layout.WndLayout);
+            });
+        }
+        if (ev->type() == QEvent::Resize) placeBoxes();
+        else if (ev->type() == QEvent::WindowStateChange) windowStateChanged();
+        return QObject::eventFilter(obj, ev);
+    }
     if (ev->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(ev);
+        // Ctrl+Shift+left click: the text box's share of the current layout
+        // (in the text box), the reserve below the boxes (on Lbl1).
+        const bool ctrlShift = (me->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+                               (Qt::ControlModifier | Qt::ShiftModifier);
+        if (ctrlShift && me->button() == Qt::LeftButton) {
+            const int st = m_.ui.layout.WndLayout;
+            if (obj == w_.TFX->viewport()) {
+                static const char* rt[] = {"SzRtStn", "SzRtStn", "SzRtLrg", "SzRtPctr", "SzRtTxt", "SzRtSml"};
+                openSizePrompt(rt[st >= 0 && st <= 5 ? st : 0]);
+                return true;
+            }
+            if (obj == w_.label(LblId::L1)) {
+                openSizePrompt(st >= 2 && st <= 4 ? "TPSAMx" : "TPSAVr");
+                return true;
+            }
+        }
         for (LblId id : {LblId::L10, LblId::L11, LblId::L12})
             if (obj == w_.label(id) && me->button() == Qt::LeftButton) {
                 timers_->labelClick(static_cast<int>(id), me->modifiers() & Qt::ControlModifier);

@@ -20,6 +20,7 @@ class Settings;
 class Timers;
 class QtWindowTimers;
 class TempDir;
+struct LayoutOut;
 
 class SettingsUi : public QObject {
     Q_OBJECT
@@ -64,15 +65,24 @@ public:
     std::function<bool(const QString& path)> openTextFile;
 
     bool tempDirCheck(const std::u16string& base);
-    // Window layouts: FrmSz applied to the window; the layout menus.
-    void applyLayout(int request);
+    // Window layouts (SettingsLayout.cpp): FrmSz applied to the window
+    // (mode 1: the user changed the window state through its frame); the
+    // layout menus; "%S0".."%S5" of a program; the size prompts.
+    void applyLayout(int request, int mode = 0);
     void layoutMenu(int request);
+    void layoutByProgram(int request);
+    void openSizePrompt(const char* mode);
+    // The last layout applied (twips), for tests and the prompts' places.
+    const LayoutOut& lastLayout() const { return *lastLayout_; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void buildMenus();
+    void buildLayoutUi();
+    void placeBoxes();
+    void windowStateChanged();
     void openCommandLine(const QString& arg, const QStringList& flags);
     bool saveMainText();
     void writeRecovery();
@@ -90,6 +100,11 @@ private:
     bool runOnFocus_ = false;
     int startLayout_ = -1;
     int bfr05_ = 0, bfr234_ = 2;
+    std::unique_ptr<LayoutOut> lastLayout_;
+    double tpp_ = 15;         // twips per pixel of the window's screen
+    double scrnW_ = 0;        // screen width at the last layout (ScrnW)
+    bool shownOnce_ = false;
+    bool applying_ = false;   // a layout is being applied: state changes are ours
     bool shutDown_ = false;
 };
 

@@ -196,3 +196,36 @@ TEST_F(TimerRun, Errors) {
         EXPECT_FALSE(clock.isEnabled(2) || clock.isEnabled(3) || clock.isEnabled(4)) << c.prog;
     }
 }
+
+// "%V0" hides the window for X seconds (0.1 to 10000) and Timer5 shows it
+// again; "%V1" shows it at once.
+TEST_F(TimerRun, HiddenWindowComesBack) {
+    at("2026-01-01T00:00:00");
+    int hidden = 0;
+    t.hideWindow = [&] { ++hidden; };
+    go("5%V0 1'", 0);
+    EXPECT_FALSE(run.failed()) << run.report();
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(t.windowHidden());
+    const double t0 = clock.now();
+    clock.advance(t0 + 4900);
+    EXPECT_TRUE(t.windowHidden());
+    clock.advance(t0 + 5100);
+    EXPECT_FALSE(t.windowHidden());
+    for (auto [prog, seconds] : {std::pair{"0%V0 ", 0.1}, {"1000000000%V0 ", 10000.0}}) {
+        go(prog, 0);
+        EXPECT_DOUBLE_EQ(t.v0Deadline - clock.now(), seconds * 1000) << prog;
+    }
+    go("%V1 ", 0);
+    EXPECT_FALSE(t.windowHidden());
+}
+
+// "%S0".."%S5" without a window: the layout number changes (parking keeps it).
+TEST_F(TimerRun, LayoutWords) {
+    go("%S3 ");
+    EXPECT_EQ(s.num(u"WndSt"), 3);
+    go("%S1 ");
+    EXPECT_EQ(s.num(u"WndSt"), 3);
+    go("%S6 ");
+    EXPECT_EQ(words.seen.back(), u"S6");  // not a layout word
+}

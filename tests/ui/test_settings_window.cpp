@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "settings/Settings.h"
 #include "settings/TempDir.h"
 #include "ui/FMain.h"
+#include "ui/PromptBox.h"
 #include "ui/SettingsUi.h"
+#include "ui/TextUi.h"
 
 using namespace miqor;
 
@@ -42,6 +46,14 @@ private slots:
     void cleanup() {
         delete w;
         w = nullptr;
+    }
+
+    void startDecodesTheFileAsTheRunnerDoes() {
+        // UTF-8 with a byte-order mark: the mark is dropped, the text is not
+        // read as CP932.
+        put(path("u.txt"), "\xef\xbb\xbf; \xe6\x97\xa5\xe6\x9c\xac\r\n7");
+        w->startUp({"miqor", path("u.txt")});
+        QCOMPARE(QString::fromStdU16String(w->mainText()), QStringLiteral("; 日本\r\n7"));
     }
 
     void startLoadsTheSettingsAndTheFile() {
@@ -103,6 +115,72 @@ private slots:
         action("INIF")->trigger();
         QCOMPARE(prog, QStringLiteral("my-editor"));
         QCOMPARE(args, (QStringList{"--wait", path("cfg/miqor/QOR.INI")}));
+    }
+
+    // The layouts size the window on its screen and share the client area
+    // between the text box and the graph area as FrmSz computes; the size
+    // prompts change a setting and show the result at once.
+    void layoutsAndSizePrompts() {
+        put(path("cfg/miqor/QOR.INI"), "[Window]\r\nWndSt=0\r\nScrMd=0.9\r\n");
+        w->startUp({"miqor"});
+        w->hideDataText();
+        w->show();
+        QTest::qWait(20);
+        Machine& m = w->machine();
+        const QRect av = w->screen()->availableGeometry();
+        auto textShare = [&] {
+            auto* split = w->findChild<QSplitter*>(QStringLiteral("FMainSplit"));
+            const QList<int> sz = split->sizes();
+            return double(sz[0]) / (sz[0] + sz[2]);
+        };
+        QCOMPARE(m.ui.layout.WndLayout, int16_t(0));
+        QVERIFY(qAbs(w->frameGeometry().width() - qRound(av.width() * 0.9)) <= 1);
+        QVERIFY(qAbs(w->frameGeometry().center().x() - av.center().x()) <= 2);  // centred
+        QVERIFY(qAbs(textShare() - 0.4) < 0.03);
+        action("SzTxt")->trigger();
+        QCOMPARE(m.ui.layout.WndLayout, int16_t(4));
+        QTRY_VERIFY(w->isMaximized());
+        QTRY_VERIFY(qAbs(textShare() - 0.85) < 0.03);
+        // Ctrl+W: the standard size, tried in turn; the prompt stays.
+        action("SzScrMd")->trigger();
+        PromptBox* box = w->textUi()->TInput;
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("0.9"));
+        QCOMPARE(m.tb.TInputSw, std::u16string(u"SzScrMd"));
+        // 7.3 becomes 5.3: 0.3 of 24000 twips; 0.2 of the screen is below the
+        // window's own minimum and not checked.
+        const double tpp = 1440.0 / w->screen()->logicalDotsPerInch();
+        for (auto [typed, shown, want] : {std::tuple{"0.8", "0.8", av.width() * 0.8}, {"7.3", "5.3", 7200 / tpp},
+                                          {"-0.1", "0.2", -1.0}, {"0.9", "0.9", av.width() * 0.9}}) {
+            box->setText(QString::fromLatin1(typed));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->text(), QString::fromLatin1(shown));
+            QVERIFY(box->isVisible());
+            QCOMPARE(m.ui.layout.WndLayout, int16_t(0));
+            QVERIFY(!w->isMaximized());
+            if (want > 0) QVERIFY2(qAbs(w->frameGeometry().width() - qRound(want)) <= 1, typed);
+        }
+        // No number: a message, nothing changes.
+        box->setText(QStringLiteral("abc"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w->settingsUi()->settings().num(u"ScrMd"), 0.9);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!box->isVisible());
+        // Ctrl+Shift+click in the text box: the share of the current layout.
+        QTest::mouseClick(w->TFX->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(5, 5));
+        QCOMPARE(m.tb.TInputSw, std::u16string(u"SzRtStn"));
+        box->setText(QStringLiteral("0.7"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(qAbs(textShare() - 0.7) < 0.03);
+        QTest::keyClick(box, Qt::Key_Escape);
+        // A program asks for the graph area's maximum layout.
+        w->setMainText(u"%S3 1=");
+        w->ClcStVB();
+        QCOMPARE(m.ui.layout.WndLayout, int16_t(3));
+        QTRY_VERIFY(w->isMaximized());
+        // Restoring the window through its frame brings back the standard layout.
+        w->showNormal();
+        QTRY_COMPARE(m.ui.layout.WndLayout, int16_t(0));
     }
 };
 
