@@ -84,6 +84,25 @@ public:
         files_.launches.push_back(argv);
         return ++pid_;
     }
+    bool getBinary(int n, std::string& bytes, std::u16string& name) override {
+        Files* f = &files_;
+        if (!f || n < 0 || n > 3 || !f->bin[static_cast<size_t>(n)].set) return false;
+        bytes = f->bin[static_cast<size_t>(n)].data;
+        name = f->bin[static_cast<size_t>(n)].name;
+        return true;
+    }
+    void setBinary(int n, const std::string& bytes, const std::u16string& name) override {
+        Files* f = &files_;
+        if (!f || n < 0 || n > 3) return;
+        BinarySlot& b = f->bin[static_cast<size_t>(n)];
+        b.data = bytes;
+        b.size = static_cast<double>(bytes.size());
+        b.set = true;
+        b.name = name;
+    }
+    void showBinary(int n, bool external) override {
+        if (Files* f = &files_) f->BnryMmryShw(n, external);
+    }
     bool running(long) override { return false; }
     double nowMs() override { return now_; }
     void sleepMs(int ms) override { now_ += ms; }
@@ -345,11 +364,17 @@ int main(int argc, char** argv) {
         // --open-text: the File menu's open reads it
     } else if (auto d = decodeTextFile(bytes)) {
         text = std::move(*d);
+        std::string().swap(bytes);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
         return 2;
     }
-    text = lfToCrLf(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
+            text = lfToCrLf(text);
+            break;
+        }
+    }
 
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
@@ -505,7 +530,7 @@ int main(int argc, char** argv) {
     EditSteps edit(m, ui);
     bool opened = true;
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
-    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
+    else edit.showNew(std::move(text));  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -696,9 +721,10 @@ int main(int argc, char** argv) {
         o += ",\"MemM\":" + memObj(m.MemM, kMemMN);
         o += ",\"MemJ\":{";
         bool first = true;
-        for (size_t i = 0; i < m.MemJ.size(); ++i) {
-            if (m.MemJ[i].empty()) continue;
-            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(m.MemJ[i]));
+        const StringBank& memJ = m.MemJ;
+        for (size_t i = 0; i < memJ.size(); ++i) {
+            if (memJ[i].empty()) continue;
+            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(memJ[i]));
             first = false;
         }
         o += "}";

@@ -29,7 +29,7 @@ bool machineRow(Machine& m, const std::u16string& w) {
     auto lbl2 = [&](const std::u16string& s) { m.ui.setCaption(LblId::L2, s); };
     if (w == u"G") return true;
     if (w == u"JC") {
-        for (auto& s : m.MemJ) s.clear();
+        m.MemJ.clearAll();
         lbl2(u"Jメモリを消去");
         return true;
     }
