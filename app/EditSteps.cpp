@@ -59,8 +59,8 @@ EditSteps::~EditSteps() {
     m_.subs.remove(&editor);
 }
 
-void EditSteps::showNew(const std::u16string& text) {
-    m_.tb.TFXAll = text;
+void EditSteps::showNew(std::u16string text) {
+    m_.tb.TFXAll = std::move(text);
     m_.Txt32K01Rc();
     ui_.setCaret(0);
     m_.tb.TFXChng = false;

@@ -19,7 +19,7 @@ public:
     Editor editor;
     Search search;
     // Shows a text as a new main text (page 1, caret 0, not changed).
-    void showNew(const std::u16string& text);
+    void showNew(std::u16string text);
     // One step; false with err set for an unknown verb, name or key.
     // Verbs it does not know are left to the caller (handled = false).
     bool step(const std::string& verb, const std::string& arg, bool& handled, std::string& err);

@@ -3,12 +3,14 @@
 namespace miqor {
 
 bool PngModule::load(int& argc, char** argv, std::string& err) {
+    if (handle_) return true;  // loaded already (pictures, PNG and PDF share it)
     if (!lib_.load("libmiqor-png.so", "the picture support", err)) return false;
     auto open = lib_.entry<PngOpenFn>("miqorPngOpen");
     canvas_ = lib_.entry<PngCanvasFn>("miqorPngCanvas");
     close_ = lib_.entry<PngCloseFn>("miqorPngClose");
     pdf_ = lib_.entry<PdfDeviceFn>("miqorPdfDevice");
     pictures_ = lib_.entry<PrintPicturesFn>("miqorPrintPictures");
+    platform_ = lib_.entry<PicturePlatformFn>("miqorPicturePlatform");
     if (!open || !canvas_ || !close_ || !(handle_ = open(&argc, argv))) {
         err = lib_.notStarted();
         return false;
@@ -26,6 +28,10 @@ std::unique_ptr<PrintDevice> PngModule::makePdfDevice(const std::string& file) {
 
 std::unique_ptr<PrintPictures> PngModule::makePrintPictures(Canvas* canvas) {
     return std::unique_ptr<PrintPictures>(handle_ && pictures_ ? pictures_(handle_, canvas) : nullptr);
+}
+
+std::unique_ptr<PicturePlatform> PngModule::makePicturePlatform() {
+    return std::unique_ptr<PicturePlatform>(handle_ && platform_ ? platform_(handle_) : nullptr);
 }
 
 PngModule::~PngModule() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/Canvas.h"
+#include "pictures/PicturePlatform.h"
 #include "print/PrintDoc.h"
 #include "Module.h"
 
@@ -22,6 +23,8 @@ typedef void (*PngCloseFn)(void* handle);
 typedef PrintDevice* (*PdfDeviceFn)(void* handle, const char* file);
 // The pictures the print window takes from a canvas of the module.
 typedef PrintPictures* (*PrintPicturesFn)(void* handle, Canvas* canvas);
+// Picture files and the clipboard's pictures.
+typedef PicturePlatform* (*PicturePlatformFn)(void* handle);
 }
 
 class PngModule {
@@ -31,6 +34,8 @@ public:
     std::unique_ptr<Canvas> makeCanvas();
     std::unique_ptr<PrintDevice> makePdfDevice(const std::string& file);
     std::unique_ptr<PrintPictures> makePrintPictures(Canvas* canvas);
+    std::unique_ptr<PicturePlatform> makePicturePlatform();
+    bool loaded() const { return handle_ != nullptr; }
     ~PngModule();
 
 private:
@@ -39,6 +44,7 @@ private:
     PngCanvasFn canvas_ = nullptr;
     PngCloseFn close_ = nullptr;
     PdfDeviceFn pdf_ = nullptr;
+    PicturePlatformFn platform_ = nullptr;
     PrintPicturesFn pictures_ = nullptr;
 };
 

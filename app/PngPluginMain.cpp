@@ -3,6 +3,7 @@
 #include "platform/PdfPrintDevice.h"
 #include "platform/CanvasPrintPictures.h"
 #include "platform/PngCanvas.h"
+#include "platform/QtPicturePlatform.h"
 
 using miqor::Canvas;
 using miqor::PngSupport;
@@ -25,4 +26,8 @@ extern "C" __attribute__((visibility("default"))) miqor::PrintDevice* miqorPdfDe
 
 extern "C" __attribute__((visibility("default"))) miqor::PrintPictures* miqorPrintPictures(void*, Canvas* canvas) {
     return miqor::canvasPrintPictures(canvas).release();
+}
+
+extern "C" __attribute__((visibility("default"))) miqor::PicturePlatform* miqorPicturePlatform(void*) {
+    return new miqor::QtPicturePlatform();
 }

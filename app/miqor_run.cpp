@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditSteps.h"
+#include "PictureSteps.h"
 #include "runner/RunnerEngine.h"
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -25,6 +26,7 @@
 #include "media/Media.h"
 #include "memory/Codec.h"
 #include "memory/WordAt.h"
+#include "pictures/Pictures.h"
 #include "print/Print.h"
 #include "memory/FileIO.h"
 
@@ -64,7 +66,8 @@ public:
             err = u"ファイルが見つからない";
             return false;
         }
-        if (files_.showPicture) files_.showPicture(path);
+        if (files_.openPicture) files_.openPicture(path, u'p');
+        else if (files_.showPicture) files_.showPicture(path);
         return true;
     }
     bool playSound(const std::u16string& path, bool, std::u16string& err) override {
@@ -136,6 +139,10 @@ void usage() {
                  "  --help-word WORD          the same with WORD selected\n"
                  "  --pdf FILE      the print window's printer writes PDF: the 1st document to FILE, the n-th\n"
                  "                  to FILE with \"-n\" before the extension (without it: no printer)\n"
+                 "    menu NAME [ARG], key KEYS [ARG]  also the pictures' items and keys by real name\n"
+                 "                               (AddPctrOpn, PctrOpnCpy, BnryMRcPctrBxM2, AddPctrX, F8, Alt+Right,\n"
+                 "                               Shift+F8, ...): ARG answers the file dialog (none: cancelled) or\n"
+                 "                               the prompt the item opens; type, enter, esc then work in that prompt\n"
                  "  --do \"menu FlPrntTrSt\" | FlPrntWndwShw | BUTTON [ARG] | LABEL [ARG] | BOX  the print window:\n"
                  "                  buttons and switch labels by name (a left click; right clicks are the keys\n"
                  "                  F3/F4), a box takes the focus and \"type TEXT\" replaces its text, \"key KEYS\"\n"
@@ -337,11 +344,17 @@ int main(int argc, char** argv) {
         // --open-text: the File menu's open reads it
     } else if (auto d = decodeTextFile(bytes)) {
         text = std::move(*d);
+        std::string().swap(bytes);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
         return 2;
     }
-    text = lfToCrLf(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
+            text = lfToCrLf(text);
+            break;
+        }
+    }
 
     PlainSurface ui;
     std::unique_ptr<Canvas> canvas;
@@ -365,6 +378,23 @@ int main(int argc, char** argv) {
     if (!png.empty() || !pdf.empty()) {
         std::fprintf(stderr, "miqor-run: this build cannot write pictures\n");
         return 2;
+    }
+#endif
+    // Picture steps draw on pixels: the offscreen Qt canvas, as --png has.
+    bool pictureSteps = false;
+    for (const std::string& st : steps) {
+        const size_t sp = st.find(' ');
+        if (sp != std::string::npos && PictureSteps::isPictureStep(st.substr(0, sp), st.substr(sp + 1)))
+            pictureSteps = true;
+    }
+#ifdef MIQOR_HAVE_QT
+    if (pictureSteps && !canvas) {
+        std::string e;
+        if (!pngModule.load(argc, argv, e)) {
+            std::fprintf(stderr, "miqor-run: %s\n", e.c_str());
+            return 2;
+        }
+        canvas = pngModule.makeCanvas();
     }
 #endif
     if (!canvas) canvas = std::make_unique<HeadlessCanvas>();
@@ -427,6 +457,20 @@ int main(int argc, char** argv) {
     }
     (void)waitS;
 #endif
+    LazyPicturePlatform picturePlatform;
+    picturePlatform.hasText = [&ui] { return !ui.clipboardText().empty(); };
+    picturePlatform.load = [&](std::string& e) -> std::unique_ptr<PicturePlatform> {
+#ifdef MIQOR_HAVE_QT
+        if (!pngModule.load(argc, argv, e)) return nullptr;
+        return pngModule.makePicturePlatform();
+#else
+        e = "this build cannot decode pictures";
+        return nullptr;
+#endif
+    };
+    Pictures pictures(m, picturePlatform, &files);
+    m.subs.add(&pictures);
+    PictureSteps pictureStepper(m, pictures);
     Print print(m);
     print.device = pdfDevice.get();
 #ifdef MIQOR_HAVE_QT
@@ -465,7 +509,7 @@ int main(int argc, char** argv) {
     EditSteps edit(m, ui);
     bool opened = true;
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
-    else edit.showNew(text);  // a new text: page 1, caret 0, not changed
+    else edit.showNew(std::move(text));  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
     m.stepLimit = maxSteps;
     bool dll = engine == "dll";
@@ -498,6 +542,7 @@ int main(int argc, char** argv) {
         }
     };
     if (steps.empty() && !noRun) runOnce(dll);
+    bool stepReported = false;
 #ifdef MIQOR_HAVE_QT
     // The database window's steps: its module is loaded at the first step.
     DbModule dbModule;
@@ -518,8 +563,12 @@ int main(int argc, char** argv) {
     auto dbStep = [](const std::string&, const std::string&) { return 1; };
 #endif
     for (const std::string& st : steps) {
+        if (m.AbortCd == kAbortReported) stepReported = true;
         size_t sp = st.find(' ');
         std::string verb = st.substr(0, sp), arg = sp == std::string::npos ? std::string() : st.substr(sp + 1);
+        bool pictureHandled = false;
+        pictureStepper.step(verb, arg, pictureHandled);
+        if (pictureHandled) continue;
         if (verb == "run" || verb == "run-dll") {
             if (verb == "run-dll" && !runner.hasDll(err)) {
                 std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
@@ -605,7 +654,8 @@ int main(int argc, char** argv) {
     if (port.isOpen()) port.drain(static_cast<int>(waitS * 1000));
 #endif
 
-    bool failed = m.AbortCd == kAbortReported || !opened;
+    if (m.AbortCd == kAbortReported) stepReported = true;
+    bool failed = m.AbortCd == kAbortReported || !opened || stepReported;
     // The step limit stopped the run: the only stop a headless run has.
     const bool cutOff = !failed && maxSteps < 1e300 && ui.caption(LblId::L3).rfind(u"PgOFF", 0) == 0;
     if (saveIni && !runner.saveIni()) {
@@ -650,9 +700,10 @@ int main(int argc, char** argv) {
         o += ",\"MemM\":" + memObj(m.MemM, kMemMN);
         o += ",\"MemJ\":{";
         bool first = true;
-        for (size_t i = 0; i < m.MemJ.size(); ++i) {
-            if (m.MemJ[i].empty()) continue;
-            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(m.MemJ[i]));
+        const StringBank& memJ = m.MemJ;
+        for (size_t i = 0; i < memJ.size(); ++i) {
+            if (memJ[i].empty()) continue;
+            o += (first ? "" : ",") + jsonStr(std::to_string(i)) + ":" + jsonStr(u8(memJ[i]));
             first = false;
         }
         o += "}";

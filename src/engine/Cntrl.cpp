@@ -29,7 +29,7 @@ bool machineRow(Machine& m, const std::u16string& w) {
     auto lbl2 = [&](const std::u16string& s) { m.ui.setCaption(LblId::L2, s); };
     if (w == u"G") return true;
     if (w == u"JC") {
-        for (auto& s : m.MemJ) s.clear();
+        m.MemJ.clearAll();
         lbl2(u"Jメモリを消去");
         return true;
     }
@@ -72,7 +72,10 @@ bool machineRow(Machine& m, const std::u16string& w) {
     }
     if (w == u"D1") { m.ui.showDataText(); return true; }
     if (w == u"DC") { m.DtTxtClr(); return true; }
-    if (w == u"PC") { m.PctrBClr(); return true; }
+    if (w == u"PC") {  // the pictures' subsystem also removes the picture
+        if (!m.subs.control(m, w)) m.PctrBClr();
+        return true;
+    }
     if (w == u"PI") {
         m.PctrFntINI();
         m.PctrBClr();

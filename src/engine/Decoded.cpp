@@ -53,7 +53,7 @@ void DecodedProgram::reset() {
     ++epoch_;
     // The form stays small beside the text: past the cap it starts afresh
     // (a long program that runs straight through needs no form at all).
-    cap_ = std::max<size_t>(size_t{1} << 16, static_cast<size_t>(len_) / 64);
+    cap_ = std::max<size_t>(size_t{1} << 16, static_cast<size_t>(len_) / 256);
     code_.reserve(cap_);  // instructions stay where they are while the form lives
 }
 

@@ -161,7 +161,7 @@ void Machine::PctrBClr() {
     PctrSclPrntMd(0);
     ui.setBusyPointer(false);
     err.ErrYPt = 25;
-    ga.PctrFlName.clear();
+    if (!cv.background()) ga.PctrFlName.clear();  // the name stays with a picture that stays
     ui.setCaption(LblId::L4, u"");
     ui.graphUiChanged();
 }

@@ -3,6 +3,8 @@
 // arrays shared with the native engine are allocated once and never move.
 #pragma once
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/RunSettings.h"
 #include "engine/States.h"
 #include "engine/Subsystem.h"
+#include "engine/StringBank.h"
 #include "engine/Surface.h"
 #include "engine/TextBoxes.h"
 #include "native/qor/SbDl.h"
@@ -42,6 +45,14 @@ struct SharedArrays {
     double MemN[kMemNN];
     double GrfReg[kGrfRegN];
     double OpReg[kOpRegN];
+
+    // Zeroed by the allocator: pages no command touches are never written.
+    static void* operator new(size_t n) {
+        void* p = std::calloc(1, n);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    static void operator delete(void* p) { std::free(p); }
 };
 
 // The shared arrays are the native engine's: same cells, same order.
@@ -101,7 +112,7 @@ public:
     std::array<char16_t, 52> BrcXD{}, BrcPM{};
     std::vector<double> MemX = std::vector<double>(1052, 0.0);
     std::vector<std::u16string> MemA = std::vector<std::u16string>(1002);
-    std::vector<std::u16string> MemJ = std::vector<std::u16string>(22002);
+    StringBank MemJ{22002};
 
     // ---- registers -------------------------------------------------------
     double& X() { return OpReg[qor::kOpX]; }
@@ -172,6 +183,7 @@ public:
     // ---- text boxes, paging and text memories (TextBox.cpp) ---------------
     void Txt32K01Rc();            // show page 1 of TFXAll
     void Txt32KRc(int mode);      // mode 1: TFXAll was just replaced; else reassemble first
+    void reassembleText();        // TFXAll = TFXFront + the box + TFXRear
     bool Txt32KRcCrsr();          // reassemble and re-page, caret kept; false on error
     void DTxt32Rc(std::u16string all);  // show a text in the data box (tail hidden)
     void appendDataText(const std::u16string& t);  // add at the end of box + tail

@@ -133,7 +133,7 @@ void Machine::Mmry() {
 }
 
 void Machine::MmryINI() {
-    for (auto& s : MemJ) s.clear();
+    MemJ.clearAll();
     std::fill(MemXE, MemXE + kMemXEN, 0);
     std::fill(MemX.begin(), MemX.end(), 0.0);
     std::fill(MemN, MemN + kMemNN, 0.0);

@@ -18,6 +18,9 @@ public:
     }
     std::u16string mainText() const override { return main; }
     void setMainText(const std::u16string& t) override { main = t; }
+    void appendMainText(std::u16string& out) const override { out += main; }
+    size_t mainTextSize() const override { return main.size(); }
+    void takeMainText(std::u16string&& t) override { main = std::move(t); }
     int32_t caret() const override { return caretPos; }
     void setCaret(int32_t p) override {
         if (p < 0) p = 0;

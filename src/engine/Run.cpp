@@ -15,8 +15,7 @@ namespace {
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
-Machine::Machine(Surface& s, Canvas& c) : ui(s), cv(c), sh(std::make_unique<SharedArrays>()) {
-    *sh = SharedArrays{};
+Machine::Machine(Surface& s, Canvas& c) : ui(s), cv(c), sh(new SharedArrays) {
     IntReg = sh->IntReg;
     StsReg = sh->StsReg;
     DllCallStck = sh->DllCallStck;
@@ -109,11 +108,20 @@ bool Machine::extractProgram(const std::u16string& all) {
         }
     }
     if (cut > 0x7FFFFF00u) cut = 0x7FFFFF00u;
-    PgTxt.assign(all, 0, cut);
+    if (&all == &tb.TFXAll) {
+        // The joined text is rebuilt before every use: its buffer becomes
+        // the program text instead of a copy of it.
+        PgTxt = std::move(tb.TFXAll);
+        tb.TFXAll = std::u16string();
+        PgTxt.resize(cut);
+    } else {
+        PgTxt.assign(all, 0, cut);
+    }
     programTextChanged();
     PgLen = static_cast<Long>(PgTxt.size());
-    PgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
-    GrfPgByt.assign(static_cast<size_t>(PgLen) + 101, 0);
+    // The native engine's byte copies are made when it runs.
+    std::vector<uint8_t>().swap(PgByt);
+    std::vector<uint8_t>().swap(GrfPgByt);
     return PgLen > 0;
 }
 
@@ -205,7 +213,7 @@ void Machine::PgINI() {
     std::fill(MemN, MemN + kMemNN, 0.0);
     std::fill(MemM, MemM + kMemMN, 0);
     std::fill(MemX.begin(), MemX.end(), 0.0);
-    for (auto& s : MemJ) s.clear();
+    MemJ.clearAll();
     std::fill(MemXE, MemXE + kMemXEN, 0);
     ui.setCaption(LblId::L2, u"メモリ( N, M, X, J )を消去");
     subs.reloadSettings(*this);
@@ -484,6 +492,11 @@ void Machine::PgEndTr() {
                  numText16(steps());
         ui.setCaption(LblId::L3, L3Cptn);
         yield();
+        // The program text is done with: a long one is not kept beside the
+        // pages the caret placement may cut anew.
+        PgLen = 0;
+        std::u16string().swap(PgTxt);
+        programTextChanged();
         Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
         if (endCaret < 0) endCaret = 0;
         if (cfg.EndCr == 1) ui.setCaret(StartPt);

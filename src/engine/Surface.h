@@ -35,6 +35,10 @@ public:
     // Main text box TFX: the shown page, CR LF kept, and its caret (0-based).
     virtual std::u16string mainText() const = 0;
     virtual void setMainText(const std::u16string& text) = 0;
+    // The same without a copy of the text in between, where the box can.
+    virtual void appendMainText(std::u16string& out) const { out += mainText(); }
+    virtual size_t mainTextSize() const { return mainText().size(); }
+    virtual void takeMainText(std::u16string&& text) { setMainText(text); }
     virtual int32_t caret() const = 0;
     virtual void setCaret(int32_t pos) = 0;
     virtual bool mainTextVisible() const { return true; }

@@ -18,6 +18,19 @@ std::u16string nText(int n) { return longText16(n); }
 // ---------------------------------------------------------------------------
 // Paging of the main text box.
 
+// TFXAll from the pages around the box and the box's page, built in place:
+// a long text is held once more, not three times over.
+void Machine::reassembleText() {
+    std::u16string& all = tb.TFXAll;
+    all.clear();
+    all.shrink_to_fit();
+    all.reserve(std::max<size_t>(static_cast<size_t>(tb.TFXAllLen > 0 ? tb.TFXAllLen : 0),
+                                 tb.TFXFront.size() + tb.TFXRear.size()) + 4096);
+    all += tb.TFXFront;
+    ui.appendMainText(all);
+    all += tb.TFXRear;
+}
+
 Long Machine::absCaret() const { return static_cast<Long>(tb.TFXFront.size()) + ui.caret(); }
 
 // Shows a page of TFXAll. When TFXAll was just reassembled from the box and
@@ -34,7 +47,7 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newT
     if (!same) {
         m.tb.TFXFront.assign(all.substr(0, pc.start));
         m.tb.TFXRear.assign(all.substr(pc.end));
-        m.ui.setMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
+        m.ui.takeMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
     }
     m.subs.mainTextShown(m, newText);
 }
@@ -50,7 +63,7 @@ void Machine::Txt32K01Rc() {
 void Machine::Txt32KRc(int mode) {
     bool chg = tb.TFXChng;
     try {
-        if (mode != 1) tb.TFXAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+        if (mode != 1) reassembleText();
         Long c = tb.TFXPage < 1 ? 1 : tb.TFXPage;
         applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, c), mode != 1);
     } catch (const std::bad_alloc&) {
@@ -70,10 +83,10 @@ bool Machine::Txt32KRcCrsr() {
 void Machine::setAbsCaret(Long p0) {
     if (p0 < 0) p0 = 0;
     Long front = static_cast<Long>(tb.TFXFront.size());
-    size_t shown = ui.mainText().size();
+    size_t shown = ui.mainTextSize();
     if (tb.TFXPage >= 1 && (p0 < front || static_cast<size_t>(p0 - front) > shown)) {
         bool chg = tb.TFXChng;
-        tb.TFXAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+        reassembleText();
         Long c = pageOfPos(tb.TFXAll, cfg.TxtEx, static_cast<size_t>(p0) + 1);
         applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, c < 1 ? 1 : c), true);
         tb.TFXChng = chg;
@@ -104,11 +117,11 @@ void Machine::pageKey(int key, bool caretToEnd) {
         default: tb.TFXPage = tb.TFXPageN; break;
     }
     if (tb.TFXPage < 1) tb.TFXPage = 1;
-    tb.TFXAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+    reassembleText();
     bool chg = tb.TFXChng;
     applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, tb.TFXPage), true);
     tb.TFXChng = chg;
-    ui.setCaret(caretToEnd ? static_cast<int32_t>(ui.mainText().size()) : 0);
+    ui.setCaret(caretToEnd ? static_cast<int32_t>(ui.mainTextSize()) : 0);
 }
 
 // ---------------------------------------------------------------------------

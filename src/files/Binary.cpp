@@ -108,6 +108,8 @@ void Files::BnryMINI() {
 }
 
 std::u16string Files::binaryTempDir() {
+    if (privateTempDir)
+        if (std::u16string d = privateTempDir(); !d.empty()) return d;
     if (binTmp_.empty()) {
         const char* base = std::getenv("XDG_RUNTIME_DIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/miqor-XXXXXX";
@@ -130,7 +132,7 @@ bool Files::BnryM4Cpy(int n) {
         m_.PlatErr(75, u"一時フォルダーを作成できない", u"BnryM4Cpy");
         return false;
     }
-    work.name = dir + u"/" + temp;
+    work.name = dir + (dir.back() == u'/' ? u"" : u"/") + temp;
     work.size = src.size;
     work.set = false;  // the working slot keeps no data
     work.data.clear();
@@ -193,10 +195,8 @@ void Files::BnryMmryShw(int n, bool external) {
     }
     // The external media program (the desktop's opener when none is set).
     if (minimizeWindow) minimizeWindow();
-    std::vector<std::u16string> argv;
-    ProgSpec spec = readProgSpec(cfg.MdPyP);
-    if (spec.path.empty()) argv = {u"xdg-open"};
-    else argv = {spec.path};
+    ProgSpec spec = readCommandSpec(cfg.MdPyP);
+    std::vector<std::u16string> argv = programWith(spec);
     argv.push_back(path);
     bool notFound = false;
     startProgram(argv, spec.layout, notFound);

@@ -209,7 +209,7 @@ bool Files::control(Machine& m, const std::u16string& w) {
     (void)m;
     if (w.empty()) return false;
     if (w[0] == u'J') return CntrlJ(w);
-    if (w[0] == u'A') return CntrlA(w);
+    if (w[0] == u'A' && w != u"AC") return CntrlA(w);  // "AC" clears the additional picture box
     if (w == u"BMC") {
         BnryMINI();
         return true;
@@ -250,7 +250,7 @@ bool Files::CntrlJ(const std::u16string& word) {
         }
         suffix = w.substr(w.size() - 2);
         w.resize(w.size() - 2);
-        if (cmd == u"JFL" && (suffix == u"Pc" || suffix == u"AP")) return false;  // pictures
+        if (cmd == u"JFL" && (suffix == u"Pc" || suffix == u"AP") && !openPicture) return false;  // no pictures
     }
     static const char16_t* known[] = {u"JDN", u"JFB", u"JFC", u"JFD", u"JFL", u"JFN", u"JFS", u"JMD", u"JRD"};
     bool ok = false;
@@ -442,6 +442,13 @@ bool Files::CntrlJ(const std::u16string& word) {
         txtMemFolder = splitPath(path).folder;
         lbl2(numText16(static_cast<double>(size)) + u"[B]");
         m_.ui.setCaption(LblId::L4, path + u" (TxtM" + longText16(le) + u")");
+        return true;
+    }
+    if (suffix == u"Pc" || suffix == u"AP") {
+        if (!openPicture(path, suffix == u"Pc" ? u'P' : u'p') && m_.AbortCd == 0) {
+            m_.X() = 0;
+            m_.IntX() = 0;
+        }
         return true;
     }
     if (suffix[0] == u'B' && le >= 0 && le <= 3) {

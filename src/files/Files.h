@@ -83,6 +83,9 @@ public:
     void BnryMmryShw(int n, bool external);
     void BnryMShwPrompt(const std::u16string& entry, bool external);  // the "BnryMShw" prompt's Enter
     std::u16string binaryTempDir();     // the private folder of the "BnryTemp." files
+    // The start-up's private temporary folder, when there is one; else the
+    // binary memories make a folder of their own.
+    std::function<std::u16string()> privateTempDir;
 
     // ---- text files --------------------------------------------------------
     std::u16string txtFolder, prgFolder, txtBoxFolder, txtMemFolder;
@@ -114,6 +117,9 @@ public:
     // ---- window hooks (unset headless) ---------------------------------------
     std::function<bool(const std::u16string& question)> askOkCancel;  // empty-text save
     std::function<void(const std::u16string& path)> showPicture;      // additional picture box
+    // Opens a picture file into the graph area ('P') or the additional box
+    // ('p'): "%JFL" with Pc and AP, the recent files. False when it failed.
+    std::function<bool(const std::u16string& path, char16_t kind)> openPicture;
     std::function<void(const std::u16string& path)> playMedia;        // internal media player
     std::function<void()> recentChanged;                               // rebuild the File menu
     std::function<void()> minimizeWindow;

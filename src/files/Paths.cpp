@@ -101,4 +101,10 @@ std::u16string resolvePath(const std::u16string& name, const std::u16string& bas
     return b + name;
 }
 
+std::vector<std::u16string> programWith(const ProgSpec& spec) {
+    std::vector<std::u16string> argv = splitCommand(spec.path);
+    if (argv.empty()) argv = {u"xdg-open"};
+    return argv;
+}
+
 }  // namespace miqor

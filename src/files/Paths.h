@@ -38,4 +38,8 @@ std::u16string binaryTempName(FileKind k);
 // literal: no "~", no wildcards; "\" is an ordinary character.
 std::u16string resolvePath(const std::u16string& name, const std::u16string& base);
 
+// The arguments of an editor or media program specification (split as
+// command lines are); the desktop's opener when it names none.
+std::vector<std::u16string> programWith(const ProgSpec& spec);
+
 }  // namespace miqor

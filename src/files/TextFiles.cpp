@@ -148,7 +148,7 @@ std::u16string Files::recordDir() {
 }
 
 bool Files::EDIT() {
-    ProgSpec spec = readProgSpec(cfg.EdtrP);
+    ProgSpec spec = readCommandSpec(cfg.EdtrP);
     std::u16string file = m_.tb.TxtBxName;
     if (file.empty() || splitPath(file).folder.empty()) {
         // An unnamed text goes through a file of its own.
@@ -166,9 +166,7 @@ bool Files::EDIT() {
             return false;
         }
     }
-    std::vector<std::u16string> argv;
-    if (spec.path.empty()) argv = {u"xdg-open"};
-    else argv = {spec.path};
+    std::vector<std::u16string> argv = programWith(spec);
     argv.push_back(file);
     bool notFound = false;
     startProgram(argv, spec.layout, notFound);
@@ -218,6 +216,7 @@ bool Files::SprtFl(size_t k) {
     char16_t kind = 0;
     if (!RecentList::parse(recent.captions()[k], path, kind)) return false;
     if (kind == u'T') return TxtFOpnTr(path);
+    if ((kind == u'P' || kind == u'p') && openPicture) return openPicture(path, kind);
     if (showPicture) {
         struct stat st {};
         if (::stat(u8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {

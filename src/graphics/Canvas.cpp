@@ -55,6 +55,7 @@ double Canvas::textWidth(const std::u16string& text) const {
 
 void Canvas::clear() {
     pxClear(backColor);
+    if (bg_) pxPicture(*bg_, 0, 0, bg_->width, bg_->height, 0, 0, bg_->width, bg_->height);
     currentX = sl_;
     currentY = st_;
     dirty = true;
@@ -85,6 +86,19 @@ void Canvas::circle(double x, double y, double r, Color c) {
     currentY = y;
     dirty = true;
     update();
+}
+
+void Canvas::paintPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy,
+                          double dw, double dh) {
+    pxPicture(p, sx, sy, sw, sh, dx, dy, dw, dh);
+    dirty = true;
+    update();
+}
+
+std::shared_ptr<Pixels> Canvas::grab() const {
+    auto out = Pixels::filled(pixelWidth(), pixelHeight(), backColor);
+    if (out && bg_) drawScaled(*out, *bg_, 0, 0, bg_->width, bg_->height, 0, 0, bg_->width, bg_->height);
+    return out;
 }
 
 bool Canvas::bitmapInfo(BitmapInfo& info, std::u16string& err) const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Pixels.h"
+
 namespace miqor {
 
 // Colour value: 24 bits, red in the low byte.
@@ -82,8 +84,22 @@ public:
     bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikeout = false;
 
     // --- drawing ----------------------------------------------------------
-    // Fills the picture with the back colour; position to the scale origin.
+    // Fills the picture with the back colour and repaints the picture
+    // under the drawing; position to the scale origin.
     void clear();
+
+    // --- the picture under the drawing ------------------------------------
+    // The graph area's picture: shown at the top left at its own size and
+    // repainted by every clear. Only setting another one (or none) removes it.
+    void setBackground(PictureRef p) { bg_ = std::move(p); }
+    const PictureRef& background() const { return bg_; }
+    // Paints the source rectangle of a picture scaled into a rectangle of
+    // the area, on top of what it shows (pixels both).
+    void paintPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                      double dh);
+    // The persistent image: the picture and everything drawn on it.
+    // Without pixels of its own: the back colour and the picture.
+    virtual std::shared_ptr<Pixels> grab() const;
     // A point in the draw width (a filled dot when wider than 1 pixel).
     void pset(double x, double y, Color c);
     void line(double x1, double y1, double x2, double y2, Color c);
@@ -116,8 +132,13 @@ protected:
     virtual void pxPoint(int px, int py, Color c, int width) = 0;
     virtual void pxLine(double x1, double y1, double x2, double y2, Color c, int width) = 0;
     virtual void pxEllipse(double cx, double cy, double rx, double ry, Color c, int width) = 0;
+    virtual void pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy,
+                           double dw, double dh) {
+        (void)p; (void)sx; (void)sy; (void)sw; (void)sh; (void)dx; (void)dy; (void)dw; (void)dh;
+    }
 
 private:
+    PictureRef bg_;
     double sl_ = 0, st_ = 0, sw_ = 4000, sh_ = 2000;
 };
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "graphics/Fonts.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtText.h"
+#include "print/PageLayout.h"
 
 namespace miqor {
 
@@ -31,6 +33,34 @@ QFont makeFont(const std::u16string& name, double size, int style) {
     f.setUnderline(style & 2);
     f.setStrikeOut(style & 1);
     return f;
+}
+
+// The top of the em box above the baseline: the OS/2 typo ascender
+// (0.88 em in Noto CJK), else the font's ascent.
+double typoAscent(const QFont& f, QPaintDevice* dev) {
+    const QFontMetricsF fm(f, dev);
+    const QRawFont raw = QRawFont::fromFont(f);
+    const QByteArray os2 = raw.fontTable("OS/2"), head = raw.fontTable("head");
+    if (os2.size() >= 70 && head.size() >= 20) {
+        auto be16 = [](const QByteArray& b, int at) {
+            return static_cast<int16_t>((static_cast<uint8_t>(b[at]) << 8) | static_cast<uint8_t>(b[at + 1]));
+        };
+        const int upm = static_cast<uint16_t>(be16(head, 18));
+        const int asc = be16(os2, 68);
+        if (upm > 0 && asc > 0) return static_cast<double>(asc) / upm * f.pointSizeF() * dev->logicalDpiY() / 72;
+    }
+    return fm.ascent();
+}
+
+// The face for half-width characters: one column each.
+QFont monoFont(const QFont& text) {
+    QFont m(QStringLiteral("Noto Sans Mono CJK JP"));
+    m.setPointSizeF(text.pointSizeF());
+    m.setBold(text.bold());
+    m.setItalic(text.italic());
+    m.setUnderline(text.underline());
+    m.setStrikeOut(text.strikeOut());
+    return m;
 }
 
 QImage toQImage(const PrintImage& im) {
@@ -58,6 +88,9 @@ void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, doubl
                         toQImage(*pc.image));
     int current = -2;
     double ascent = 0;
+    const double halfEm = doc.fontSize * 25.4 / 72 / 2 * pxPerMm;  // one column
+    const QFont mono = monoFont(font);
+    const double monoAscent = typoAscent(mono, p.device());
     for (const PrintRun& r : pg.runs) {
         if (r.font != current) {
             current = r.font;
@@ -69,9 +102,34 @@ void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, doubl
                 p.setFont(font);
                 p.setPen(ink);
             }
-            ascent = QFontMetricsF(p.font(), p.device()).ascent();
+            ascent = typoAscent(p.font(), p.device());
         }
-        p.drawText(QPointF(r.x * pxPerMm, r.y * pxPerMm + ascent), qs(r.text));
+        const double x0 = r.x * pxPerMm, y0 = r.y * pxPerMm;
+        if (r.font >= 0) {  // a line in a font of its own: as the font sets it
+            p.drawText(QPointF(x0, y0 + ascent), qs(r.text));
+            continue;
+        }
+        // Every character on its column: half-width runs in the mono face,
+        // the others in the text font, each run starting at its column.
+        size_t col = 0, i = 0;
+        while (i < r.text.size()) {
+            const bool half = printColumns(r.text[i]) == 1;
+            size_t j = i, cols = 0;
+            while (j < r.text.size() && (printColumns(r.text[j]) == 1) == half) cols += static_cast<size_t>(printColumns(r.text[j++]));
+            std::u16string seg = r.text.substr(i, j - i);
+            for (char16_t& c : seg)
+                if (c == u'\t') c = u' ';
+            if (half) {
+                p.setFont(mono);
+                p.drawText(QPointF(x0 + static_cast<double>(col) * halfEm, y0 + monoAscent), qs(seg));
+                p.setFont(font);
+            } else {
+                for (size_t k = 0; k < seg.size(); ++k)
+                    p.drawText(QPointF(x0 + static_cast<double>(col + 2 * k) * halfEm, y0 + ascent), QString(QChar(seg[k])));
+            }
+            col += cols;
+            i = j;
+        }
     }
     p.restore();
 }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/Fonts.h"
 #include "platform/QtText.h"
@@ -52,6 +53,37 @@ bool QtCanvas::bitmapInfo(BitmapInfo& info, std::u16string& err) const {
     info.bitsPerPixel = img_.depth();
     info.dataSize = static_cast<int64_t>((w_ * img_.depth() + 31) / 32) * 4 * h_;
     return true;
+}
+
+QImage imageView(const Pixels& p) {
+    if (!p.data) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(p.data.get()), p.width, p.height,
+                  static_cast<qsizetype>(p.width) * 4, QImage::Format_RGB32);
+}
+
+std::shared_ptr<Pixels> toPixels(const QImage& img) {
+    if (img.isNull()) return nullptr;
+    QImage src = img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+    auto p = Pixels::make(src.width(), src.height());
+    if (!p) return nullptr;
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(p->row(y), src.constScanLine(y), static_cast<size_t>(src.width()) * 4);
+    return p;
+}
+
+std::shared_ptr<Pixels> QtCanvas::grab() const {
+    auto p = Pixels::make(w_, h_);
+    if (!p) return nullptr;
+    for (int y = 0; y < h_; ++y) std::memcpy(p->row(y), img_.constScanLine(y), static_cast<size_t>(w_) * 4);
+    return p;
+}
+
+void QtCanvas::pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy,
+                         double dw, double dh) {
+    QImage src = imageView(p);
+    if (src.isNull()) return;
+    QPainter painter(&img_);
+    painter.drawImage(QRectF(dx, dy, dw, dh), src, QRectF(sx, sy, sw, sh));
 }
 
 QFont QtCanvas::font() const {

@@ -25,6 +25,7 @@ public:
     QImage image() const { return img_.copy(0, 0, w_, h_); }
     bool savePng(const std::string& path) override;
     bool bitmapInfo(BitmapInfo& info, std::u16string& err) const override;
+    std::shared_ptr<Pixels> grab() const override;
     void update() override {
         if (onUpdate) onUpdate();
     }
@@ -40,6 +41,8 @@ protected:
     void pxPoint(int px, int py, Color c, int width) override;
     void pxLine(double x1, double y1, double x2, double y2, Color c, int width) override;
     void pxEllipse(double cx, double cy, double rx, double ry, Color c, int width) override;
+    void pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                   double dh) override;
 
 private:
     QImage img_;
@@ -58,5 +61,9 @@ inline QRgb toRgb(Color c) {
 }
 // QColor to a colour value.
 Color toColor(const QColor& c);
+// A picture seen as a QImage (no copy: the picture must outlive it).
+QImage imageView(const Pixels& p);
+// A copy of an image as a picture (null outside the budget).
+std::shared_ptr<Pixels> toPixels(const QImage& img);
 
 }  // namespace miqor

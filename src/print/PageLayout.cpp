@@ -60,6 +60,9 @@ PrintLayout PprSzTr(const PrintInput& in, const std::u16string& text, const std:
     l.FntWdth = 0.18 * l.FntHght + 4 * std::sqrt(s / 100);
     const double rows = std::round((l.PrntYEx - sdf - edf) / l.FntHght * 1000) / 1000;
     l.PageLineN = std::max(1, static_cast<int>(std::ceil(rows)) + 2);
+    const double R = l.PrntYEx - 2 * l.FntHght - sdf - edf;
+    if (R <= 0) return refuse(u"印刷領域がない");
+    l.pitch = std::min(s * 25.4 / 72, R / l.PageLineN);
     l.LineChrN = static_cast<int>(std::trunc(round2(l.PrntXEx / l.FntWdth))) - 5;
     if (l.LineChrN % 2) l.LineChrN -= 1;
     l.LineChrN2Dv = static_cast<int>(std::lround(l.LineChrN / 2.0 - 2));

@@ -27,6 +27,9 @@ struct PrintLayout {
     std::u16string error;     // the message of a refused layout
     double PprSzX = 0, PprSzY = 0, PrStDX = 0, PrStDY = 0, PrntXEx = 0, PrntYEx = 0;
     double FntHght = 0, FntWdth = 0;
+    // Text lines of a page are one em apart, or closer so that PageLineN
+    // lines fit between the header's gap and the footer's.
+    double pitch = 0;
     int PageLineN = 1, LineChrN = 0, LineChrN2Dv = 0, PrLftSpChrNm = 0;
     int PrPgNmAl = 0, shownPages = 0, lines = 0, rows = 0;
     int PrPgNm1 = 1, PrPgNm2 = -1;  // first and last page, -1 to the end

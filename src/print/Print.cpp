@@ -235,10 +235,11 @@ bool Print::LblPgA() {
 // ---------------------------------------------------------------------------
 // The display list
 
+// A column is half an em of the text font.
 double Print::width(const std::u16string& s) const {
     double w = 0;
     for (char16_t c : s) w += printColumns(c);
-    return w * layout.FntWdth;
+    return w * in.fontSize * 25.4 / 72 / 2;
 }
 
 PrintPage& Print::page() {
@@ -425,22 +426,22 @@ void Print::BPrntTxt() {
                 newPage();
                 header();
             }
-            rows = static_cast<int>(std::floor((last - PctrPrntPt) / layout.FntHght + 1e-9));
+            rows = static_cast<int>(std::floor((last - PctrPrntPt) / layout.pitch + 1e-9));
             if (rows < 1 && !preview) {  // nothing fits below a picture or a line: the next page
                 footer();
                 newPage();
                 header();
-                rows = static_cast<int>(std::floor((last - PctrPrntPt) / layout.FntHght + 1e-9));
+                rows = static_cast<int>(std::floor((last - PctrPrntPt) / layout.pitch + 1e-9));
             }
         } else {
-            rows = static_cast<int>(std::floor((last - regionTop) / layout.FntHght + 1e-9));
+            rows = static_cast<int>(std::floor((last - regionTop) / layout.pitch + 1e-9));
         }
         if (rows < 1) break;
         std::vector<std::u16string> lines = pb.next(rows);
         if (keep) {
             for (const std::u16string& l : lines) {
                 put(layout.PrStDX, PctrPrntPt, l);
-                PctrPrntPt += layout.FntHght;
+                PctrPrntPt += layout.pitch;
             }
             if (preview) break;  // the preview shows the first page only
             footer();
@@ -1001,7 +1002,7 @@ void Print::json(std::string& o) const {
              ",\"PageLineN\":" + std::to_string(layout.PageLineN) + ",\"LineChrN\":" + std::to_string(layout.LineChrN) +
              ",\"LineChrN2Dv\":" + std::to_string(layout.LineChrN2Dv) +
              ",\"PrLftSpChrNm\":" + std::to_string(layout.PrLftSpChrNm) +
-             ",\"PrPgNmAl\":" + std::to_string(layout.PrPgNmAl) + ",\"pitch\":" + jsonNum(layout.FntHght) + "}";
+             ",\"PrPgNmAl\":" + std::to_string(layout.PrPgNmAl) + ",\"pitch\":" + jsonNum(layout.pitch) + "}";
     } else {
         o += ",\"layout\":null";
     }

@@ -20,6 +20,7 @@
 #include "ui/EditUi.h"
 #include "ui/FilesUi.h"
 #include "ui/HelpMediaUi.h"
+#include "ui/PictureUi.h"
 #include "ui/PromptBox.h"
 #include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
@@ -127,6 +128,7 @@ FMain::FMain() {
     helpMediaUi_ = new HelpMediaUi(*this);
     commUi_ = new CommUi(*this);
     filesUi_ = new FilesUi(*this);
+    pictureUi_ = new PictureUi(*this);  // after the files: it shows their pictures
     tidyShortcutCaptions(menuBar());
     qApp->installEventFilter(this);
     resize(1100, 650);
@@ -155,6 +157,9 @@ FMain::~FMain() {
     // The editor helper unregisters its search and editor subsystems.
     delete editUi_;
     editUi_ = nullptr;
+    // The pictures leave the machine and the files while both live.
+    delete pictureUi_;
+    pictureUi_ = nullptr;
     // The files helper leaves the machine and the settings while both live.
     delete filesUi_;
     filesUi_ = nullptr;
@@ -443,6 +448,7 @@ bool FMain::keyPreview(QKeyEvent* k) {
         setStartAtCaret(m_->cfg.PgStP != 1);
         return true;
     }
+    if (pictureUi_ && pictureUi_->keys(k)) return true;
     if (textUi_ && fw == TFX && textUi_->pageKeys(k)) return true;
     if (editUi_ && fw == TFX && editUi_->keys(k)) return true;
     // Alt combinations that no menu or key above took type nothing.

@@ -25,6 +25,7 @@ class EditUi;
 class HelpMediaUi;
 class FPrnt;
 class CommUi;
+class PictureUi;
 class FilesUi;
 
 class FMain : public QMainWindow, public Surface {
@@ -70,6 +71,7 @@ public:
     QMenu* topMenu(const char* name, const QString& caption);
     HelpMediaUi* helpMediaUi() const { return helpMediaUi_; }
     FPrnt* printWindow() const { return fprnt_; }
+    PictureUi* pictureUi() const { return pictureUi_; }
     FilesUi* filesUi() const { return filesUi_; }
     void yield() override;
     void flush() override;
@@ -114,6 +116,7 @@ private:
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
     SettingsUi* settingsUi_ = nullptr;  // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
     CommUi* commUi_ = nullptr;
+    PictureUi* pictureUi_ = nullptr;  // pictures and the additional picture box (PictureUi.cpp)
     FilesUi* filesUi_ = nullptr;          // File menu, binary memories, recent files (FilesUi.cpp)            // serial line menu and keys (CommUi.cpp)
     FPrnt* fprnt_ = nullptr;              // the print window, made at the first Ctrl+P (FMainPrint.cpp)
     TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)

@@ -48,11 +48,12 @@ public:
     }
     bool showPicture(const std::u16string& path, std::u16string& err) override {
         Files* f = w_->machine().subs.find<Files>();
-        if (!f || !f->showPicture) {
+        if (!f || (!f->openPicture && !f->showPicture)) {
             err = u"処理できないファイルタイプ";
             return false;
         }
-        f->showPicture(path);
+        if (f->openPicture) f->openPicture(path, u'p');  // into the additional box
+        else f->showPicture(path);
         return true;
     }
     bool playSound(const std::u16string& path, bool wait, std::u16string& err) override {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
 #include "platform/QtText.h"
+#include "ui/SettingsUi.h"
 
 namespace miqor {
 
@@ -37,8 +39,15 @@ constexpr double kPxPerMm = 56.7 / 15;  // twips per millimetre over twips per p
 class WindowPictures : public PrintPictures {
 public:
     explicit WindowPictures(FMain& w) : w_(w) {}
-    bool opened(int source) const override { return source == 1; }
+    // The graph area, and its picture file alone (without the drawing).
+    bool opened(int source) const override {
+        if (source == 1) return true;
+        if (source != 0) return false;
+        const std::u16string& f = const_cast<FMain&>(w_).machine().ga.PctrFlName;
+        return !f.empty() && QFileInfo(qs(f)).isFile();
+    }
     std::shared_ptr<const PrintImage> image(int source) override {
+        if (source == 0 && opened(0)) return printImage(QImage(qs(w_.machine().ga.PctrFlName)));
         if (source != 1) return nullptr;
         w_.BxPctrF->flushIfDirty();
         return printImage(w_.BxPctrF->canvas().image());
@@ -47,7 +56,14 @@ public:
         const Machine& m = const_cast<FMain&>(w_).machine();
         return source == 2 ? m.ga.AddPctrFlName : m.ga.PctrFlName;
     }
-    bool previewBegin(std::u16string&) override { return true; }
+    // The calculation window goes to layout 3 (picture box largest) while
+    // the preview runs, and back afterwards.
+    bool previewBegin(std::u16string&) override {
+        if (!w_.settingsUi()) return true;
+        PrvWndwSt_ = w_.machine().ui.layout.WndLayout;
+        w_.settingsUi()->applyLayout(3);
+        return true;
+    }
     bool previewShow(const PrintDoc& doc, std::u16string&) override {
         show(renderPrintPage(doc, 0, kPxPerMm), 0.8);
         return true;
@@ -67,6 +83,8 @@ public:
             box_->hide();
             box_->clear();
         }
+        if (PrvWndwSt_ >= 0 && w_.settingsUi()) w_.settingsUi()->applyLayout(PrvWndwSt_);
+        PrvWndwSt_ = -1;
     }
     QLabel* box() const { return box_; }
 
@@ -87,6 +105,7 @@ private:
     }
     FMain& w_;
     QLabel* box_ = nullptr;
+    int PrvWndwSt_ = -1;
 };
 
 const char* kFieldLabels[6] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR"};
@@ -306,6 +325,16 @@ void FPrnt::FlPrntWndwShw() {
     if (!w_.isMinimized()) {
         raise();
         activateWindow();
+    }
+}
+
+void FPrnt::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // With the calculation window minimised the print window goes when it
+    // loses the focus.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && w_.isMinimized() && isVisible()) {
+        print_->visible = false;
+        hide();
     }
 }
 

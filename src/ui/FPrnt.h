@@ -43,6 +43,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void pull();   // box texts into the subsystem

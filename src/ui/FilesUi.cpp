@@ -21,6 +21,7 @@
 #include "media/Media.h"
 #include "platform/SessionEnd.h"
 #include "settings/Settings.h"
+#include "settings/TempDir.h"
 #include "ui/FMain.h"
 #include "ui/HelpMediaUi.h"
 #include "ui/PromptBox.h"
@@ -106,6 +107,7 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         if (!files_->loadRecentValues(s.files, msg)) m_.ui.setCaption(LblId::L2, msg);
     };
 
+    f.privateTempDir = [this] { return us(QString::fromStdString(w_.settingsUi()->tempDir().path())); };
     // A text file named on the command line opens as from the File menu.
     w_.settingsUi()->openTextFile = [this](const QString& path) { return files_->TxtFOpnTr(us(path)); };
 

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "engine/NumText.h"
+#include "files/Files.h"
+#include "files/Paths.h"
 #include "help/Help.h"
 #include "media/Media.h"
 #include "memory/WordAt.h"
@@ -152,7 +154,20 @@ void HelpMediaUi::MCIFlOpnPath(const QString& path) {
         return;
     }
     if (!media_->choose(us(path))) return;
-    if (media_->curType == u"CDA") m.ui.setCaption(LblId::L2, u"処理できないファイルタイプ");
+    const std::u16string& t = media_->curType;
+    if (t == u"CDA") {
+        m.ui.setCaption(LblId::L2, u"処理できないファイルタイプ");
+        return;
+    }
+    // Sounds and videos are also recorded in BnryM0, under the name alone.
+    if (t == u"MP3" || t == u"MP4" || t == u"MPG" || t == u"MPA" || t == u"WMA" || t == u"AVI" || t == u"WAV") {
+        Files* f = m.subs.find<Files>();
+        if (!f || !f->BnryFOpnTr(0, us(path))) return;
+        const std::u16string name = splitPath(us(path)).file;
+        f->bin[0].name = name;
+        m.ui.setCaption(LblId::L2, numText16(f->bin[0].size) + u"[B]  " + name);
+        m.ui.setCaption(LblId::L4, name + u" (BnryM0)");
+    }
 }
 
 }  // namespace miqor

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 
 #include "engine/NumText.h"
@@ -90,6 +91,14 @@ SettingsUi::SettingsUi(FMain& w) : QObject(nullptr), w_(w), m_(w.machine()) {
     buildMenus();
     buildLayoutUi();
     settings_->applyLayout = [this](int n) { layoutByProgram(n); };
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* win) {
+        if (!win) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == win) {
+                windowActivated(top);
+                return;
+            }
+    });
     timers_->hideWindow = [this] { w_.hide(); };
 }
 
@@ -358,6 +367,39 @@ bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
         });
     }
     return QObject::eventFilter(obj, ev);
+}
+
+void SettingsUi::windowActivated(QWidget* top) {
+    if (!top || shutDown_) return;
+    static const QStringList secondary = {QStringLiteral("FSrch"), QStringLiteral("FPrnt"), QStringLiteral("FDtBs")};
+    auto open = [](const QString& name) {  // a shown one first
+        QWidget* any = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == name) {
+                if (t->isVisible()) return t;
+                any = t;
+            }
+        return any;
+    };
+    if (secondary.contains(top->objectName())) {
+        lastSecondary_ = top->objectName();
+        return;
+    }
+    if (top != &w_ || lastSecondary_.isEmpty()) return;
+    // A closed search window hands the marker to the database or print window.
+    if (lastSecondary_ == QStringLiteral("FSrch") && !(open(lastSecondary_) && open(lastSecondary_)->isVisible())) {
+        if (QWidget* d = open(QStringLiteral("FDtBs")); d && d->isVisible()) lastSecondary_ = QStringLiteral("FDtBs");
+        else if (QWidget* p = open(QStringLiteral("FPrnt")); p && p->isVisible()) lastSecondary_ = QStringLiteral("FPrnt");
+        else lastSecondary_.clear();
+    }
+    QWidget* other = lastSecondary_.isEmpty() ? nullptr : open(lastSecondary_);
+    if (!other) return;
+    if (lastSecondary_ == QStringLiteral("FDtBs"))
+        m_.ui.setCaption(LblId::L2, u"データベースウィンドウ  ⇒  F2  or  Ctrl + F2");
+    else if (lastSecondary_ == QStringLiteral("FPrnt"))
+        m_.ui.setCaption(LblId::L2, u"印刷ウィンドウ  ⇒  F2  or  Alt + F2");
+    else
+        m_.ui.setCaption(LblId::L2, u"検索ウィンドウ  ⇒  F2  or  Shift + F2");
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 class QCloseEvent;
 class QLabel;
 class QSocketNotifier;
+class QWidget;
 
 namespace miqor {
 
@@ -72,6 +73,11 @@ public:
     void layoutMenu(int request);
     void layoutByProgram(int request);
     void openSizePrompt(const char* mode);
+    // A top-level window became active: a secondary window ("FSrch",
+    // "FPrnt", "FDtBs") is remembered; the main window then shows the hint
+    // that brings the remembered one back.
+    void windowActivated(QWidget* top);
+    const QString& lastSecondary() const { return lastSecondary_; }
     // The last layout applied (twips), for tests and the prompts' places.
     const LayoutOut& lastLayout() const { return *lastLayout_; }
 
@@ -104,6 +110,7 @@ private:
     double tpp_ = 15;         // twips per pixel of the window's screen
     double scrnW_ = 0;        // screen width at the last layout (ScrnW)
     bool shownOnce_ = false;
+    QString lastSecondary_;  // the activation marker
     bool applying_ = false;   // a layout is being applied: state changes are ours
     bool shutDown_ = false;
 };

@@ -71,8 +71,7 @@ TEST(Runner, InputItCannotReadExitsTwoWithAMessage) {
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
     }
     // A program file above the limit (a sparse file: no disk space used).
-    std::string big = testing::TempDir() + "big.txt";
-    { std::ofstream(big, std::ios::binary) << "1"; }
+    std::string big = tempFile("big.txt", "1");
     ASSERT_EQ(truncate(big.c_str(), (128 << 20) + 1), 0);
     auto r = run(big, true);
     EXPECT_EQ(r.code, 2);
@@ -197,7 +196,7 @@ TEST(Runner, PicturesComeFromTheModule) {
     (void)!fread(buf, 1, sizeof buf - 1, p);
     pclose(p);
     EXPECT_EQ(std::atoi(buf), 0) << "miqor-run links Qt";
-    const std::string png = testing::TempDir() + "pic.png";
+    const std::string png = tempFile("pic.png", "");
     std::remove(png.c_str());
     auto r = run("--png \"" + png + "\" " + tempFile("p.txt", "3\n"));
     EXPECT_EQ(r.code, 0);

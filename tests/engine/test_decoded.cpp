@@ -118,3 +118,24 @@ TEST(Decoded, RandomProgramsAgree) {
         expectSame(*b.dec.m, *b.ref.m, p);
     }
 }
+
+TEST(Decoded, LongTextsAreHeldOnce) {
+    // A run keeps the box's text and one program text: the joined text
+    // becomes the program text, the native engine's byte copies are not
+    // made for the F11 engine, and a finished run lets the program go.
+    std::string p = "1 n1 ";
+    while (p.size() < 200000) p += "N1 ni2 ; a line of a long program\n";
+    TestRun t;
+    t.m->stepLimit = 10;
+    Machine& m = t.run(p);
+    EXPECT_EQ(t.caption(LblId::L3).rfind("PgOFF", 0), 0u);
+    EXPECT_TRUE(m.tb.TFXAll.empty());
+    EXPECT_TRUE(m.PgByt.empty());
+    EXPECT_TRUE(m.GrfPgByt.empty());
+    EXPECT_LT(m.PgTxt.capacity(), 1000u);  // released at the end
+    TestRun t2;  // a fresh box: the first run left the text in pages
+    Machine& m2 = t2.run(p);
+    EXPECT_FALSE(t2.failed());
+    EXPECT_EQ(m2.MemN[2], 1.0 * ((p.size() - 5) / 34));
+    EXPECT_LT(m2.PgTxt.capacity(), 1000u);
+}

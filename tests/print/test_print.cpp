@@ -124,8 +124,10 @@ TEST(PrintJob, StartTextEndHandsOverCancelDiscards) {
         bool number = false;
         for (const PrintRun& r : d.pages[i].runs) {
             number |= r.text == numText16(static_cast<double>(i + 1)) && r.y == p.layout.PrStDY;
-            if (r.y > p.layout.PrStDY && r.y < footer) EXPECT_LE(r.y + p.layout.FntHght, footer - p.in.PrEDf + 1e-6);
+            if (r.y > p.layout.PrStDY && r.y < footer) EXPECT_LE(r.y + p.layout.pitch, footer - p.in.PrEDf + 1e-6);
         }
+        // A full page holds PageLineN lines besides its header and footer.
+        if (i == 0) EXPECT_EQ(d.pages[i].runs.size(), static_cast<size_t>(p.layout.PageLineN) + 4);
         EXPECT_TRUE(number) << "page " << i + 1;
     }
     EXPECT_EQ(u8(p.LMssgPr), "送信終了");

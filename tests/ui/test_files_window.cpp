@@ -12,6 +12,7 @@
 
 #include "files/Files.h"
 #include "settings/Settings.h"
+#include "ui/PictureUi.h"
 #include "ui/FMain.h"
 #include "ui/FilesUi.h"
 #include "ui/PromptBox.h"
@@ -146,14 +147,15 @@ private slots:
         QTest::keyClick(tin, Qt::Key_Escape);
         QVERIFY(!tin->isVisible());
 
-        // A picture goes to the picture window.
+        // A picture goes to the additional picture box.
         QImage img(8, 6, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(path("p.bmp")));
         answers << path("p.bmp");
         action("BnryFM1Opn")->trigger();
         files().BnryMmryShw(1, false);
-        QVERIFY(w->filesUi()->pictureWindow() && w->filesUi()->pictureWindow()->isVisible());
+        QVERIFY(w->pictureUi()->BxPctrV()->isVisible());
+        QCOMPARE(w->pictureUi()->BxPctrV()->size(), QSize(8, 6));
 
         action("BnryMINITr")->trigger();
         QCOMPARE(lbl(LblId::L2), QStringLiteral("バイナリメモリ(BnryM0～3)を消去"));
@@ -177,14 +179,15 @@ private slots:
     }
 
     void editorStartsOnTheFileAndSessionEndAsks() {
-        files().cfg.EdtrP = u"/bin/true";
+        files().cfg.EdtrP = u"\"/bin/true\" --wait 3#";
         w->setMainText(u"unsaved");
         m().tb.TxtBxName.clear();
         action("EDIT")->trigger();
         QVERIFY(!files().launches.empty());
         const auto& argv = files().launches.back();
         QCOMPARE(qs(argv.at(0)), QStringLiteral("/bin/true"));
-        QCOMPARE(qs(argv.at(1)), path("data/miqor/EdtrTemp.TXT"));
+        QCOMPARE(qs(argv.at(1)), QStringLiteral("--wait"));
+        QCOMPARE(qs(argv.at(2)), path("data/miqor/EdtrTemp.TXT"));
         QCOMPARE(slurp(path("data/miqor/EdtrTemp.TXT")), QByteArray("unsaved"));
 
         // Answered No, the run goes on; Yes sends the request.

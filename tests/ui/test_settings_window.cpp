@@ -182,6 +182,26 @@ private slots:
         w->showNormal();
         QTRY_COMPARE(m.ui.layout.WndLayout, int16_t(0));
     }
+
+    // Coming back to the main window names the key of the secondary window
+    // used last; a closed search window hands over to the print window.
+    void activationHints() {
+        w->startUp({"miqor"});
+        QWidget print, search;
+        print.setObjectName(QStringLiteral("FPrnt"));
+        search.setObjectName(QStringLiteral("FSrch"));
+        print.show();
+        search.show();
+        auto* ui = w->settingsUi();
+        ui->windowActivated(&search);
+        ui->windowActivated(w);
+        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
+        search.hide();
+        ui->windowActivated(&search);
+        ui->windowActivated(w);
+        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("印刷ウィンドウ  ⇒  F2  or  Alt + F2"));
+        QCOMPARE(ui->lastSecondary(), QStringLiteral("FPrnt"));
+    }
 };
 
 QTEST_MAIN(SettingsWindowTest)

@@ -1,6 +1,7 @@
 // Run start, the service loop and the hand-back of commands.
 #include "native/host/NativeHost.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,13 @@ NativeHost::NativeHost(Machine& mach, std::unique_ptr<NativeLib> lib) : m(mach),
 
 NativeHost::~NativeHost() { m.subs.remove(this); }
 
+void bytesWritten(Machine& m) {
+    static std::atomic<int32_t> next{0};
+    int32_t g = ++next;
+    if (g <= 0) g = next = 1;
+    m.StsReg[qor::kStsPgGen] = g;
+}
+
 bool NativeHost::startNative(Machine&) {
     m.Busy = 1;
     ClcStDllTr();
@@ -29,7 +37,7 @@ void NativeHost::programReread(Machine&) {
     if (m.DLLSt != 1) return;
     const size_t n = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
     m.PgByt.assign(n, 0);
-    m.GrfPgByt.assign(n, 0);
+    std::vector<uint8_t>().swap(m.GrfPgByt);  // a graph segment sizes it when it starts
     segLen_ = 0;
     DllTxtRc();
 }
@@ -138,12 +146,12 @@ void NativeHost::ClcStDllTr() {
 void NativeHost::DllTxtRc() {
     const size_t need = static_cast<size_t>(m.PgLen) + qor::kPgTail + 1;
     if (m.PgByt.size() < need) m.PgByt.assign(need, 0);
-    if (m.GrfPgByt.size() < need) m.GrfPgByt.assign(need, 0);
     m.StsReg[qor::kStsRgnEnd] = m.PgLen - 1;
     uint8_t* b = m.PgByt.data();
     const char16_t* t = m.PgTxt.data();
     for (Long i = 0; i < m.PgLen; ++i) b[i] = static_cast<uint8_t>(t[i] & 0xFF);
     std::fill(m.PgByt.begin() + m.PgLen, m.PgByt.end(), 0);
+    bytesWritten(m);
 }
 
 bool NativeHost::loadOrReport() {

@@ -11,6 +11,10 @@
 
 namespace miqor {
 
+// Marks the program bytes as written (the engine's decoded form of the old
+// bytes is then out of date); numbers are never reused in the process.
+void bytesWritten(Machine& m);
+
 class NativeHost : public Subsystem {
 public:
     // Registers itself on the machine's subsystems (start after a halt

@@ -85,6 +85,7 @@ void NativeHost::DllTxtRcGrf(int32_t code) {
     for (Long i = 0; i < len; ++i) m.GrfPgByt[static_cast<size_t>(i)] = static_cast<uint8_t>(t[i] & 0xFF);
     std::fill(m.GrfPgByt.begin() + len, m.GrfPgByt.begin() + static_cast<long>(need), 0);
     segLen_ = len;
+    bytesWritten(m);
     DllGrphTr(code);
 }
 

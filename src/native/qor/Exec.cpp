@@ -30,6 +30,8 @@ struct Form {
   int32_t* ent = nullptr;   // cursor c -> instruction index (ent[c - start + 1]), -1 none
   int32_t start = 0, end = -1, cap = 0, n = 0;
   uint64_t used = 0;
+  const uint8_t* pg = nullptr;  // the buffer and the host's number for its bytes
+  int32_t gen = 0;
 };
 
 constexpr int kForms = 4;
@@ -44,11 +46,14 @@ void reset(Form& f) {
 // The form of region [start, end] of pg: an existing one with the same
 // bytes, or the least recently used one made afresh. Null when memory runs
 // out (the character loop then runs the call).
-Form* formFor(const uint8_t* pg, int32_t start, int32_t end) {
+Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
   const size_t len = static_cast<size_t>(end - start + 1);
   for (Form& f : forms) {
-    if (f.code && f.start == start && f.end == end && std::memcmp(f.copy, pg + start, len) == 0) {
+    if (f.code && f.start == start && f.end == end &&
+        ((gen != 0 && f.gen == gen && f.pg == pg) || std::memcmp(f.copy, pg + start, len) == 0)) {
       f.used = ++useClock;
+      f.pg = pg;
+      f.gen = gen;
       return &f;
     }
   }
@@ -72,6 +77,8 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end) {
     }
   }
   f->cap = cap;
+  f->pg = pg;
+  f->gen = gen;
   f->start = start;
   f->end = end;
   std::memcpy(f->copy, pg + start, len);
@@ -119,7 +126,7 @@ inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
 }  // namespace
 
 int32_t Mach::exec() {
-  Form* f = __atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 ? nullptr : formFor(Pg, start, end);
+  Form* f = __atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 ? nullptr : formFor(Pg, start, end, StsReg[kStsPgGen]);
   if (!f) return steps_();
 
   const uint8_t* const pg = Pg;

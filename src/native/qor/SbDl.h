@@ -84,6 +84,10 @@ inline constexpr int kStsStop = 190;      // non-zero: stop request (code 90)
 // after a return to a call made before the segment left it (code 19 with
 // cell 152 at the call); 0 otherwise.
 inline constexpr int kStsSegCalls = 154;
+// Host: a number that changes whenever it writes the program bytes, so that
+// the engine knows its decoded form is current without comparing the bytes
+// (0: the engine compares them).
+inline constexpr int kStsPgGen = 198;
 
 // ChrReg cells.
 inline constexpr int kChrErrCode = 0;

@@ -1,0 +1,25 @@
+// What the pictures need from the platform: decoding picture files and the
+// clipboard's pictures. The window and the runner give one implementation
+// on the toolkit; tests give a fake.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "graphics/Pixels.h"
+
+namespace miqor {
+
+class PicturePlatform {
+public:
+    virtual ~PicturePlatform() = default;
+    // Decodes the bytes of a picture file whose header passed the budget;
+    // null with the reason when it does not decode.
+    virtual std::shared_ptr<Pixels> decode(const std::string& bytes, std::string& err) = 0;
+    // The clipboard: whether it holds text; its picture (null when none,
+    // bitsPerPixel as it came); puts a picture on it, replacing what it held.
+    virtual bool clipboardHasText() = 0;
+    virtual std::shared_ptr<Pixels> clipboardPicture() = 0;
+    virtual bool setClipboardPicture(const Pixels& p) = 0;
+};
+
+}  // namespace miqor
