@@ -27,6 +27,7 @@
 #include "memory/Codec.h"
 #include "memory/WordAt.h"
 #include "pictures/Pictures.h"
+#include "print/AddBoxPictures.h"
 #include "print/Print.h"
 #include "memory/FileIO.h"
 
@@ -82,6 +83,25 @@ public:
     long startPlayer(const std::vector<std::u16string>& argv, std::u16string&) override {
         files_.launches.push_back(argv);
         return ++pid_;
+    }
+    bool getBinary(int n, std::string& bytes, std::u16string& name) override {
+        Files* f = &files_;
+        if (!f || n < 0 || n > 3 || !f->bin[static_cast<size_t>(n)].set) return false;
+        bytes = f->bin[static_cast<size_t>(n)].data;
+        name = f->bin[static_cast<size_t>(n)].name;
+        return true;
+    }
+    void setBinary(int n, const std::string& bytes, const std::u16string& name) override {
+        Files* f = &files_;
+        if (!f || n < 0 || n > 3) return;
+        BinarySlot& b = f->bin[static_cast<size_t>(n)];
+        b.data = bytes;
+        b.size = static_cast<double>(bytes.size());
+        b.set = true;
+        b.name = name;
+    }
+    void showBinary(int n, bool external) override {
+        if (Files* f = &files_) f->BnryMmryShw(n, external);
     }
     bool running(long) override { return false; }
     double nowMs() override { return now_; }
@@ -474,8 +494,9 @@ int main(int argc, char** argv) {
     Print print(m);
     print.device = pdfDevice.get();
 #ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PrintPictures> printPictures = pngModule.makePrintPictures(canvas.get());
-    print.pictures = printPictures.get();
+    std::unique_ptr<PrintPictures> graphPictures = pngModule.makePrintPictures(canvas.get());
+    AddBoxPictures printPictures(graphPictures.get(), [&pictures] { return pictures.view; });
+    print.pictures = &printPictures;
 #endif
     RecordingPlayer player;
     Media media(m, player);

@@ -226,6 +226,7 @@ bool Database::TblVw() {
     Provider p = providerFor(DBFlTyp, set.dsn);
     PrvdrName = p.name;
     PrvdrNameShw = p.shown;
+    if (LMssg2Clr == 0xFF0000) showSettingsLine();
     if (DtBsFlOpnSw == 2) DtBsFlOpnSw = 1;
     if (!handledKind(DBFlTyp)) {
         tables.clear();
@@ -633,7 +634,7 @@ void Database::showTextValue() {
     const Value& v = rs.rows[r][static_cast<size_t>(FldCnt)];
     std::u16string name = f.name + num(RcrdCnt);
     if (isBinaryType(f.type)) {
-        LMssg2 = v.b.empty() ? u"  ( データがない )" : u"バイナリ型  " + num(static_cast<long long>(v.b.size())) + u"B";
+        BnryMRcTr(true);
     } else if (isLongText(f.type)) {
         m_.tb.TxtM[0] = cellText(v);
         m_.tb.TxtMName[0] = u"DB_" + name + u".TXT";
@@ -649,6 +650,38 @@ void Database::showTextValue() {
     }
     LMssg1 = LMssg1Cptn + u"  F" + num(FldCnt + 1) + u"  R" + num(RcrdCnt) + u"  " +
              num(byteSize(v, f.size)) + u"B";
+}
+
+void Database::BnryMRcTr(bool announce) {
+    if (rs.rows.empty()) return;
+    size_t r = static_cast<size_t>(std::clamp<long long>(RcrdCnt, 1, RcrdSum) - 1);
+    const FieldInfo& f = rs.fields[static_cast<size_t>(FldCnt)];
+    if (!isBinaryType(f.type)) return;
+    const Value& v = rs.rows[r][static_cast<size_t>(FldCnt)];
+    std::u16string name = CmbFldVw + num(RcrdCnt);
+    LMssg2 = v.b.empty() ? u"  ( データがない )" : u"";
+    if (announce) {
+        LMssg2 += u"BnryM0 に  " + name + u"  を 記録";
+        name += u".B";
+    }
+    if (show_) show_->setBinary(0, v.b, name);
+    m_.ui.setCaption(LblId::L2, f.name + u" " + num(RcrdCnt));
+}
+
+void Database::BnryM0Shw(const std::u16string& type, bool external) {
+    std::string bytes;
+    std::u16string name;
+    if (!show_ || !show_->getBinary(0, bytes, name)) {
+        LMssg2 = u"BnryM0にデータがない";
+        shown();
+        return;
+    }
+    size_t dot = name.find(u'.');
+    if (dot != std::u16string::npos) name.resize(dot);
+    name += u"." + type;
+    show_->setBinary(0, bytes, name);
+    show_->showBinary(0, external);
+    shown();
 }
 
 void Database::PtVwGT() {

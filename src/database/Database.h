@@ -109,6 +109,8 @@ public:
         std::u16string path;
     };
     std::vector<Shown> rtShown;
+    void BnryMRcTr(bool announce);       // a binary value to binary memory 0
+    void BnryM0Shw(const std::u16string& type, bool external);  // the BnryM0 display menus
     void DBDtFlShwOt();                 // Ctrl+left click
     void DBDFCntnShw();                 // Ctrl+right click
     enum class RtOp { Start, Resume, Stop };

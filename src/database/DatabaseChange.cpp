@@ -175,7 +175,7 @@ void Database::prepare(const std::u16string& caption) {
         return;
     }
     bool rec = caption == u"レコード変更" || caption == u"長テキスト変更" || caption == u"行削除";
-    bool needsField = caption != u"行削除" && caption != u"テーブル追加" && caption != u"テーブル削除" &&
+    bool needsField = caption != u"行削除" && caption != u"バイナリ変更" && caption != u"テーブル追加" && caption != u"テーブル削除" &&
                       caption != u"ビュー削除" && caption != u"主キー解除" && caption != u"外部キー解除" &&
                       caption != u"CHECK解除";
     if (gridVisible) {
@@ -237,6 +237,8 @@ void Database::prepare(const std::u16string& caption) {
         CmbSrch.clear();
         if (gridVisible) LMssg2 = u" " + num(std::min(selR1, gridRow)) + u"行目から " + num(std::max(selR2, gridRow)) + u"行目　　Enterキー";
         else LMssg2 = u" " + num(RcrdCnt) + u"行目";
+    } else if (caption == u"バイナリ変更") {
+        LMssg2 = u"フィールド名 , 行(主キー列での位置) , 0～3(BnryM)";
     } else if (caption == u"列削除") {
         CmbSrch = ChngFldNm;
         LMssg2 = u"Enterキー";
@@ -380,6 +382,56 @@ void Database::DtBsVrRc() {
             return;
         rebuildView();
         gridRow = std::max(1, gridRows());
+    } else if (cap == u"バイナリ変更") {
+        // field , row (position among all records) , binary memory 0 to 3
+        std::vector<std::u16string> p;
+        size_t a = 0;
+        for (;;) {
+            size_t c = in.find(u',', a);
+            p.push_back(trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a)));
+            if (c == std::u16string::npos) break;
+            a = c + 1;
+        }
+        p.resize(std::max<size_t>(p.size(), 3));
+        if (p[0].empty()) { LMssg2 = u"列名がない"; return; }
+        if (p[1].empty()) { LMssg2 = u"行がない"; return; }
+        if (p[2].empty()) { LMssg2 = u"メモリNo.がない"; return; }
+        double rowD = 0, memD = 0;
+        std::u16string e;
+        if (!readNumber(p[1], rowD, e) || !readNumber(p[2], memD, e)) { report(u"NTr", 3, e, u"CmNTr"); return; }
+        const int n = static_cast<int>(memD);
+        if (memD != n || n < 0 || n > 3) { LMssg2 = u"BnryM0～3"; return; }
+        std::string bytes;
+        std::u16string bname;
+        if (!show_ || !show_->getBinary(n, bytes, bname)) { LMssg2 = u"BnryM" + num(n) + u" にデータがない"; return; }
+        if (key.empty()) {
+            report(u"ErMsg", 3, u"行を特定できない ( 主キーのないテーブル )", u"DtBsVrRc");
+            return;
+        }
+        ResultSet all;
+        std::u16string err;
+        if (!src_->query({u"SELECT " + key + u", * FROM " + T, {}, true}, all, err)) {
+            platformError(err, 3, u"DtBsVrRc");
+            return;
+        }
+        int fi = -1;
+        for (size_t i = 0; i < all.fields.size(); ++i)
+            if (all.fields[i].name == p[0]) fi = static_cast<int>(i);
+        if (fi < 0 || !isBinaryType(all.fields[static_cast<size_t>(fi)].type)) {
+            report(u"ErMsg", 3, u"フィールドが バイナリ型でない", u"DtBsVrRc");
+            return;
+        }
+        if (all.rows.empty()) { report(u"NRcrd", -2, {}, u"DtBsVrRc"); return; }
+        const long long row = static_cast<long long>(rowD);
+        if (row < 1 || row > static_cast<long long>(all.rows.size())) { report(u"ErMsg", 3, u"実在しない行", u"DtBsVrRc"); return; }
+        if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(p[0]) + u" = ? WHERE " + key + u" = ?",
+                         {Value::ofBlob(bytes), all.keys[static_cast<size_t>(row - 1)]}, false}},
+                       u"DtBsVrRc"))
+            return;
+        CmbFldVw = p[0];
+        result = u" " + num(row) + u"行目(全行での位置) のデータを BnryM" + num(n) + u" に変更";
+        rebuildView();
+        setFocus(gridVisible ? 2 : 5);
     } else if (cap == u"行削除") {
         if (!needKey()) return;
         std::vector<Statement> sts;

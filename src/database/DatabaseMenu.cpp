@@ -212,6 +212,18 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"CtrlU", [&]() { std::u16string c = m_.ui.clipboardText(), o; for (char16_t ch : c) if (ch != u'\r' && ch != u'\n') o += ch; searchEnter(&o); }},
         {"Esc", [&]() { DtBsCnclSw = true; cancelButton(); }},
         {"DBDtFlShwOt", [&]() { DBDtFlShwOt(); }},
+        {"VrBnry", prep(u"バイナリ変更")},
+        {"BnryM0InBMP", [&]() { BnryM0Shw(u"BMP", false); }},
+        {"BnryM0InJPG", [&]() { BnryM0Shw(u"JPG", false); }},
+        {"BnryM0InGIF", [&]() { BnryM0Shw(u"GIF", false); }},
+        {"BnryM0InWAV", [&]() { BnryM0Shw(u"WAV", false); }},
+        {"BnryM0InAVI", [&]() { BnryM0Shw(u"AVI", false); }},
+        {"BnryM0InTXT", [&]() { BnryM0Shw(u"TXT", false); }},
+        {"BnryM0ExMP3", [&]() { BnryM0Shw(u"MP3", true); }},
+        {"BnryM0ExMP4", [&]() { BnryM0Shw(u"MP4", true); }},
+        {"BnryM0ExMPG", [&]() { BnryM0Shw(u"MPG", true); }},
+        {"BnryM0ExWAV", [&]() { BnryM0Shw(u"WAV", true); }},
+        {"BnryM0ExAVI", [&]() { BnryM0Shw(u"AVI", true); }},
         {"DBDFCntnShw", [&]() { DBDFCntnShw(); }},
     };
     auto it = t.find(name);
@@ -232,7 +244,8 @@ const std::vector<std::string>& Database::menuNames() {
         "VrFKyOff", "VrChkOff", "VrVwDlt", "VrTblDlt", "NRowAdd", "CpyClp", "ClpGrd", "GrdM1", "GrdM1Add",
         "M1ToGrd", "M1CSV", "M1Grd", "CSVSv", "CSVColAddF", "CSVColAddL", "CSVColDltF", "CSVColDltL", "ColCnt",
         "ColJoin", "CpyMDB", "CpyTxt", "CpyXls", "TblEnter", "FldEnter", "SrchEnter", "InputEnter", "GrdF4", "CtrlU",
-        "Esc", "DBDtFlShwOt", "DBDFCntnShw"};
+        "Esc", "DBDtFlShwOt", "DBDFCntnShw", "VrBnry", "BnryM0InBMP", "BnryM0InJPG", "BnryM0InGIF", "BnryM0InWAV",
+        "BnryM0InAVI", "BnryM0InTXT", "BnryM0ExMP3", "BnryM0ExMP4", "BnryM0ExMPG", "BnryM0ExWAV", "BnryM0ExAVI"};
     return names;
 }
 

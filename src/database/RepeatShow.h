@@ -54,6 +54,17 @@ public:
     virtual void showMainWindow() {}
     // The layout (0..5) a cell's "n#" names for the calculation window.
     virtual void layout(int n) { (void)n; }
+    // Binary memories 0 to 3: bytes and name (false: it holds no data),
+    // recording into one, and its display inside the program or through
+    // the media program.
+    virtual bool getBinary(int n, std::string& bytes, std::u16string& name) {
+        (void)n; (void)bytes; (void)name;
+        return false;
+    }
+    virtual void setBinary(int n, const std::string& bytes, const std::u16string& name) {
+        (void)n; (void)bytes; (void)name;
+    }
+    virtual void showBinary(int n, bool external) { (void)n; (void)external; }
 };
 
 }  // namespace miqor::db

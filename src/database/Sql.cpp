@@ -8,6 +8,14 @@
 
 namespace miqor::db {
 
+namespace {
+// A pattern matches the text of a value: numbers and dates are cast to text
+// first (servers have no LIKE on numbers).
+std::u16string likeOperand(const std::u16string& quoted, int type) {
+    return isTextType(type) ? quoted : u"CAST(" + quoted + u" AS VARCHAR(255))";
+}
+}  // namespace
+
 std::u16string quoteIdent(const std::u16string& name) {
     std::u16string q = u"\"";
     for (char16_t c : name) {
@@ -129,7 +137,7 @@ Built charSearch(const std::u16string& input, const Symbols& sy, const std::u16s
         std::u16string f = quoteIdent(fields[static_cast<size_t>(use[g])].name);
         for (size_t i = 0; i < terms.size(); ++i) {
             if (i) grp += terms[i - 1].next == sy.andSym ? u" AND " : u" OR ";
-            grp.append(terms[i].neg ? u"(NOT " : u"(").append(f).append(u" LIKE ?)");
+            grp.append(terms[i].neg ? u"(NOT " : u"(").append(likeOperand(f, fields[static_cast<size_t>(use[g])].type)).append(u" LIKE ?)");
             r.st.params.push_back(Value::ofText(terms[i].text));
         }
         if (use.size() > 1) grp = u"(" + grp + u")";
@@ -207,7 +215,7 @@ Built fieldSearch(const std::u16string& in, const Symbols& sy, const std::u16str
             } else if (c == u'\'') {
                 Value v;
                 if (!literal(in, p, v)) return fail(u"値が不正");
-                term = f + u" LIKE ?";
+                term = likeOperand(f, fields[static_cast<size_t>(no - 1)].type) + u" LIKE ?";
                 r.st.params.push_back(v);
             } else {
                 return fail(u"演算子  or  ' がない");

@@ -21,6 +21,7 @@
 
 #include "database/Csv.h"
 #include "database/Dbf.h"
+#include "database/Foreign.h"
 #include "database/Kinds.h"
 #include "database/Sql.h"
 #include "memory/FileIO.h"
@@ -250,7 +251,9 @@ public:
 
     bool returnsRows(const std::u16string& sql, std::u16string& err) override {
         QSqlQuery q(db());
-        if (!q.prepare(qs(sql))) {
+        // Servers prepare only queries and row changes (PostgreSQL's
+        // PREPARE): other statements are known by their first word.
+        if (sqlite() && !q.prepare(qs(sql))) {
             err = us(q.lastError().text());
             return false;
         }
@@ -277,10 +280,15 @@ public:
         bool tx = d.transaction();
         for (const auto& st : sts) {
             QSqlQuery q(d);
-            bool ok = q.prepare(qs(st.text));
-            if (ok) {
-                for (const auto& v : st.params) q.addBindValue(toVariant(v));
-                ok = q.exec();
+            bool ok;
+            if (st.params.empty()) {
+                ok = q.exec(qs(st.text));  // statements without values need no preparing
+            } else {
+                ok = q.prepare(qs(st.text));
+                if (ok) {
+                    for (const auto& v : st.params) q.addBindValue(toVariant(v));
+                    ok = q.exec();
+                }
             }
             if (!ok) {
                 err = us(q.lastError().text());
@@ -399,6 +407,16 @@ bool exists(const std::u16string& p) { return QFileInfo::exists(qs(p)); }
 bool odbcConnectString(const std::u16string& dsn, const std::u16string& user,
                        const std::u16string& password, std::u16string& out) {
     auto brace = [](const std::u16string& v, std::u16string& o) {
+        for (char16_t c : v)
+            if (c == 0 || c == u'\r' || c == u'\n') return false;
+        // Plain values go as they are (the driver manager looks DSN names up
+        // literally); any other is braced with "}" doubled.
+        bool plain = !v.empty() && v.front() != u' ' && v.back() != u' ';
+        for (char16_t c : v) plain = plain && c != u';' && c != u'{' && c != u'}' && c != u'=';
+        if (plain) {
+            o += v;
+            return true;
+        }
         o += u'{';
         for (char16_t c : v) {
             if (c == 0 || c == u'\r' || c == u'\n') return false;
@@ -485,6 +503,33 @@ std::unique_ptr<DataSource> QtDataSourceFactory::open(const OpenRequest& rq, std
             q.exec(QStringLiteral("PRAGMA query_only=ON"));
         }
         src->setWritable(writable);
+        return src;
+    }
+    if (rq.kind == KXls || rq.kind == KPrdx || rq.kind == KMdb) {
+        // Read whole into a snapshot; read-only (SQLiteファイルに保存 makes a changeable copy).
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            return fail(u"SQLite のドライバーがない (libqt6sql6-sqlite)");
+        if (!exists(rq.path)) return fail(u"ファイルが見つからない");
+        std::string path = QFile::encodeName(qs(rq.path)).toStdString();
+        std::vector<SnapshotTable> ts;
+        std::u16string e;
+        const std::u16string base = fileNameOf(rq.path).substr(0, fileNameOf(rq.path).find(u'.'));
+        bool ok = rq.kind == KXls ? readXls(path, ts, e) : rq.kind == KPrdx ? readParadox(path, base, ts, e) : readMdb(path, ts, e);
+        if (!ok) return fail(e);
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            d.setDatabaseName(QStringLiteral(":memory:"));
+            if (!d.open()) return fail(us(d.lastError().text()));
+        }
+        auto src = std::make_unique<QtSource>(conn, rq.kind, true);
+        for (const auto& t : ts)
+            if (!src->load(t, e)) {
+                err = e;
+                return nullptr;
+            }
+        QSqlQuery q(src->db());
+        q.exec(QStringLiteral("PRAGMA query_only=ON"));
+        src->setWritable(false);
         return src;
     }
     if (rq.kind == KPg) {

@@ -3,7 +3,11 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -141,6 +145,7 @@ FDtBs::FDtBs(db::Database& d, QWidget* parent) : QMainWindow(parent, Qt::Window)
         db_.selC2 = c2;
     });
     DBGrd->installEventFilter(this);
+    DBGrd->viewport()->installEventFilter(this);
     buildMenus();
     db_.setWindow(this);
     resize(1000, 600);
@@ -178,6 +183,7 @@ void FDtBs::buildMenus() {
              {"VrRowDlt", "行の削除 (&D)", QKeySequence(Qt::CTRL | Qt::Key_D)},
              {"VrColAdd", "列の追加 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)},
              {"VrColDlt", "列の削除 (&M)", QKeySequence(Qt::CTRL | Qt::Key_M)},
+             {"VrBnry", "バイナリデータの変更 (&B) ", QKeySequence(Qt::CTRL | Qt::Key_B)},
              {"NRowAdd", "N行を追加 (&N)", QKeySequence(Qt::CTRL | Qt::Key_N)}});
     QMenu* t = e->addMenu(QStringLiteral("テーブルの編集 (&T)"));
     menu(t, {{"VrTblAdd", "テーブルの追加 (&A)", {}},
@@ -203,7 +209,11 @@ void FDtBs::buildMenus() {
              {"CSVColDltF", "CSVファイルのデータのない最前列を削除", QKeySequence(Qt::SHIFT | Qt::Key_F11)},
              {"CSVColDltL", "CSVファイルのデータのない最後列を削除", QKeySequence(Qt::SHIFT | Qt::Key_F12)},
              {"ColCnt", "列内の同一データの数を別の列に記録 (&S)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
-             {"ColJoin", "各行の列データを繋げて別の列に記録 (&J)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}});
+             {"ColJoin", "各行の列データを繋げて別の列に記録 (&J)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+             {"", "", {}},
+             {"CpyMDB", "MDBファイルをテーブルにコピー     (&M)", {}},
+             {"CpyTxt", "テキストファイルをテーブルにコピー  (&T)", {}},
+             {"CpyXls", "EXCELファイルをテーブルにコピー   (&E)", {}}});
     QMenu* q = menuBar()->addMenu(QStringLiteral("検索(&Q)"));
     menu(q, {{"SrchChr", "文字検索 (&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
              {"SrchFld", "フィールド検索 (&F)", QKeySequence(Qt::CTRL | Qt::Key_F)},
@@ -224,6 +234,12 @@ void FDtBs::buildMenus() {
               {"", "", {}},
               {"TxtM0Shw", "TxtM0 を TxtBx に表示 (&V)", QKeySequence(Qt::CTRL | Qt::Key_T)},
               {"TxtM1Shw", "TxtM1 を TxtBx に表示 (&S)", {}}});
+    menu(vw->addMenu(QStringLiteral("BnryM0  のデータを内部表示 (&B)")),
+         {{"BnryM0InBMP", "BMP (&B)", {}}, {"BnryM0InJPG", "JPG (&J)", {}}, {"BnryM0InGIF", "GIF (&G)", {}},
+          {"BnryM0InWAV", "WAV (&W)", {}}, {"BnryM0InAVI", "AVI (&A)", {}}, {"BnryM0InTXT", "TXT (&T)", {}}});
+    menu(vw->addMenu(QStringLiteral("BnryM0  のデータを外部表示 (&O)")),
+         {{"BnryM0ExMP3", "MP3 (&3)", {}}, {"BnryM0ExMP4", "MP4 (&4)", {}}, {"BnryM0ExMPG", "MPG (&G)", {}},
+          {"BnryM0ExWAV", "WAV (&W)", {}}, {"BnryM0ExAVI", "AVI (&A)", {}}});
     QMenu* s = menuBar()->addMenu(QStringLiteral("設定(&S)"));
     menu(s->addMenu(QStringLiteral("データ変更 (&C)")), {{"DtBsVrN", "しない (&0)", {}}, {"DtBsVr", "する (&1)", {}}});
     menu(s->addMenu(QStringLiteral("DSNファイル (&F)")), {{"DSNFl0", "使用しない (&0)", {}}, {"DSNFl1", "使用する (&1)", {}}});
@@ -240,6 +256,23 @@ void FDtBs::buildMenus() {
     menu(s->addMenu(QStringLiteral("NOT の記号 (&N)")),
          {{"SrchDvN0", "初期設定 (&0)", {}}, {"SrchDvN1", "~ (1バイト記号) (&1)", {}}, {"SrchDvN2", "￣ (2バイト記号) (&2)", {}}});
     s->addSeparator();
+    // The grid's font and background (the window's own look, not the logic's).
+    QAction* font = s->addAction(QStringLiteral("表のフォント (&J)"));
+    font->setObjectName(QStringLiteral("GrdFont"));
+    connect(font, &QAction::triggered, this, [this] {
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, DBGrd->font(), this, QStringLiteral("表のフォント"));
+        if (ok) DBGrd->setFont(f);
+    });
+    QAction* back = s->addAction(QStringLiteral("表の背景 (&B)"));
+    back->setObjectName(QStringLiteral("GrdBack"));
+    connect(back, &QAction::triggered, this, [this] {
+        QColor c = QColorDialog::getColor(DBGrd->palette().color(QPalette::Base), this, QStringLiteral("表の背景"));
+        if (!c.isValid()) return;
+        QPalette p = DBGrd->palette();
+        p.setColor(QPalette::Base, c);
+        DBGrd->setPalette(p);
+    });
     menu(s, {{"GrdColL", "表の列幅 [各列設定]  ( Ctrl+Space )", QKeySequence(Qt::CTRL | Qt::Key_Space)},
              {"GrdColLAll", "表の列幅 [最後の行で全設定]  ( Ctr+G )", QKeySequence(Qt::CTRL | Qt::Key_G)}});
 }
@@ -311,7 +344,7 @@ bool FDtBs::ask(const std::u16string& text, bool yesNo, bool defaultNo) {
 
 bool FDtBs::openFile(const std::u16string& folder, std::u16string& path) {
     QString p = QFileDialog::getOpenFileName(this, QStringLiteral("データファイルオープン"), qs(folder),
-                                             QStringLiteral("All( *.* ) (*);;SQLITE, DB, DBF, CSV, TXT (*.sqlite *.sqlite3 *.db *.db3 *.dbf *.csv *.txt *.SQLITE *.DB *.DBF *.CSV *.TXT)"));
+                                             QStringLiteral("All( *.* ) (*);;SQLITE, MDB, XLS, DB, DBF, CSV, TXT (*.sqlite *.sqlite3 *.db *.db3 *.mdb *.xls *.dbf *.csv *.txt *.SQLITE *.MDB *.Mdb *.XLS *.Xls *.DB *.DBF *.Dbf *.CSV *.Csv *.TXT *.Txt)"));
     if (p.isNull()) return false;
     path = us(p);
     return true;
@@ -393,8 +426,69 @@ void FDtBs::refresh() {
 }
 
 bool FDtBs::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == DBGrd->viewport() && ev->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        const QModelIndex at = DBGrd->indexAt(me->position().toPoint());
+        const auto mods = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (mods & Qt::AltModifier) return true;  // Alt with a button does nothing
+        if (mods == Qt::ControlModifier && me->button() == Qt::LeftButton) {
+            // Ctrl+left: open the file the cell names.
+            if (at.isValid()) db_.gridClick(at.row() + 1, at.column() + 1);
+            act("DBDtFlShwOt");
+            return true;
+        }
+        if (mods == Qt::ControlModifier && me->button() == Qt::RightButton) {
+            act("DBDFCntnShw");  // the repeat show starts at the cell clicked before
+            return true;
+        }
+        if (mods == Qt::NoModifier && me->button() == Qt::RightButton) {
+            // Enter in the focused box; with the grid focused, the cell's text to the search box.
+            QWidget* f = QApplication::focusWidget();
+            if (f == CmbTblVw || f == CmbTblVw->lineEdit()) act("TblEnter");
+            else if (f == CmbFldVw || f == CmbFldVw->lineEdit()) act("FldEnter");
+            else if (f == CmbSrch || f == CmbSrch->lineEdit()) act("SrchEnter");
+            else if (f == TInputDtBs) act("InputEnter");
+            else {
+                db_.CmbSrch = db_.cell(db_.gridRow, db_.gridCol);
+                refresh();
+                CmbSrch->setFocus();
+            }
+            return true;
+        }
+        if (me->button() == Qt::MiddleButton) {
+            dragAt_ = me->position().toPoint();
+            return true;
+        }
+        if (mods == Qt::NoModifier && me->button() == Qt::LeftButton && db_.inputVisible && at.isValid())
+            TInputDtBs->setFocus();
+    }
+    if (obj == DBGrd->viewport() && ev->type() == QEvent::MouseMove) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        if (me->buttons() & Qt::MiddleButton) {
+            // Middle drag: 10 rows per vertical movement, a column per 5 pixels across.
+            const QPoint p = me->position().toPoint();
+            QScrollBar* v = DBGrd->verticalScrollBar();
+            QScrollBar* h = DBGrd->horizontalScrollBar();
+            if (p.y() != dragAt_.y()) v->setValue(v->value() + (p.y() > dragAt_.y() ? 10 : -10));
+            if (std::abs(p.x() - dragAt_.x()) > 4) h->setValue(h->value() + (p.x() > dragAt_.x() ? 1 : -1));
+            dragAt_ = p;
+            return true;
+        }
+    }
     if (obj == DBGrd && ev->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(ev);
+        if (k->modifiers() == Qt::AltModifier) {
+            // Alt+arrows scroll without moving the current cell.
+            QScrollBar* v = DBGrd->verticalScrollBar();
+            QScrollBar* h = DBGrd->horizontalScrollBar();
+            switch (k->key()) {
+            case Qt::Key_Up: v->setValue(v->value() - 1); return true;
+            case Qt::Key_Down: v->setValue(v->value() + 1); return true;
+            case Qt::Key_Left: h->setValue(h->value() - 1); return true;
+            case Qt::Key_Right: h->setValue(h->value() + 1); return true;
+            default: break;
+            }
+        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             act("VrRcChng");
             return true;
@@ -420,6 +514,34 @@ void FDtBs::keyPressEvent(QKeyEvent* k) {
     }
     if (k->key() == Qt::Key_U && k->modifiers() == Qt::ControlModifier) {
         act("CtrlU");
+        return;
+    }
+    if (k->modifiers() == Qt::ControlModifier) {
+        switch (k->key()) {
+        case Qt::Key_F5: CmbTblVw->setFocus(); return;
+        case Qt::Key_F6: CmbFldVw->setFocus(); return;
+        case Qt::Key_F7: CmbSrch->setFocus(); return;
+        case Qt::Key_F8:
+            if (DBGrd->isVisible()) DBGrd->setFocus();
+            else BFrst->setFocus();
+            return;
+        case Qt::Key_F9:
+            db_.FDtBsVsbl = false;
+            hide();
+            if (parentWidget()) parentWidget()->activateWindow();
+            return;
+        default: break;
+        }
+    }
+    if (k->modifiers() == Qt::AltModifier && k->key() == Qt::Key_5 && DBGrd->isVisible()) {
+        DBGrd->setFocus();
+        return;
+    }
+    if (k->modifiers() == Qt::AltModifier && k->key() == Qt::Key_D) {
+        // The calculation window's data text box, shown or hidden.
+        if (auto* main = parentWidget()) {
+            if (auto* d = main->findChild<QWidget*>(QStringLiteral("BxTxD"))) d->setVisible(!d->isVisible());
+        }
         return;
     }
     QMainWindow::keyPressEvent(k);

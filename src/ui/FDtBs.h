@@ -52,6 +52,7 @@ private:
     QPushButton *BFrst, *BPrvs, *BNxt, *BLst, *BEnd, *BCncl;
     bool refreshing_ = false;
     bool modelStale_ = true;
+    QPoint dragAt_;
 };
 
 }  // namespace miqor

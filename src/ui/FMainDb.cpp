@@ -80,6 +80,25 @@ public:
         }
         return static_cast<long>(pid);
     }
+    bool getBinary(int n, std::string& bytes, std::u16string& name) override {
+        Files* f = w_->machine().subs.find<Files>();
+        if (!f || n < 0 || n > 3 || !f->bin[static_cast<size_t>(n)].set) return false;
+        bytes = f->bin[static_cast<size_t>(n)].data;
+        name = f->bin[static_cast<size_t>(n)].name;
+        return true;
+    }
+    void setBinary(int n, const std::string& bytes, const std::u16string& name) override {
+        Files* f = w_->machine().subs.find<Files>();
+        if (!f || n < 0 || n > 3) return;
+        BinarySlot& b = f->bin[static_cast<size_t>(n)];
+        b.data = bytes;
+        b.size = static_cast<double>(bytes.size());
+        b.set = true;
+        b.name = name;
+    }
+    void showBinary(int n, bool external) override {
+        if (Files* f = w_->machine().subs.find<Files>()) f->BnryMmryShw(n, external);
+    }
     bool running(long pid) override { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
     double nowMs() override { return static_cast<double>(clock_.elapsed()); }
     void sleepMs(int ms) override {

@@ -21,8 +21,10 @@
 #include <QVBoxLayout>
 
 #include "engine/NumText.h"
+#include "pictures/Pictures.h"
 #include "platform/PdfPrintDevice.h"
 #include "platform/printer/QtPrinterDevice.h"
+#include "print/AddBoxPictures.h"
 #include "print/Print.h"
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
@@ -42,12 +44,14 @@ public:
     // The graph area, and its picture file alone (without the drawing).
     bool opened(int source) const override {
         if (source == 1) return true;
+        if (source == 2) return printImageOf(addBox()) != nullptr;
         if (source != 0) return false;
         const std::u16string& f = const_cast<FMain&>(w_).machine().ga.PctrFlName;
         return !f.empty() && QFileInfo(qs(f)).isFile();
     }
     std::shared_ptr<const PrintImage> image(int source) override {
         if (source == 0 && opened(0)) return printImage(QImage(qs(w_.machine().ga.PctrFlName)));
+        if (source == 2) return printImageOf(addBox());
         if (source != 1) return nullptr;
         w_.BxPctrF->flushIfDirty();
         return printImage(w_.BxPctrF->canvas().image());
@@ -89,6 +93,11 @@ public:
     QLabel* box() const { return box_; }
 
 private:
+    // The additional picture box's picture as shown, if there is one.
+    PictureRef addBox() const {
+        const Pictures* p = const_cast<FMain&>(w_).machine().subs.find<Pictures>();
+        return p ? p->view : nullptr;
+    }
     void show(const QImage& img, double labels) {
         if (!box_) {
             box_ = new QLabel(&w_);

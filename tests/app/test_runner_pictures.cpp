@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/FakePicturePlatform.h"
@@ -67,4 +68,19 @@ TEST(RunnerPictures, AFileThatDoesNotDecodeIsAReport) {
     EXPECT_TRUE(has(r.out, "\"proc\":\"PctrFOpn\"")) << r.out;
     EXPECT_TRUE(has(r.out, "\"PctrFlName\":\"\"")) << r.out;
     EXPECT_EQ(run("--do \"menu NoSuchPicture\" " + prog).code, 2);
+}
+
+// The additional box is the print window's third picture source.
+TEST(RunnerPictures, TheAdditionalBoxPrints) {
+    const std::string bmp = tempFile("add.bmp", miqor::test::bmpFile(120, 60));
+    const std::string prog = tempFile("pr.txt", "1=");
+    const std::string pdf = tempFile("add.pdf", ""), list = tempFile("add.list", "");
+    auto r = run("--json --pdf " + pdf + " --do \"menu AddPctrOpn " + bmp +
+                 "\" --do FlPrntTrSt --do LPctrDt --do LPctrDt --do BPrntSt --do BPrntPctr --do BPrntEnd " + prog);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "データがない")) << r.out;
+    ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + list).c_str()), 0);
+    std::ifstream in(list);
+    const std::string images((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(has(images, "120    60")) << images;
 }

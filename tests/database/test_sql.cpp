@@ -44,7 +44,8 @@ TEST(Sql, CharacterSearch) {
     // All non-binary fields, each group in parentheses, joined by OR.
     r = charSearch(u"a|b", sy, u"T", F(), -1, u"");
     EXPECT_EQ(r.st.text, u"SELECT * FROM \"T\" WHERE (((\"A\" LIKE ?) OR (\"A\" LIKE ?)) OR "
-                         u"((\"B\" LIKE ?) OR (\"B\" LIKE ?)) OR ((\"C\"\"x\" LIKE ?) OR (\"C\"\"x\" LIKE ?)))");
+                         u"((CAST(\"B\" AS VARCHAR(255)) LIKE ?) OR (CAST(\"B\" AS VARCHAR(255)) LIKE ?)) OR "
+                         u"((\"C\"\"x\" LIKE ?) OR (\"C\"\"x\" LIKE ?)))");
     EXPECT_EQ(charSearch(u"a", sy, u"T", F(), 3, u"").err, u"バイナリデータ は検索できない");
     EXPECT_EQ(charSearch(u"a", sy, u"T", {{u"Bin", 205}}, -1, u"").err, u"バイナリフィールドしかない");
     // Sixteen terms: only fifteen take part.

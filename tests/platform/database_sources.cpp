@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+extern "C" {
+#include <paradox.h>
+}
 #include <shapefil.h>
 
+#include <cstring>
+
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -397,6 +404,18 @@ struct FakeShow : ShowPort {
         return 7;
     }
     bool running(long) override { return false; }
+    std::map<int, std::pair<std::string, std::u16string>> bin;
+    bool getBinary(int n, std::string& bytes, std::u16string& name) override {
+        auto it = bin.find(n);
+        if (it == bin.end()) return false;
+        bytes = it->second.first;
+        name = it->second.second;
+        return true;
+    }
+    void setBinary(int n, const std::string& bytes, const std::u16string& name) override { bin[n] = {bytes, name}; }
+    void showBinary(int n, bool external) override {
+        log.push_back(u"show " + bin[n].second + (external ? u" external" : u""));
+    }
     double nowMs() override { return now; }
     void sleepMs(int ms) override {
         now += ms;
@@ -469,4 +488,125 @@ TEST_F(DbFixture, RepeatShowGoesDownTheColumnPassAfterPass) {
     db->inputEnter();
     EXPECT_TRUE(fs.log.empty());
     EXPECT_EQ(run.m->ui.caption(LblId::L2), u"t or e or T or E を選択");
+}
+
+TEST_F(DbFixture, ExcelParadoxAndAccessFilesOpenReadOnly) {
+    // Excel, written by xlwt: one table per sheet, "Sheet$", types from the values.
+    QString xls = dir.filePath(QStringLiteral("book.xls"));
+    std::string py = std::string(QFile::exists(QStringLiteral("/usr/bin/python3")) ? "/usr/bin/python3" : "python3") + " -c \"import xlwt\nb=xlwt.Workbook()\ns=b.add_sheet('Sheet1')\n"
+                     "for r,row in enumerate([['N','W','T'],[1,2.5,'abc'],[2,3,'日本']]):\n"
+                     "    [s.write(r,c,v) for c,v in enumerate(row)]\n"
+                     "b.add_sheet('Other').write(0,0,'X')\nb.save('" + xls.toStdString() + "')\" 2>/dev/null";
+    if (std::system(py.c_str()) != 0) {
+        std::puts("python3-xlwt missing: the Excel file is not checked");
+    } else {
+        open(xls);
+        EXPECT_EQ(db->DBFlTyp, 102);
+        ASSERT_EQ(db->tables.size(), 2u) << u8(db->LMssg2);
+        EXPECT_EQ(db->tables[1].name, u"Sheet1$");
+        show(u"Sheet1$");
+        ASSERT_EQ(db->fields.size(), 3u);
+        EXPECT_EQ(db->fields[0].type, 3);
+        EXPECT_EQ(db->fields[1].type, 5);
+        EXPECT_EQ(column(3), (std::vector<std::u16string>{u"abc", u"日本"}));
+        // Changes are refused with the way out named.
+        db->gridClick(1, 1);
+        db->menu("VrRcChng");
+        db->CmbSrch = u"9";
+        db->searchEnter();
+        EXPECT_NE(db->LMssg2.find(u"データの変更ができないファイル"), std::u16string::npos) << u8(db->LMssg2);
+    }
+
+    // Paradox, written by pxlib.
+    QString pdx = dir.filePath(QStringLiteral("parts.DB"));
+    {
+        pxdoc_t* px = PX_new();
+        pxfield_t* f = static_cast<pxfield_t*>(px->malloc(px, 3 * sizeof(pxfield_t), "fields"));
+        auto name = [px](const char* n) {
+            char* c = static_cast<char*>(px->malloc(px, std::strlen(n) + 1, "name"));
+            std::strcpy(c, n);
+            return c;
+        };
+        f[0] = {name("NAME"), pxfAlpha, 10, 0};
+        f[1] = {name("QTY"), pxfLong, 4, 0};
+        f[2] = {name("DAY"), pxfDate, 4, 0};
+        ASSERT_EQ(PX_create_file(px, f, 3, pdx.toLocal8Bit().constData(), pxfFileTypNonIndexDB), 0);
+        PX_set_tablename(px, "parts");
+        char rec[18];
+        const char* names[] = {"bolt", "nut"};
+        for (int i = 0; i < 2; ++i) {
+            std::memset(rec, 0, sizeof rec);
+            PX_put_data_alpha(px, rec, 10, const_cast<char*>(names[i]));
+            PX_put_data_long(px, rec + 10, 4, 5 + i);
+            PX_put_data_long(px, rec + 14, 4, 738000 + i);  // days from 1 January of year 1
+            PX_put_record(px, rec);
+        }
+        PX_close(px);
+        PX_delete(px);
+    }
+    std::u16string pp = pdx.toStdU16String();
+    if (db->FDtBsEnbl) db->menu("DtFlOpnTr", &pp);
+    else open(pdx);
+    EXPECT_EQ(db->DBFlTyp, 103) << u8(db->LMssg2);
+    show(u"parts");
+    EXPECT_EQ(column(1), (std::vector<std::u16string>{u"bolt", u"nut"}));
+    EXPECT_EQ(column(2), (std::vector<std::u16string>{u"5", u"6"}));
+    EXPECT_EQ(column(3), (std::vector<std::u16string>{u"2021-07-29", u"2021-07-30"}));
+    EXPECT_TRUE(db->FDtBsEnbl);
+
+    // Access: no tool writes one here; a file that is not one says so.
+    QString mdb = dir.filePath(QStringLiteral("bad.mdb"));
+    spit(mdb, std::string(4096, 'x'));
+    std::u16string p = mdb.toStdU16String();
+    db->menu("DtFlOpnTr", &p);
+    EXPECT_NE(db->LMssg2.find(u"Access ( *.MDB )"), std::u16string::npos) << u8(db->LMssg2);
+    EXPECT_EQ(db->DtBsFlOpnSw, 1);
+    if (const char* real = std::getenv("MIQOR_TEST_MDB")) {
+        p = QString::fromLocal8Bit(real).toStdU16String();
+        db->menu("DtFlOpnTr", &p);
+        EXPECT_GE(db->DtBsFlOpnSw, 3) << u8(db->LMssg2);
+        EXPECT_FALSE(db->tables.empty());
+    }
+}
+
+TEST_F(DbFixture, BinaryValuesGoToAndComeFromBinaryMemories) {
+    FakeShow fs;
+    db->setShowPort(&fs);
+    open(sqlite);
+    db->menu("BnryM0InJPG");
+    EXPECT_EQ(db->LMssg2, u"BnryM0にデータがない");
+    // The text view of a binary field records its value in binary memory 0.
+    db->CmbTblVw = u"T";
+    db->tableEnter();
+    db->menu("DtBsOpnTxt");
+    db->CmbFldVw = u"data";
+    db->fieldEnter();
+    ASSERT_EQ(fs.bin.count(0), 1u) << u8(db->LMssg2);
+    EXPECT_EQ(fs.bin[0].first, std::string("\x01\x02", 2));
+    EXPECT_EQ(fs.bin[0].second, u"data1.B");
+    EXPECT_EQ(db->LMssg2, u"BnryM0 に  data1  を 記録");
+    db->menu("BnryM0InJPG");
+    EXPECT_EQ(fs.log.back(), u"show data1.JPG");
+    // Binary change: the row counts among all records; checks first.
+    db->menu("DtBsOpnGrd");
+    show(u"T");
+    struct Case { const char16_t* in; const char16_t* msg; } bad[] = {
+        {u"data , 9 , 0", u"実在しない行"},
+        {u"name , 1 , 0", u"フィールドが バイナリ型でない"},
+        {u"data , 1 , 5", u"BnryM0～3"},
+        {u"data , 1 , 2", u"BnryM2 にデータがない"},
+        {u"data , , 0", u"行がない"},
+    };
+    for (const auto& c : bad) {
+        show(u"T");  // an error report closes the view
+        db->menu("VrBnry");
+        db->CmbSrch = c.in;
+        db->searchEnter();
+        EXPECT_EQ(db->LMssg2, c.msg) << u8(c.in);
+    }
+    db->menu("VrBnry");
+    db->CmbSrch = u"data , 2 , 0";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg3, u" 2行目(全行での位置) のデータを BnryM0 に変更") << u8(db->LMssg2);
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT hex(data) FROM T WHERE id = 2")).toString(), QStringLiteral("0102"));
 }
