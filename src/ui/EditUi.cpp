@@ -122,7 +122,7 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         l->setMinimumWidth(old->minimumWidth());
-        w_.labelRow_->replaceWidget(old, l);
+        delete w_.labelRow_->replaceWidget(old, l);  // the old item is ours to delete
         w_.labelRow_->setStretchFactor(l, id == LblId::L1 ? 3 : 4);
         if (id == LblId::L1) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("9999999[字]  99999[行]  999[列]  99/99[P]")));
         w_.labels_[id] = l;

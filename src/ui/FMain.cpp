@@ -142,12 +142,21 @@ FMain::~FMain() {
     // The child widgets are deleted later, by QWidget's destructor, when this
     // window and its machine are already gone: no event filter or signal of
     // a dying widget may reach the helpers that work on them.
-    const QObject* helpers[] = {graphUi_, textUi_};
-    for (QWidget* wdg : findChildren<QWidget*>())
-        for (const QObject* h : helpers) {
-            wdg->removeEventFilter(const_cast<QObject*>(h));
+    // The helpers are this window's children that are not widgets (text,
+    // graph, editor, files, ...).
+    QList<QObject*> helpers;
+    for (QObject* c : children())
+        if (!c->isWidgetType()) helpers << c;
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    widgets << this;
+    for (QWidget* wdg : widgets)
+        for (QObject* h : helpers) {
+            wdg->removeEventFilter(h);
             QObject::disconnect(wdg, nullptr, h, nullptr);
         }
+    // The editor helper unregisters its search and editor subsystems.
+    delete editUi_;
+    editUi_ = nullptr;
     // The pictures leave the machine and the files while both live.
     delete pictureUi_;
     pictureUi_ = nullptr;
