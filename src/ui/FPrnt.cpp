@@ -44,7 +44,10 @@ public:
     // The graph area, and its picture file alone (without the drawing).
     bool opened(int source) const override {
         if (source == 1) return true;
-        if (source == 2) return printImageOf(addBox()) != nullptr;
+        if (source == 2) {
+            const PictureRef p = addBox();
+            return p && p->width > 0 && p->height > 0;
+        }
         if (source != 0) return false;
         const std::u16string& f = const_cast<FMain&>(w_).machine().ga.PctrFlName;
         return !f.empty() && QFileInfo(qs(f)).isFile();
