@@ -167,7 +167,7 @@ void line(const QString& dir, int runs) {
     r.ui.onYield = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
     QtSerialPort port;
     QtCommHost host;
-    host.folderSetting = (dir + "/work").toStdString();
+    host.folderSetting = (dir + "/received").toStdString();
     Comm c(*r.m, port, host);
     host.attach(&c);
     c.CmSet = u"1,32500,32500,0,115200,N,8,1";
@@ -229,7 +229,7 @@ void line(const QString& dir, int runs) {
         recv.push_back(end - peerTime(*p, "start"));
         delete p;
     }
-    QFile got(dir + "/work/far.bin");
+    QFile got(dir + "/received/far.bin");
     got.open(QIODevice::ReadOnly);
     bool same = got.readAll() == QByteArray(mem.data(), static_cast<qsizetype>(mem.size()));
     std::printf("line  8 MiB transfer text into a file   median %.2f s  (runs:", median(recv));
