@@ -40,6 +40,12 @@ bool LazyPicturePlatform::setClipboardPicture(const Pixels& px) {
     return p && p->setClipboardPicture(px);
 }
 
+std::shared_ptr<Pixels> LazyPicturePlatform::renderPage(const PrintDoc& doc, size_t index, double pxPerMm) {
+    std::string err;
+    PicturePlatform* p = get(err);
+    return p ? p->renderPage(doc, index, pxPerMm) : nullptr;
+}
+
 namespace {
 std::string headOf(const std::string& arg, std::string& rest) {
     const size_t sp = arg.find(' ');

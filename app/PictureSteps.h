@@ -28,6 +28,7 @@ public:
     bool clipboardHasText() override;
     std::shared_ptr<Pixels> clipboardPicture() override;
     bool setClipboardPicture(const Pixels& p) override;
+    std::shared_ptr<Pixels> renderPage(const PrintDoc& doc, size_t index, double pxPerMm) override;
 
 private:
     PicturePlatform* get(std::string& err);

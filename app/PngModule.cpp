@@ -9,7 +9,6 @@ bool PngModule::load(int& argc, char** argv, std::string& err) {
     canvas_ = lib_.entry<PngCanvasFn>("miqorPngCanvas");
     close_ = lib_.entry<PngCloseFn>("miqorPngClose");
     pdf_ = lib_.entry<PdfDeviceFn>("miqorPdfDevice");
-    pictures_ = lib_.entry<PrintPicturesFn>("miqorPrintPictures");
     platform_ = lib_.entry<PicturePlatformFn>("miqorPicturePlatform");
     if (!open || !canvas_ || !close_ || !(handle_ = open(&argc, argv))) {
         err = lib_.notStarted();
@@ -24,10 +23,6 @@ std::unique_ptr<Canvas> PngModule::makeCanvas() {
 
 std::unique_ptr<PrintDevice> PngModule::makePdfDevice(const std::string& file) {
     return std::unique_ptr<PrintDevice>(handle_ && pdf_ ? pdf_(handle_, file.c_str()) : nullptr);
-}
-
-std::unique_ptr<PrintPictures> PngModule::makePrintPictures(Canvas* canvas) {
-    return std::unique_ptr<PrintPictures>(handle_ && pictures_ ? pictures_(handle_, canvas) : nullptr);
 }
 
 std::unique_ptr<PicturePlatform> PngModule::makePicturePlatform() {

@@ -21,8 +21,6 @@ typedef Canvas* (*PngCanvasFn)(void* handle);
 typedef void (*PngCloseFn)(void* handle);
 // A printer that writes PDF files (the print window's documents).
 typedef PrintDevice* (*PdfDeviceFn)(void* handle, const char* file);
-// The pictures the print window takes from a canvas of the module.
-typedef PrintPictures* (*PrintPicturesFn)(void* handle, Canvas* canvas);
 // Picture files and the clipboard's pictures.
 typedef PicturePlatform* (*PicturePlatformFn)(void* handle);
 }
@@ -33,7 +31,6 @@ public:
     bool load(int& argc, char** argv, std::string& err);
     std::unique_ptr<Canvas> makeCanvas();
     std::unique_ptr<PrintDevice> makePdfDevice(const std::string& file);
-    std::unique_ptr<PrintPictures> makePrintPictures(Canvas* canvas);
     std::unique_ptr<PicturePlatform> makePicturePlatform();
     bool loaded() const { return handle_ != nullptr; }
     ~PngModule();
@@ -45,7 +42,6 @@ private:
     PngCloseFn close_ = nullptr;
     PdfDeviceFn pdf_ = nullptr;
     PicturePlatformFn platform_ = nullptr;
-    PrintPicturesFn pictures_ = nullptr;
 };
 
 }  // namespace miqor

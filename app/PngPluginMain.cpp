@@ -1,7 +1,6 @@
 // libmiqor-png.so: the Qt side of miqor-run's pictures.
 #include "PngPlugin.h"
 #include "platform/PdfPrintDevice.h"
-#include "platform/CanvasPrintPictures.h"
 #include "platform/PngCanvas.h"
 #include "platform/QtPicturePlatform.h"
 
@@ -22,10 +21,6 @@ extern "C" __attribute__((visibility("default"))) void miqorPngClose(void* handl
 
 extern "C" __attribute__((visibility("default"))) miqor::PrintDevice* miqorPdfDevice(void*, const char* file) {
     return new miqor::PdfPrintDevice(file);
-}
-
-extern "C" __attribute__((visibility("default"))) miqor::PrintPictures* miqorPrintPictures(void*, Canvas* canvas) {
-    return miqor::canvasPrintPictures(canvas).release();
 }
 
 extern "C" __attribute__((visibility("default"))) miqor::PicturePlatform* miqorPicturePlatform(void*) {

@@ -27,7 +27,7 @@
 #include "memory/Codec.h"
 #include "memory/WordAt.h"
 #include "pictures/Pictures.h"
-#include "print/AddBoxPictures.h"
+#include "pictures/PicturePrint.h"
 #include "print/Print.h"
 #include "memory/FileIO.h"
 
@@ -493,11 +493,9 @@ int main(int argc, char** argv) {
     PictureSteps pictureStepper(m, pictures);
     Print print(m);
     print.device = pdfDevice.get();
-#ifdef MIQOR_HAVE_QT
-    std::unique_ptr<PrintPictures> graphPictures = pngModule.makePrintPictures(canvas.get());
-    AddBoxPictures printPictures(graphPictures.get(), [&pictures] { return pictures.view; });
+    PicturePrint printPictures(m, pictures);
+    pictures.addPictureLoaded = [&print] { print.AdPcPrvwDt = 0; };
     print.pictures = &printPictures;
-#endif
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });

@@ -1,6 +1,6 @@
 // Connects the serial line's host to the subsystems that received data is
 // handed to and that binary sends read from: the binary memories of the
-// files subsystem and the media player. They are looked up on the machine
+// files subsystem, the pictures and the media player. They are looked up on the machine
 // at each use, so the order in which the window or the runner registers
 // them does not matter. Header-only: whoever builds the objects links the
 // files and media libraries anyway.
@@ -12,6 +12,7 @@
 #include "engine/NumText.h"
 #include "files/Files.h"
 #include "media/Media.h"
+#include "pictures/Pictures.h"
 
 namespace miqor {
 
@@ -40,10 +41,14 @@ inline void connectCommNeighbours(CommHost& host, Machine& m) {
         Media* md = m.subs.find<Media>();
         if (md && md->choose(u16(path))) md->MCIStrt();
     };
-    // A received picture goes where the files subsystem shows pictures.
+    // The graph area ("P") or the additional box ("p") as a bitmap file.
+    host.getPicture = [&m](bool additional, std::string& bytes) {
+        Pictures* p = m.subs.find<Pictures>();
+        return p && p->boxBitmap(additional ? 2 : 1, bytes);
+    };
+    // A received picture is shown in the additional box.
     host.onPicture = [&m](const std::string& path) {
-        Files* f = m.subs.find<Files>();
-        if (f && f->showPicture) f->showPicture(u16(path));
+        if (Pictures* p = m.subs.find<Pictures>()) p->showInAddBox(u16(path));
     };
 }
 

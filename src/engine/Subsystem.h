@@ -81,6 +81,7 @@ public:
     virtual void stopped(Machine& m) { (void)m; }         // the run was switched off (stop key, step limit, %-command)
     virtual void forcedStop(Machine& m) { (void)m; }      // Ctrl+Alt+Space, before the run ends: lines off
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
+    virtual void resetPictures(Machine& m) { (void)m; }   // the settings' picture reset (loading)
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
     virtual void mainTextShown(Machine& m, bool newText) { (void)m; (void)newText; }  // a page or a new text in TFX
     virtual void settingChanged(Machine& m, const std::u16string& key) { (void)m; (void)key; }  // "#" or a menu changed a current copy
@@ -148,6 +149,7 @@ public:
     void saveRecordedData(Machine& m) const { for (Subsystem* s : list_) s->saveRecordedData(m); }
     void forcedStop(Machine& m) const { for (Subsystem* s : list_) s->forcedStop(m); }
     void reloadSettings(Machine& m) const { for (Subsystem* s : list_) s->reloadSettings(m); }
+    void resetPictures(Machine& m) const { for (Subsystem* s : list_) s->resetPictures(m); }
     void shutdown(Machine& m) const { for (Subsystem* s : list_) s->shutdown(m); }
     void mainTextShown(Machine& m, bool newText) const { for (Subsystem* s : list_) s->mainTextShown(m, newText); }
     void settingChanged(Machine& m, const std::u16string& key) const { for (Subsystem* s : list_) s->settingChanged(m, key); }

@@ -9,6 +9,8 @@
 
 namespace miqor {
 
+struct PrintDoc;
+
 class PicturePlatform {
 public:
     virtual ~PicturePlatform() = default;
@@ -20,6 +22,13 @@ public:
     virtual bool clipboardHasText() = 0;
     virtual std::shared_ptr<Pixels> clipboardPicture() = 0;
     virtual bool setClipboardPicture(const Pixels& p) = 0;
+    // A page of a print document with its text, at pxPerMm pixels per
+    // millimetre (the print preview); null: the pictures draw it without
+    // the text.
+    virtual std::shared_ptr<Pixels> renderPage(const PrintDoc& doc, size_t index, double pxPerMm) {
+        (void)doc, (void)index, (void)pxPerMm;
+        return nullptr;
+    }
 };
 
 }  // namespace miqor

@@ -169,6 +169,23 @@ std::shared_ptr<Pixels> Pictures::load(const std::u16string& path, const char16_
     return p;
 }
 
+std::shared_ptr<Pixels> Pictures::loadQuiet(const std::u16string& path) {
+    std::string bytes, err;
+    if (!readRegularFile(u8(path), kPictureFileLimit, bytes)) return nullptr;
+    PictureHeader h;
+    if (!readPictureHeader(bytes, h, err) || !checkPictureBudget(h, err)) return nullptr;
+    std::shared_ptr<Pixels> p = pf_.decode(bytes, err);
+    if (p) p->bitsPerPixel = h.bitsPerPixel;
+    return p;
+}
+
+void Pictures::restoreGraphPicture() {
+    if (m_.ga.PctrFlName.empty()) return;
+    std::shared_ptr<Pixels> p = loadQuiet(m_.ga.PctrFlName);
+    if (!p) return;
+    setGraphPicture(std::move(p));
+}
+
 void Pictures::setGraphPicture(PictureRef p) {
     graphBits = p ? p->bitsPerPixel : 0;
     m_.cv.setBackground(std::move(p));
@@ -243,6 +260,7 @@ bool Pictures::showInAddBox(const std::u16string& path) {
     m_.ga.AddPctrFlName = path;
     setAddPicture(p);
     AddPctrBxVsbl();
+    if (addPictureLoaded) addPictureLoaded();
     return true;
 }
 

@@ -72,6 +72,9 @@ public:
     void AddPctrCntrMv();  // centre the additional box over the graph area
     // The persistent image of box md as a bitmap file (the serial line).
     bool boxBitmap(int md, std::string& bytes);
+    // The graph area's picture file loaded again, as a load does (the end
+    // of the print preview); nothing changes when it cannot be read.
+    void restoreGraphPicture();
 
     // ---- menu items and keys (by real name) ----------------------------
     // Runs an item of pictureItems(); false for a name that is not one, or
@@ -104,6 +107,8 @@ public:
     void zoomEnter(const std::u16string& text);
     void setPictureStep(const std::u16string& text);
     void setPointerStep(const std::u16string& text);
+
+    PicturePlatform& platform() { return pf_; }
 
     // ---- state --------------------------------------------------------------
     int16_t BxPctrVVsbl = 0;
@@ -144,6 +149,10 @@ public:
     // ---- the language and the runner -------------------------------------
     bool control(Machine& m, const std::u16string& word) override;
     bool pictureInfo(Machine& m, int mode, BitmapInfo& bi, std::u16string& err, bool& ok) override;
+    void resetPictures(Machine& m) override {
+        (void)m;
+        pictureReset();
+    }
     void json(std::string& out) const override;
 
 private:

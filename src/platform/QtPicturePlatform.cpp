@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include "platform/PdfPrintDevice.h"
 #include "platform/QtCanvas.h"
 
 namespace miqor {
@@ -61,6 +62,14 @@ bool QtPicturePlatform::setClipboardPicture(const Pixels& p) {
     c->clear();
     c->setImage(imageView(p).copy());
     return true;
+}
+
+std::shared_ptr<Pixels> QtPicturePlatform::renderPage(const PrintDoc& doc, size_t index, double pxPerMm) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return nullptr;  // text needs the fonts of a GUI application
+    const QImage img = renderPrintPage(doc, index, pxPerMm);
+    if (img.isNull() || !withinPictureBudget(img.width(), img.height())) return nullptr;
+    return toPixels(img);
 }
 
 }  // namespace miqor

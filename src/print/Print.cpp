@@ -387,6 +387,7 @@ void Print::BPrntPrvw() {
     PrntPrvwSw = 10;
     std::u16string err;
     if (pictures && !pictures->previewBegin(err)) {
+        if (idle()) return;  // a report on the way cancelled the preview
         LMssgPr = err;
         fail(1, err, u"BPrntPrvw_Click");
         return;
@@ -548,6 +549,7 @@ void Print::BPrntEnd() {
         PrntPrvwSw = 13;
         std::u16string err;
         if (pictures && !pictures->previewShow(doc_, err)) {
+            if (idle()) return;
             LMssgPr = err;
             fail(1, err, u"BPrntEnd_Click");
             return;
@@ -592,6 +594,7 @@ void Print::BPrvwEnd(const std::function<bool(const std::u16string&)>& ask) {
     pg.background = PrvwBkClr;
     std::u16string err;
     if (pictures && !pictures->previewCrop(cut, err)) {
+        if (idle()) return;
         LMssgPr = err;
         fail(1, err, u"BPrvwEnd_Click");
         return;

@@ -284,6 +284,7 @@ void Settings::INITxt() {
 void Settings::INIPctr() {
     machineSetInitial(m_, init_);
     m_.PctrFntINI();
+    m_.subs.resetPictures(m_);
 }
 
 bool Settings::CmmcBTTB() {

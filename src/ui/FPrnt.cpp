@@ -21,105 +21,20 @@
 #include <QVBoxLayout>
 
 #include "engine/NumText.h"
+#include "pictures/PicturePrint.h"
 #include "pictures/Pictures.h"
 #include "platform/PdfPrintDevice.h"
 #include "platform/printer/QtPrinterDevice.h"
-#include "print/AddBoxPictures.h"
 #include "print/Print.h"
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
+#include "ui/PictureUi.h"
 #include "platform/QtText.h"
 #include "ui/SettingsUi.h"
 
 namespace miqor {
 
 namespace {
-constexpr double kPxPerMm = 56.7 / 15;  // twips per millimetre over twips per pixel
-
-// The pictures of the calculation window: the graph area, and the preview
-// page shown over it.
-class WindowPictures : public PrintPictures {
-public:
-    explicit WindowPictures(FMain& w) : w_(w) {}
-    // The graph area, and its picture file alone (without the drawing).
-    bool opened(int source) const override {
-        if (source == 1) return true;
-        if (source == 2) {
-            const PictureRef p = addBox();
-            return p && p->width > 0 && p->height > 0;
-        }
-        if (source != 0) return false;
-        const std::u16string& f = const_cast<FMain&>(w_).machine().ga.PctrFlName;
-        return !f.empty() && QFileInfo(qs(f)).isFile();
-    }
-    std::shared_ptr<const PrintImage> image(int source) override {
-        if (source == 0 && opened(0)) return printImage(QImage(qs(w_.machine().ga.PctrFlName)));
-        if (source == 2) return printImageOf(addBox());
-        if (source != 1) return nullptr;
-        w_.BxPctrF->flushIfDirty();
-        return printImage(w_.BxPctrF->canvas().image());
-    }
-    std::u16string fileName(int source) const override {
-        const Machine& m = const_cast<FMain&>(w_).machine();
-        return source == 2 ? m.ga.AddPctrFlName : m.ga.PctrFlName;
-    }
-    // The calculation window goes to layout 3 (picture box largest) while
-    // the preview runs, and back afterwards.
-    bool previewBegin(std::u16string&) override {
-        if (!w_.settingsUi()) return true;
-        PrvWndwSt_ = w_.machine().ui.layout.WndLayout;
-        w_.settingsUi()->applyLayout(3);
-        return true;
-    }
-    bool previewShow(const PrintDoc& doc, std::u16string&) override {
-        show(renderPrintPage(doc, 0, kPxPerMm), 0.8);
-        return true;
-    }
-    bool previewCrop(const PrintDoc& cut, std::u16string&) override {
-        const PrintPage& pg = cut.pages.at(0);
-        PrintDoc d = cut;
-        d.width = pg.clipW;
-        d.height = pg.clipH;
-        d.pages[0].toX = 0;
-        d.pages[0].toY = 0;
-        show(renderPrintPage(d, 0, kPxPerMm), 0.8);
-        return true;
-    }
-    void previewEnd() override {
-        if (box_) {
-            box_->hide();
-            box_->clear();
-        }
-        if (PrvWndwSt_ >= 0 && w_.settingsUi()) w_.settingsUi()->applyLayout(PrvWndwSt_);
-        PrvWndwSt_ = -1;
-    }
-    QLabel* box() const { return box_; }
-
-private:
-    // The additional picture box's picture as shown, if there is one.
-    PictureRef addBox() const {
-        const Pictures* p = const_cast<FMain&>(w_).machine().subs.find<Pictures>();
-        return p ? p->view : nullptr;
-    }
-    void show(const QImage& img, double labels) {
-        if (!box_) {
-            box_ = new QLabel(&w_);
-            box_->setObjectName(QStringLiteral("AddPctrBx"));
-            box_->setFrameShape(QFrame::Box);
-        }
-        box_->setPixmap(QPixmap::fromImage(img));
-        box_->resize(img.size() + QSize(2, 2));
-        const QPoint top = w_.TFX->mapTo(&w_, QPoint(0, 0));
-        const int lblH = w_.fontMetrics().height() + 6;
-        box_->move(std::max(0, (w_.width() - box_->width()) / 2), std::max(0, top.y() - static_cast<int>(labels * lblH)));
-        box_->show();
-        box_->raise();
-    }
-    FMain& w_;
-    QLabel* box_ = nullptr;
-    int PrvWndwSt_ = -1;
-};
-
 const char* kFieldLabels[6] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR"};
 // Boxes in the order Enter and the arrows move through them.
 const std::pair<const char*, const char*> kBoxes[] = {
@@ -150,8 +65,35 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
     setObjectName(QStringLiteral("FPrnt"));
     setWindowTitle(QStringLiteral("印刷"));
     print_ = std::make_unique<Print>(w.machine());
-    pictures_ = std::make_unique<WindowPictures>(w);
-    print_->pictures = pictures_.get();
+    if (PictureUi* pu = w.pictureUi()) {
+        // The pictures and the preview go through the pictures' boxes.
+        auto pp = std::make_unique<PicturePrint>(w.machine(), pu->pictures());
+        pp->setLayout = [this](int layout) {
+            SettingsUi* su = w_.settingsUi();
+            if (!su) return -1;
+            const int before = w_.machine().ui.layout.WndLayout;
+            su->applyLayout(layout);
+            return before;
+        };
+        pp->placeOnWindow = [this](double labels) {
+            Pictures& p = w_.pictureUi()->pictures();
+            if (!p.view) return;
+            // Centred on the main window, its top that many label heights
+            // above the program text box; kept relative to the graph area.
+            QWidget* c = w_.centralWidget();
+            const QPoint graph = w_.BxPctrF->mapTo(c, QPoint(0, 0));
+            const QPoint text = w_.TFX->mapTo(c, QPoint(0, 0));
+            const int lblH = w_.label(LblId::L1)->height();
+            const int x = (c->width() - p.view->width) / 2;
+            const int y = std::max(0, text.y() - static_cast<int>(labels * lblH));
+            p.PctrVLft = (x - graph.x()) * 15.0;
+            p.PctrVTp = (y - graph.y()) * 15.0;
+        };
+        Print* pr = print_.get();
+        pu->pictures().addPictureLoaded = [pr] { pr->AdPcPrvwDt = 0; };
+        pictures_ = std::move(pp);
+        print_->pictures = pictures_.get();
+    }
     auto dev = QtPrinterDevice::systemDefault(
         [this] {
             const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("PDF ファイル"), QStringLiteral("MIQOR.pdf"),
@@ -304,7 +246,7 @@ QLabel* FPrnt::label(const char* name) const {
     auto it = labels_.find(name);
     return it == labels_.end() ? nullptr : it->second;
 }
-QWidget* FPrnt::previewBox() const { return static_cast<WindowPictures*>(pictures_.get())->box(); }
+QWidget* FPrnt::previewBox() const { return w_.pictureUi() ? w_.pictureUi()->BxPctrV() : nullptr; }
 
 void FPrnt::placeWindow() {
     adjustSize();

@@ -6,13 +6,10 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "engine/Machine.h"
 #include "engine/NumText.h"
@@ -88,7 +85,6 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 
     Files& f = *files_;
     f.askOkCancel = [this](const std::u16string& q) { return askOkCancel && askOkCancel(qs(q)); };
-    f.showPicture = [this](const std::u16string& p) { showPicture(p); };
     f.playMedia = [this](const std::u16string& p) {
         if (HelpMediaUi* hm = w_.helpMediaUi(); hm && hm->media().choose(p)) hm->media().MCIPlay();
     };
@@ -196,7 +192,6 @@ FilesUi::~FilesUi() {
         su->openTextFile = nullptr;
     }
     m_.subs.remove(files_.get());
-    delete picture_;
 }
 
 QString FilesUi::dataDir() const {
@@ -339,34 +334,6 @@ void FilesUi::BnryMmryShwTtl(bool external) {
     tin->open(u"BnryMShw", QStringLiteral("0"),
               external ? u"BnryM データを外部表示　( OFF ⇒  Escキー )" : u"BnryM データを内部表示　( OFF ⇒  Escキー )",
               QPoint(at.x(), qMax(0, at.y())));
-}
-
-void FilesUi::showPicture(const std::u16string& path) {
-    QPixmap pm;
-    if (!pm.load(qs(path))) {
-        m_.ui.setCaption(LblId::L2, u"画像を読めない  " + path);
-        return;
-    }
-    if (!picture_) {
-        picture_ = new QWidget(&w_, Qt::Tool);
-        picture_->setObjectName(QStringLiteral("BxPctrV"));
-        picture_->setWindowTitle(QStringLiteral("BnryM"));
-        auto* lay = new QVBoxLayout(picture_);
-        lay->setContentsMargins(0, 0, 0, 0);
-        pictureLabel_ = new QLabel(picture_);
-        pictureLabel_->setAlignment(Qt::AlignCenter);
-        lay->addWidget(pictureLabel_);
-    }
-    // At most the size of the graph area, the proportions kept.
-    const QSize room = w_.BxPctrF->size().expandedTo(QSize(200, 150));
-    if (pm.width() > room.width() || pm.height() > room.height())
-        pm = pm.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pictureLabel_->setPixmap(pm);
-    picture_->resize(pm.size());
-    const QPoint c = w_.BxPctrF->mapToGlobal(w_.BxPctrF->rect().center());
-    picture_->move(c - QPoint(pm.width() / 2, pm.height() / 2));
-    picture_->show();
-    picture_->raise();
 }
 
 // ---------------------------------------------------------------------------

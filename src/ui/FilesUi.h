@@ -4,7 +4,6 @@
 // program end) of the files subsystem.
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,7 +11,6 @@
 #include "files/Desktop.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 
 namespace miqor {
@@ -53,8 +51,6 @@ public:
     void PrvsFShw();             // the recent list again from the settings file
     void PrvsFDlt();
     void DtRc(int which);        // 0 file, 1 clipboard, 2 data box
-    // The additional picture window of binary memories (null until used).
-    QWidget* pictureWindow() const { return picture_; }
     QMenu* fileMenu() const { return file_; }
 
 protected:
@@ -65,7 +61,6 @@ private:
     void guarded(const std::function<void()>& op, bool idleOnly = false);
     void openText(bool programFolder);
     void rebuildRecent();
-    void showPicture(const std::u16string& path);
     QString dataDir() const;
 
     FMain& w_;
@@ -75,8 +70,6 @@ private:
     QMenu* file_ = nullptr;
     QAction* recentSep_ = nullptr;
     QList<QAction*> recentActions_;
-    QPointer<QWidget> picture_;
-    QLabel* pictureLabel_ = nullptr;
     bool binExternal_ = false;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/QtPicturePlatform.h"
 #include "ui/FMain.h"
 #include "ui/PromptBox.h"
+#include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
 
 namespace miqor {
@@ -137,6 +138,15 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         b->setAttribute(Qt::WA_Hover);
         b->installEventFilter(this);
     }
+    // A picture named on the command line: the additional box, centred
+    // again at the first resize (the layout is applied after it).
+    if (SettingsUi* su = w.settingsUi())
+        su->openPicture = [this](const QString& path) {
+            const bool ok = pictures_->AddPctrOpnTr(us(path));
+            recentre_ = ok;
+            after();
+            return ok;
+        };
     w.BxPctrF->installEventFilter(this);  // the box follows the graph area
     w.label(LblId::L3)->installEventFilter(this);
     w.label(LblId::L4)->installEventFilter(this);
@@ -187,6 +197,7 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 }
 
 PictureUi::~PictureUi() {
+    if (SettingsUi* su = w_.settingsUi()) su->openPicture = nullptr;
     m_.subs.remove(pictures_.get());
     if (PromptBox* b = prompt()) b->removeEventFilter(this);
     w_.BxPctrF->removeEventFilter(this);
@@ -339,6 +350,10 @@ void PictureUi::lowerLabelClick(bool right, bool alt) {
 
 bool PictureUi::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == w_.BxPctrF && (ev->type() == QEvent::Move || ev->type() == QEvent::Resize)) {
+        if (recentre_ && ev->type() == QEvent::Resize) {
+            recentre_ = false;
+            pictures_->AddPctrCntrMv();
+        }
         if (box_->isVisible()) place(false);
         return false;
     }

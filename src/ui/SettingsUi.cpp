@@ -239,7 +239,7 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
         case Kind::Picture:
             if (layout < 0) layout = 3;
             settings_->setText(u"DtFDr", us(QFileInfo(path).absolutePath()));
-            m_.ui.setCaption(LblId::L2, u"画像の表示はこの版にない");
+            if (openPicture) openPicture(QFileInfo(path).absoluteFilePath());
             break;
     }
     if (layout >= 0) startLayout_ = layout;

@@ -64,6 +64,9 @@ public:
     // Opens a text file named on the command line as the File menu does
     // (false when it failed and said why); unset: read here.
     std::function<bool(const QString& path)> openTextFile;
+    // Shows a picture file named on the command line in the additional
+    // picture box (false when it failed and said why).
+    std::function<bool(const QString& path)> openPicture;
 
     bool tempDirCheck(const std::u16string& base);
     // Window layouts (SettingsLayout.cpp): FrmSz applied to the window

@@ -8,6 +8,7 @@
 #include "help/Help.h"
 #include "media/Media.h"
 #include "ui/FMain.h"
+#include "platform/media/QtPlayer.h"
 #include "ui/HelpMediaUi.h"
 
 using namespace miqor;
@@ -63,6 +64,51 @@ private slots:
         QCOMPARE(h->media().MCISw, int16_t(10));
         QCOMPARE(h->media().sent().size(), size_t(1));
         QFile::remove(wav);
+    }
+
+    // A real player: a short WAV plays to its end with no sound device, a
+    // file that is no media reports at once; requests never wait.
+    void aRealWavPlaysToItsEndAndABadFileReports() {
+        const QString wav = QDir::temp().filePath(QStringLiteral("miqor-ui-real-%1.wav").arg(QCoreApplication::applicationPid()));
+        {
+            QFile f(wav);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const quint32 rate = 8000, samples = rate / 4;  // 0.25 s, 16-bit mono
+            QByteArray d;
+            QDataStream out(&d, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out.writeRawData("RIFF", 4);
+            out << quint32(36 + samples * 2);
+            out.writeRawData("WAVEfmt ", 8);
+            out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
+            out.writeRawData("data", 4);
+            out << quint32(samples * 2);
+            for (quint32 i = 0; i < samples; ++i) out << qint16((i % 40) < 20 ? 3000 : -3000);
+            f.write(d);
+        }
+        QtPlayer player;
+        std::u16string error;
+        player.onError = [&](const std::u16string& why) { error = why; };
+        QElapsedTimer t;
+        t.start();
+        player.play(wav.toStdU16String());
+        QVERIFY(t.elapsed() < 50);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(player.playback()), QStringLiteral("playing"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(player.statusName()), QStringLiteral("EndOfMedia"), 10000);
+        QVERIFY(error.empty());
+        QVERIFY(player.durationMs() > 150 && player.durationMs() < 400);
+
+        const QString bad = QDir::temp().filePath(QStringLiteral("miqor-ui-bad-%1.wav").arg(QCoreApplication::applicationPid()));
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("RIFF0000WAVEnot really");
+        }
+        player.play(bad.toStdU16String());
+        QTRY_VERIFY_WITH_TIMEOUT(!error.empty(), 5000);
+        QCOMPARE(QString::fromStdString(player.statusName()), QStringLiteral("InvalidMedia"));
+        QFile::remove(wav);
+        QFile::remove(bad);
     }
 };
 
