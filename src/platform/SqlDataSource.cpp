@@ -459,17 +459,35 @@ public:
             err = us(q.lastError().text());
             return false;
         }
-        std::u16string marks;
-        for (size_t i = 0; i < t.fields.size(); ++i) marks += i ? u", ?" : u"?";
+        // Many rows to one statement: a statement's run costs more than its values.
+        const size_t nf = std::max<size_t>(t.fields.size(), 1);
+        const size_t per = std::max<size_t>(1, std::min<size_t>(64, 900 / nf));
+        std::u16string one;
+        for (size_t i = 0; i < t.fields.size(); ++i) one += i ? u", ?" : u"(?";
+        one += u")";
+        auto statement = [&](size_t rows) {
+            std::u16string text = u"INSERT INTO " + quoteIdent(t.name) + u" VALUES ";
+            for (size_t r = 0; r < rows; ++r) text += (r ? u", " : u"") + one;
+            return qs(text);
+        };
         d.transaction();
-        q.prepare(qs(u"INSERT INTO " + quoteIdent(t.name) + u" VALUES (" + marks + u")"));
-        for (const auto& row : t.rows) {
-            for (size_t i = 0; i < row.size(); ++i) q.bindValue(static_cast<int>(i), toVariant(row[i]));
-            if (!q.exec()) {
-                err = us(q.lastError().text());
+        QSqlQuery many(d), few(d);
+        many.prepare(statement(per));
+        size_t r = 0;
+        while (r < t.rows.size()) {
+            const size_t n = std::min(per, t.rows.size() - r);
+            QSqlQuery& q2 = n == per ? many : few;
+            if (n != per) q2.prepare(statement(n));
+            int at = 0;
+            for (size_t k = r; k < r + n; ++k)
+                for (size_t i = 0; i < t.fields.size(); ++i)
+                    q2.bindValue(at++, i < t.rows[k].size() ? toVariant(t.rows[k][i]) : QVariant());
+            if (!q2.exec()) {
+                err = us(q2.lastError().text());
                 d.rollback();
                 return false;
             }
+            r += n;
         }
         d.commit();
         return true;
