@@ -122,10 +122,10 @@ private slots:
         // A 4 MiB binary memory reaches the peer.
         std::string mem(4u << 20, '\0');
         for (auto& ch : mem) ch = static_cast<char>(rng());
-        host.getBinary = [&](int, std::string& b, std::u16string& n) {
-            b = mem;
+        // As the window offers it: coded straight from the memory.
+        host.viewBinary = [&](int, std::u16string& n) {
             n = u"mem.bin";
-            return true;
+            return &mem;
         };
         got = peer({"recv", path("mem.txt")});
         QElapsedTimer t;
