@@ -10,6 +10,7 @@ pty of a socat pair.
   comm_peer.py DEVICE modem              answer each line starting with AT with CR LF "OK" CR LF
 """
 import os
+import select
 import sys
 import termios
 import time
@@ -56,8 +57,11 @@ def main():
         want = int(sys.argv[4]) if len(sys.argv) > 4 else 1
         got = bytearray()
         ends = 0
-        deadline = time.time() + 20
-        while ends < want and time.time() < deadline:
+        deadline = time.monotonic() + 60
+        while ends < want:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                break
             chunk = os.read(fd, 1 << 16)
             got += chunk
             ends += chunk.count(26)
@@ -65,8 +69,10 @@ def main():
         open(sys.argv[3], "wb").write(bytes(got))
     elif mode == "modem":
         line = bytearray()
-        deadline = time.time() + 20
-        while time.time() < deadline:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if not select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                break
             b = os.read(fd, 1)
             if b in (b"\r", b"\n"):
                 if line.upper().startswith(b"AT"):

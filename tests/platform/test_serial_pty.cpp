@@ -29,6 +29,12 @@ class SerialPty : public QObject {
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    // Waits for the peer with the event loop running: what is still queued
+    // for the line only leaves through it.
+    static bool finished(QProcess* p, int ms = 60000) {
+        pumpUntil([p] { return p->state() == QProcess::NotRunning; }, ms);
+        return p->state() == QProcess::NotRunning;
+    }
     QProcess* peer(const QStringList& args) {
         auto* p = new QProcess(this);
         p->start("python3", QStringList{COMM_PEER, path("peer")} + args);
@@ -47,7 +53,7 @@ private slots:
         socat_.start("socat", {"-d", "-d", "pty,rawer,echo=0,link=" + path("COM1"),
                                "pty,rawer,echo=0,link=" + path("peer")});
         QVERIFY2(socat_.waitForStarted(), "socat is needed (tools/deps.sh installs it)");
-        pumpUntil([&] { return QFile::exists(path("COM1")) && QFile::exists(path("peer")); }, 5000);
+        pumpUntil([&] { return QFile::exists(path("COM1")) && QFile::exists(path("peer")); }, 30000);
         QVERIFY(QFile::exists(path("COM1")));
         ::setenv("MIQOR_PORTS", dir_.path().toLocal8Bit().constData(), 1);
     }
@@ -104,7 +110,7 @@ private slots:
         QProcess* got = peer({"recv", path("start.bin")});
         c.CmmcStrt(0);
         QCOMPARE(c.CmcON, 1);
-        got->waitForFinished(10000);
+        QVERIFY(finished(got));
         QCOMPARE(read(path("start.bin")), QByteArray("\r\n") + QByteArray("\x8e\xf3\x90\x4d\x83\x58\x83\x5e\x81\x5b\x83\x67") +
                                               QByteArray("\r\n\x1a"));
         // A binary file from the peer lands in the work folder.
@@ -116,7 +122,7 @@ private slots:
         f.write(data);
         f.close();
         peer({"binary", path("src.bin"), "far.bin"});
-        pumpUntil([&] { return !c.receptions.empty(); }, 15000);
+        pumpUntil([&] { return !c.receptions.empty(); }, 60000);
         QCOMPARE(int(c.receptions.size()), 1);
         QCOMPARE(read(path("work/far.bin")), data);
         // A 4 MiB binary memory reaches the peer.
@@ -131,7 +137,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         c.CmmcSndSt(u"B");
-        got->waitForFinished(20000);
+        QVERIFY(finished(got));
         qInfo("4 MiB binary memory sent in %lld ms", static_cast<long long>(t.elapsed()));
         QByteArray text = read(path("mem.txt"));
         QVERIFY(text.startsWith("|BM|_8"));
