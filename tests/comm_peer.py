@@ -4,8 +4,8 @@ pty of a socat pair.
 
   comm_peer.py DEVICE send FILE          write FILE's bytes, then wait for the line to drain
   comm_peer.py DEVICE recv OUT [N]       read until the N-th end-of-data byte (26), write all to OUT
-  (send and recv print "start T" before the first write / "end T" after the last read,
-  T in seconds of the monotonic clock)
+  ("ready" once the device is open; send and recv print "start T" before the first
+  write / "end T" after the last read, T in seconds of the monotonic clock)
   comm_peer.py DEVICE binary FILE NAME [KIND]  send FILE as a transfer text of KIND ("BF") named NAME
   comm_peer.py DEVICE modem              answer each line starting with AT with CR LF "OK" CR LF
 """
@@ -40,6 +40,7 @@ def header(kind, n):
 def main():
     dev, mode = sys.argv[1], sys.argv[2]
     fd = open_raw(dev)
+    print("ready", flush=True)
     if mode == "send":
         data = open(sys.argv[3], "rb").read()
         print("start", time.monotonic(), flush=True)

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -185,7 +184,8 @@ void line(const QString& dir, int runs) {
     auto peer = [&](const QStringList& args) {
         auto* p = new QProcess;
         p->start("python3", QStringList{COMM_PEER, dir + "/peer"} + args);
-        p->waitForStarted();
+        pump([p] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, 30000);
+        if (p->canReadLine()) p->readLine();  // "ready": its end is open
         return p;
     };
     // The start frame goes to a peer that reads it.
@@ -203,7 +203,6 @@ void line(const QString& dir, int runs) {
     }
     for (int run = 0; run < runs; ++run) {
         p = peer({"recv", dir + "/mem.txt"});
-        QThread::msleep(200);  // the peer has opened its end
         probe.start();
         double t0 = secsNow();
         c.CmmcSndSt(u"B");

@@ -10,7 +10,11 @@ mkdir -p "$d/a" "$d/b" "$d/da" "$d/db"
 socat pty,rawer,echo=0,link="$d/a/COM3" pty,rawer,echo=0,link="$d/b/COM3" 2>/dev/null &
 socat=$!
 for _ in $(seq 300); do [ -e "$d/a/COM3" ] && [ -e "$d/b/COM3" ] && break; sleep 0.1; done
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    for j in "$d"/*.json; do [ -s "$j" ] && { echo "$j:"; head -c 3000 "$j"; echo; }; done
+    exit 1
+}
 # Waits (at most 60 s) until process $1 has the device behind link $2 open.
 holds() {
     local dev f

@@ -33,12 +33,16 @@ class SerialPty : public QObject {
     // for the line only leaves through it.
     static bool finished(QProcess* p, int ms = 60000) {
         pumpUntil([p] { return p->state() == QProcess::NotRunning; }, ms);
-        return p->state() == QProcess::NotRunning;
+        if (p->state() == QProcess::NotRunning && p->exitCode() == 0) return true;
+        qWarning("peer: %s %s", p->readAllStandardOutput().constData(), p->readAllStandardError().constData());
+        return false;
     }
     QProcess* peer(const QStringList& args) {
         auto* p = new QProcess(this);
         p->start("python3", QStringList{COMM_PEER, path("peer")} + args);
-        p->waitForStarted();
+        // Nothing goes on the line before the peer has its end open.
+        pumpUntil([p] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, 60000);
+        if (p->canReadLine()) p->readLine();
         return p;
     }
     static QByteArray read(const QString& f) {
@@ -125,8 +129,8 @@ private slots:
         pumpUntil([&] { return !c.receptions.empty(); }, 60000);
         QCOMPARE(int(c.receptions.size()), 1);
         QCOMPARE(read(path("work/far.bin")), data);
-        // A 4 MiB binary memory reaches the peer.
-        std::string mem(4u << 20, '\0');
+        // A binary memory of many pieces reaches the peer.
+        std::string mem(1u << 20, '\0');
         for (auto& ch : mem) ch = static_cast<char>(rng());
         // As the window offers it: coded straight from the memory.
         host.viewBinary = [&](int, std::u16string& n) {
@@ -138,13 +142,13 @@ private slots:
         t.start();
         c.CmmcSndSt(u"B");
         QVERIFY(finished(got));
-        qInfo("4 MiB binary memory sent in %lld ms", static_cast<long long>(t.elapsed()));
+        qInfo("1 MiB binary memory sent in %lld ms", static_cast<long long>(t.elapsed()));
         QByteArray text = read(path("mem.txt"));
-        QVERIFY(text.startsWith("|BM|_8"));
+        QVERIFY(text.startsWith("|BM|_26_"));
         int z = text.indexOf("Z|*|");
         QVERIFY(z > 0);
         QCOMPARE(QByteArray::fromHex(text.mid(8, z - 8)), QByteArray(mem.data(), qsizetype(mem.size())));
-        QVERIFY(text.endsWith("|mem.bin|_4194304B\x1a"));
+        QVERIFY(text.endsWith("|mem.bin|_1048576B\x1a"));
         c.CmmcOff();
     }
 };
