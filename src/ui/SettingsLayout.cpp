@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "engine/NumText.h"
+#include "platform/QtText.h"
 #include "settings/IniFile.h"
 #include "settings/Layout.h"
 #include "settings/Settings.h"
@@ -26,8 +27,6 @@
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-
 // The size prompts: mode, key, message, range, layout applied after Enter
 // (-1: the small layout when it is shown, else the standard one).
 struct SizePrompt {
