@@ -24,18 +24,14 @@
 #include "pictures/Pictures.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPicturePlatform.h"
+#include "platform/QtText.h"
 #include "ui/FMain.h"
 #include "ui/PromptBox.h"
-#include "ui/SettingsUi.h"
 #include "ui/TextUi.h"
 
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 bool isPictureMode(const std::u16string& m) {
     return m == u"MPctrShw" || m == u"MAddPctrShw" || m == u"AddPctrShwEx" || m == u"AddPctrX" ||
            m == u"AddPctrMvDf" || m == u"PntrMvDf";
@@ -138,15 +134,6 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         b->setAttribute(Qt::WA_Hover);
         b->installEventFilter(this);
     }
-    // A picture named on the command line: the additional box, centred
-    // again at the first resize (the layout is applied after it).
-    if (SettingsUi* su = w.settingsUi())
-        su->openPicture = [this](const QString& path) {
-            const bool ok = pictures_->AddPctrOpnTr(us(path));
-            recentre_ = ok;
-            after();
-            return ok;
-        };
     w.BxPctrF->installEventFilter(this);  // the box follows the graph area
     w.label(LblId::L3)->installEventFilter(this);
     w.label(LblId::L4)->installEventFilter(this);
@@ -197,7 +184,6 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 }
 
 PictureUi::~PictureUi() {
-    if (SettingsUi* su = w_.settingsUi()) su->openPicture = nullptr;
     m_.subs.remove(pictures_.get());
     if (PromptBox* b = prompt()) b->removeEventFilter(this);
     w_.BxPctrF->removeEventFilter(this);
@@ -350,10 +336,6 @@ void PictureUi::lowerLabelClick(bool right, bool alt) {
 
 bool PictureUi::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == w_.BxPctrF && (ev->type() == QEvent::Move || ev->type() == QEvent::Resize)) {
-        if (recentre_ && ev->type() == QEvent::Resize) {
-            recentre_ = false;
-            pictures_->AddPctrCntrMv();
-        }
         if (box_->isVisible()) place(false);
         return false;
     }

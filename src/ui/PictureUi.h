@@ -69,7 +69,6 @@ private:
     bool pictureMode_ = false;  // the prompt box is open in a picture mode
     bool lbl3Line_ = false;     // Lbl3 showed the line's settings last
     int lbl4Shown_ = -1;        // the display Lbl4 showed last
-    bool recentre_ = false;     // centre the box at the graph area's next resize (start-up)
 };
 
 }  // namespace miqor
