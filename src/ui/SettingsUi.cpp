@@ -277,6 +277,9 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
     }
     if (layout >= 0) startLayout_ = layout;
     if (runOnFocus_) w_.TFX->installEventFilter(this);
+    // The text box has the focus when the window first becomes active (a
+    // program asked to run with "*" starts then).
+    w_.TFX->setFocus(Qt::OtherFocusReason);
 }
 
 bool SettingsUi::launch(const std::u16string& specText, const QStringList& extra) {
