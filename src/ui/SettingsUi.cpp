@@ -321,6 +321,7 @@ void SettingsUi::SetRc() {
 
 void SettingsUi::SetShw(int mode) {
     if (!m_.menuOpBegin()) return;
+    if (mode == 0) applyLayout(3);  // the data box takes the graph area's room
     settings_->SetShw(mode);
     m_.menuOpEnd();
     w_.BxPctrF->flushIfDirty();
@@ -330,6 +331,7 @@ void SettingsUi::INIF() {
     if (!m_.menuOpBegin(true)) return;
     const QString path = QString::fromStdString(settings_->iniPath());
     if (settings_->num(u"INIEd") != 0) {
+        applyLayout(4);
         std::string bytes;
         std::u16string text;
         IniEncoding enc;
