@@ -145,6 +145,8 @@ public:
     void gridSelect(int r1, int c1, int r2, int c2);
     void gridF4();
     void closeWindow();
+    // Ctrl+Alt+End: a running program stopped, Busy cleared, the forced-stop error.
+    void forcedStop();
     void DBSetTr(const std::u16string& text);
 
     // The grid's cell text at a grid row and column (1-based).
@@ -168,6 +170,7 @@ private:
     bool TblVw();
     bool ensureSource();
     bool SystmDB();
+    bool DSNFlTr(const std::u16string& path);
     bool FldVw();
     void DtBsOpnTr();
     bool openRecords(const Statement& st);

@@ -275,6 +275,18 @@ void FDtBs::buildMenus() {
     });
     menu(s, {{"GrdColL", "表の列幅 [各列設定]  ( Ctrl+Space )", QKeySequence(Qt::CTRL | Qt::Key_Space)},
              {"GrdColLAll", "表の列幅 [最後の行で全設定]  ( Ctr+G )", QKeySequence(Qt::CTRL | Qt::Key_G)}});
+    // Help: the calculation window's contents.
+    QAction* help = menuBar()->addMenu(QStringLiteral("ヘルプ (&H)"))->addAction(QStringLiteral("目次   (&C)"));
+    help->setObjectName(QStringLiteral("HlpHtml"));
+    help->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] {
+        if (auto* main = parentWidget())
+            for (QAction* a : main->findChildren<QAction*>(QStringLiteral("HlpHtml")))
+                if (a->parent() != this && !isAncestorOf(qobject_cast<QWidget*>(a->parent()))) {
+                    a->trigger();
+                    return;
+                }
+    });
 }
 
 void FDtBs::takeTexts() {
@@ -510,6 +522,11 @@ void FDtBs::keyPressEvent(QKeyEvent* k) {
     }
     if (k->key() == Qt::Key_Escape) {
         act("Esc");
+        return;
+    }
+    if (k->key() == Qt::Key_End && k->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        db_.forcedStop();
+        refresh();
         return;
     }
     if (k->key() == Qt::Key_U && k->modifiers() == Qt::ControlModifier) {
