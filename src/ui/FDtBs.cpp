@@ -1,9 +1,11 @@
 #include "ui/FDtBs.h"
+#include "ui/Keyring.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QMouseEvent>
@@ -330,11 +332,32 @@ void FDtBs::serverDialog() {
     form->addRow(QStringLiteral("データソース (ODBC)"), dsn);
     form->addRow(QStringLiteral("ユーザー"), user);
     form->addRow(QStringLiteral("パスワード"), pass);
+    auto* keep = new QCheckBox(QStringLiteral("パスワードをキーリングに保存"), &d);
+    form->addRow(QString(), keep);
+    auto* fromKeyring = new QPushButton(QStringLiteral("キーリングから読む"), &d);
+    form->addRow(QString(), fromKeyring);
+    auto entry = [=]() {
+        const bool pg = kind->currentIndex() == 0;
+        return keyringKey(pg ? QStringLiteral("postgresql") : QStringLiteral("odbc"), pg ? host->text() : dsn->text(),
+                          pg ? port->text() : QString(), pg ? name->text() : QString(), user->text());
+    };
+    connect(fromKeyring, &QPushButton::clicked, &d, [=, &d] {
+        QString pw, err;
+        if (keyringLoad(entry(), pw, err)) pass->setText(pw);
+        else QMessageBox::information(&d, QStringLiteral("サーバーに接続"), QStringLiteral("キーリングから読めない\n") + err);
+    });
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     form->addRow(bb);
     connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     if (d.exec() != QDialog::Accepted) return;
+    if (keep->isChecked() && !pass->text().isEmpty()) {
+        // Kept in the keyring or nowhere: without one the password is not stored.
+        QString err;
+        if (!keyringStore(entry(), pass->text(), err))
+            QMessageBox::information(this, QStringLiteral("サーバーに接続"),
+                                     QStringLiteral("キーリングがないため パスワードは保存しない\n") + err);
+    }
     auto enc = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
     QString arg = QStringLiteral("kind=") + (kind->currentIndex() == 0 ? QStringLiteral("postgresql") : QStringLiteral("odbc")) +
                   QStringLiteral("&host=") + enc(host->text()) + QStringLiteral("&port=") + enc(port->text()) +
