@@ -536,7 +536,38 @@ bool FDtBs::eventFilter(QObject* obj, QEvent* ev) {
     return QMainWindow::eventFilter(obj, ev);
 }
 
+// The window's own keys come before the calculation window's
+// application-wide shortcuts (F-keys and Ctrl+F-keys are its layouts and
+// runs there): its menu shortcuts and the keys of keyPressEvent.
+bool FDtBs::ownKey(const QKeyEvent* k) const {
+    const int key = k->key();
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return true;
+    if (mods == Qt::ControlModifier && key == Qt::Key_U) return true;
+    if (mods == (Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_End) return true;
+    if (mods == Qt::AltModifier && (key == Qt::Key_5 || key == Qt::Key_D)) return true;
+    const QKeySequence seq(k->keyCombination());
+    for (QAction* a : findChildren<QAction*>())
+        if (!a->shortcut().isEmpty() && a->shortcut() == seq) return true;
+    return false;
+}
+
+bool FDtBs::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
 void FDtBs::keyPressEvent(QKeyEvent* k) {
+    // The menus' shortcuts, delivered as keys (see event()).
+    const QKeySequence seq(k->keyCombination());
+    for (QAction* a : findChildren<QAction*>())
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == seq) {
+            a->trigger();
+            return;
+        }
     if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
         db_.FDtBsVsbl = false;
         hide();
