@@ -199,6 +199,7 @@ private:
     void sortGrid(bool desc);
     void widthsEnter(const std::u16string& text);
     void createSqlite();
+    void tableCopy();  // a table of another file into an SQLite file
     void saveAsSqlite(const std::u16string* path);
     std::u16string selectionText() const;
     std::u16string treat(std::u16string t) const;
