@@ -180,4 +180,12 @@ void FMain::buildDbUi() {
     };
 }
 
+void FMain::openDatabaseFile(const std::u16string& path) {
+    auto* h = static_cast<DbHolder*>(findChild<QObject*>(QStringLiteral("DbHolder"), Qt::FindDirectChildrenOnly));
+    if (!h) return;
+    if (!h->win) h->show.win = h->win = new FDtBs(h->db, this);
+    h->db.openWindow(&path);
+    h->win->refresh();
+}
+
 }  // namespace miqor
