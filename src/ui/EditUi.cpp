@@ -124,7 +124,9 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         l->setMinimumWidth(old->minimumWidth());
         delete w_.labelRow_->replaceWidget(old, l);  // the old item is ours to delete
         w_.labelRow_->setStretchFactor(l, id == LblId::L1 ? 3 : 4);
-        if (id == LblId::L1) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("99999999[字]  999999[行]  999[列]  999/999[P]  変更あり")));
+        if (id == LblId::L1)
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(
+                QStringLiteral("99999999[字]  999999[行]  999[列]  999/999[P]  変更あり")));
         w_.labels_[id] = l;
         old->deleteLater();
     }
