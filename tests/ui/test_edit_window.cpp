@@ -228,6 +228,17 @@ private slots:
         }
     }
 
+    void searchWindowHidesWhileMinimised() {
+        show(lines(3), 1000);
+        QTest::keyClick(w->TFX, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(e().srch->isVisible());
+        w->showMinimized();
+        QTRY_VERIFY(!e().srch->isVisible());
+        QVERIFY(e().search.visible);  // its state stays
+        w->showNormal();
+        QTRY_VERIFY(e().srch->isVisible());
+    }
+
     void overwriteModeKeepsLineEnds() {
         show(u"ab\r\ncd", 20100);
         QTest::keyClick(w->TFX, Qt::Key_Insert);
