@@ -269,31 +269,32 @@ void Pictures::AddPctrCntrMv() {
 // ---------------------------------------------------------------------------
 // Dialogs and saving.
 
-void Pictures::PctrOpnCpy() {
-    if (!guard()) return;
+// The open dialog of either box: asks for a file and opens it with the
+// box's own step; true when the step opened it without an error.
+bool Pictures::openDialog(const char16_t* proc, bool (Pictures::*open)(const std::u16string&)) {
     std::optional<std::u16string> path;
     if (askOpen) path = askOpen(PctrBoxFDr);
     if (!path) {
         m_.ui.setCaption(LblId::L2, u"");
         m_.AbortCd = kErrCancel;
-    } else if (path->empty()) {
-        m_.Err(ek::ErMsg, u"ファイル名がない", u"PctrOpnCpy_Click");
-    } else if (PctrFOpn(*path) && m_.AbortCd == 0) {
-        PctrFOpnDlg = 1;
+        return false;
     }
+    if (path->empty()) {
+        m_.Err(ek::ErMsg, u"ファイル名がない", proc);
+        return false;
+    }
+    return (this->*open)(*path) && m_.AbortCd == 0;
+}
+
+void Pictures::PctrOpnCpy() {
+    if (!guard()) return;
+    if (openDialog(u"PctrOpnCpy_Click", &Pictures::PctrFOpn)) PctrFOpnDlg = 1;
     guardEnd();
 }
 
 void Pictures::AddPctrOpn() {
     if (!guard()) return;
-    std::optional<std::u16string> path;
-    if (askOpen) path = askOpen(PctrBoxFDr);
-    if (!path) {
-        m_.ui.setCaption(LblId::L2, u"");
-        m_.AbortCd = kErrCancel;
-    } else if (path->empty()) {
-        m_.Err(ek::ErMsg, u"ファイル名がない", u"AddPctrOpn_Click");
-    } else if (AddPctrOpnTr(*path) && m_.AbortCd == 0) {
+    if (openDialog(u"AddPctrOpn_Click", &Pictures::AddPctrOpnTr)) {
         AddPctrFOpnDlg = 1;
         m_.ui.setCaption(LblId::L2, m_.ui.caption(LblId::L2) + kMoveHint);
         if (printNamesChanged) printNamesChanged();

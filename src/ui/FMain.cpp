@@ -18,6 +18,7 @@
 #include "ui/GraphUi.h"
 #include "ui/Desktop.h"
 #include "ui/EditUi.h"
+#include "ui/FPrnt.h"
 #include "ui/FilesUi.h"
 #include "ui/HelpMediaUi.h"
 #include "ui/PictureUi.h"
@@ -139,6 +140,10 @@ FMain::~FMain() {
     delete commUi_;
     commUi_ = nullptr;
     qApp->removeEventFilter(this);
+    // The print window's job is a subsystem of the machine: it leaves while
+    // the machine still lives (as a child widget it would go only after it).
+    delete fprnt_;
+    fprnt_ = nullptr;
     // The child widgets are deleted later, by QWidget's destructor, when this
     // window and its machine are already gone: no event filter or signal of
     // a dying widget may reach the helpers that work on them.

@@ -24,6 +24,7 @@
 #include "pictures/Pictures.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPicturePlatform.h"
+#include "platform/QtText.h"
 #include "ui/FMain.h"
 #include "ui/PromptBox.h"
 #include "ui/TextUi.h"
@@ -31,10 +32,6 @@
 namespace miqor {
 
 namespace {
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string us(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 bool isPictureMode(const std::u16string& m) {
     return m == u"MPctrShw" || m == u"MAddPctrShw" || m == u"AddPctrShwEx" || m == u"AddPctrX" ||
            m == u"AddPctrMvDf" || m == u"PntrMvDf";
