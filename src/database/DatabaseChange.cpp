@@ -57,6 +57,8 @@ void Database::searchEnter(const std::u16string* text) {
         createSqlite();
     } else if (LDBSrch == u"N行追加") {
         nRows();
+    } else if (LDBSrch == u"MDBコピー" || LDBSrch == u"テキストコピー" || LDBSrch == u"Excelコピー") {
+        tableCopy();
     } else if (isChangeCaption(LDBSrch)) {
         DtBsVrRc();
     }
