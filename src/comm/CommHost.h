@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace miqor {
 
@@ -34,14 +35,23 @@ public:
     // false when the service is absent.
     std::function<bool(int n, std::string& bytes, std::u16string& name)> getBinary;
     std::function<bool(int n, const std::string& bytes, const std::u16string& name)> putBinary;
+    // Binary memory n without a copy (nullptr when absent or not offered);
+    // valid while the memory is left alone.
+    std::function<const std::string*(int n, std::u16string& name)> viewBinary;
     // The graph area ("P") or the additional picture ("p") as a bitmap file.
     std::function<bool(bool additional, std::string& bytes)> getPicture;
     std::function<void(const std::string& path)> onPicture, onMedia;
     // The cipher input was opened: switch to the picture layout.
     std::function<void()> onCipherLayout;
+    // The cipher help was printed; a window that cannot show all of it on
+    // the graph area shows it where it can be read whole.
+    std::function<void(const std::vector<std::u16string>& lines)> onCipherHelp;
 
     virtual bool binaryMemory(int n, std::string& bytes, std::u16string& name) {
         return getBinary && getBinary(n, bytes, name);
+    }
+    virtual const std::string* binaryMemoryView(int n, std::u16string& name) {
+        return viewBinary ? viewBinary(n, name) : nullptr;
     }
     virtual bool setBinaryMemory(int n, const std::string& bytes, const std::u16string& name) {
         return putBinary && putBinary(n, bytes, name);
@@ -57,6 +67,9 @@ public:
     }
     virtual void cipherLayout() {
         if (onCipherLayout) onCipherLayout();
+    }
+    virtual void cipherHelp(const std::vector<std::u16string>& lines) {
+        if (onCipherHelp) onCipherHelp(lines);
     }
 };
 

@@ -183,7 +183,9 @@ int Mach::progWrite() {
   const int32_t n = len < room ? len : room;
   if (n > 0) {
     std::memmove(Pg + dst, Pg + src, static_cast<size_t>(n));
-    formsWritten(Pg);
+#ifndef QOR_CHARACTER_LOOP
+    formsWritten(Pg);  // the character loop alone keeps no decoded form
+#endif
   }
   if (n < len) {
     pos = src + n;

@@ -149,6 +149,10 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     if ((d.op == qdec::kLoopNI || d.op == qdec::kLoopMI) && i > first && f.code[i - 1].op == qdec::kLit &&
         f.code[i - 1].nx == i)
       f.code[i - 1].op = qdec::kLitLoop;
+    // The same for a compare of a memory cell with a literal.
+    if ((d.op == qdec::kCondz || d.op == qdec::kCondzInd) && i > first && f.code[i - 1].op == qdec::kLit &&
+        f.code[i - 1].nx == i)
+      f.code[i - 1].op = qdec::kLitCond;
     if (!qdec::fallsThrough(d)) break;
     c = d.end;
     const int32_t e = f.entry(c - f.start + 1);
@@ -199,6 +203,7 @@ int32_t Mach::execForm(void* form) {
   int32_t ixl = ix, st = steps, op = ops, lvl = level;
   bool ng = neg;
   Ins* in;
+  double lx;  // X rounded to a double for a loop head on an N memory
 
   // Instruction at cursor c.
 #define QOR_AT(c)                                                   \
@@ -268,7 +273,7 @@ int32_t Mach::execForm(void* form) {
       &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
       &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
       &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM,
-      &&L_kSqrt,   &&L_kSin,     &&L_kLitLoop};
+      &&L_kSqrt,   &&L_kSin,     &&L_kLitLoop, &&L_kLitCond};
 #else
 #define QOR_DISPATCH() goto dispatch
 #define QOR_OP(o) \
@@ -389,15 +394,31 @@ dispatch:
     mov(y, x);
     mov(x, in->v);
     if (in->setIx) ixl = in->ixv;
+    lx = static_cast<double>(in->v);
     in = code + in->nx;
     if (in->op == qdec::kLoopNI) goto loopNI;
     goto loopMI;
   }
+  QOR_OP(kLitCond) {
+    if (st + 1 >= per) goto L_kLit;  // a period return between the two
+    st += 2;
+    ng = false;
+    mov(y, x);
+    mov(x, in->v);
+    if (in->setIx) ixl = in->ixv;
+    in = code + in->nx;
+    if (in->op == qdec::kCondz) goto condz;
+    goto condzInd;
+  }
   QOR_OP(kLoopNI) {
     QOR_STEP();
+    lx = static_cast<double>(x);
   loopNI:
     double& c = MemN[in->k];
-    if (compareLd(static_cast<double>(x), c) != 0) {
+    // compareLd(lx, c) != 0 for two doubles: their difference in double
+    // rounds to zero or below the normal range exactly when the extended
+    // one does, and keeps its sign.
+    if (!(std::fabs(lx - c) < DBL_MIN)) {
       ng = false;
       c += 1.0;
       QOR_NEXT();
@@ -496,6 +517,7 @@ dispatch:
   }
   QOR_OP(kCondz) {
     QOR_STEP();
+  condz:
     if (holds(in->mod, loopCompare(*this, x, in->kind, in->k))) {
       ng = false;
       QOR_NEXT();
@@ -506,6 +528,7 @@ dispatch:
   }
   QOR_OP(kCondzInd) {
     QOR_STEP();
+  condzInd:
     int32_t k;
     if (!indirect(in->via, in->k, memLimit(in->kind), k)) QOR_BAIL();
     if (holds(in->mod, loopCompare(*this, x, in->kind, k))) {
