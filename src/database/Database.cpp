@@ -241,8 +241,13 @@ bool Database::TblVw() {
     } else {
         std::u16string dsn;
         if (DBFlTyp == KXls || (set.dsn && !dsnFileName(DBFlTyp).empty()))
-            dsn = (DtBDr.empty() || DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + dsnFileName(DBFlTyp);
+        {
+            // The database folder; unset, the data file's own.
+            std::u16string dir = DtBDr.empty() ? folderOf(DtSrcName) : DtBDr;
+            dsn = (dir.empty() || dir.back() == u'/' ? dir : dir + u"/") + dsnFileName(DBFlTyp);
+        }
         CnnctnSet = connectionString(DBFlTyp, p, DtSrcName, dsn);
+        if (!dsn.empty() && !DSNFlTr(dsn)) return false;
     }
     DtBsFlOpnSw = 2;
     if (!ensureSource()) return false;
@@ -268,6 +273,24 @@ bool Database::TblVw() {
     if (!SystmDB()) return false;
     LMssg3 = LMssg3CptnK;
     DtBsFlOpnSw = 3;
+    return true;
+}
+
+// The file DSN of the kind, its keys written for the data file.
+bool Database::DSNFlTr(const std::u16string& path) {
+    std::string bytes;
+    std::u16string text;
+    if (readWholeFile(pathBytes(path), bytes)) {
+        auto t = decodeCp932(bytes);
+        text = t ? *t : u16(bytes);
+    }
+    text = dsnFileText(text, DBFlTyp, DtBDr, DtSrcName);
+    auto enc = encodeCp932(text);
+    FileResult fr = replaceFile(pathBytes(path), enc ? *enc : u8(text));
+    if (!fr) {
+        platformError(u"DSNファイルに書けない  " + path + u"\r\n" + u16(fr.message), 0, u"DSNFlTr");
+        return false;
+    }
     return true;
 }
 
@@ -721,7 +744,7 @@ void Database::tableEnter() {
     }
     m_.cv.clear();
     if (!TblVwShw.empty()) {
-        m_.printText(TblVwShw);
+        printLines(TblVwShw);
         if (m_.AbortCd == 0) LMssg2 = u"DtTxtBox [ F7 ]      表 [ F8 ]";
     } else {
         m_.printText(u"テーブルはない");
@@ -845,6 +868,24 @@ void Database::closeWindow() {
     m_.ui.setCaption(LblId::L2, u"");
     m_.ui.hideDataText();
     if (win_) win_->showWindow(false);
+    shown();
+}
+
+// A text of CR LF lines printed on the graph area line by line.
+void Database::printLines(const std::u16string& t) {
+    size_t p = 0;
+    while (p <= t.size()) {
+        size_t e = t.find(u"\r\n", p);
+        std::u16string line = t.substr(p, e == std::u16string::npos ? std::u16string::npos : e - p);
+        if (!(line.empty() && p == 0)) m_.printText(line);  // the lists begin with a line break
+        if (e == std::u16string::npos) break;
+        p = e + 2;
+    }
+}
+
+void Database::forcedStop() {
+    m_.forcedStopKey();
+    m_.Busy = 0;
     shown();
 }
 

@@ -145,6 +145,9 @@ public:
     void gridSelect(int r1, int c1, int r2, int c2);
     void gridF4();
     void closeWindow();
+    // Ctrl+Alt+End: a running program stopped, Busy cleared, the forced-stop error.
+    void forcedStop();
+    void printLines(const std::u16string& text);
     void DBSetTr(const std::u16string& text);
 
     // The grid's cell text at a grid row and column (1-based).
@@ -168,6 +171,7 @@ private:
     bool TblVw();
     bool ensureSource();
     bool SystmDB();
+    bool DSNFlTr(const std::u16string& path);
     bool FldVw();
     void DtBsOpnTr();
     bool openRecords(const Statement& st);
@@ -196,6 +200,7 @@ private:
     void sortGrid(bool desc);
     void widthsEnter(const std::u16string& text);
     void createSqlite();
+    void tableCopy();  // a table of another file into an SQLite file
     void saveAsSqlite(const std::u16string* path);
     std::u16string selectionText() const;
     std::u16string treat(std::u16string t) const;

@@ -57,12 +57,14 @@ void Database::searchEnter(const std::u16string* text) {
         createSqlite();
     } else if (LDBSrch == u"N行追加") {
         nRows();
+    } else if (LDBSrch == u"MDBコピー" || LDBSrch == u"テキストコピー" || LDBSrch == u"Excelコピー") {
+        tableCopy();
     } else if (isChangeCaption(LDBSrch)) {
         DtBsVrRc();
     }
     if (m_.AbortCd == 0) {
         m_.cv.clear();
-        if (!FldVwShw.empty()) m_.printText(FldVwShw);
+        if (!FldVwShw.empty()) printLines(FldVwShw);
     }
     kyDwn_ = false;
     done();

@@ -533,4 +533,81 @@ void Database::saveAsSqlite(const std::u16string* path) {
     done();
 }
 
+// ---- table copies ---------------------------------------------------------------------------
+
+// "destination, new table, source[, source table or sheet]": the source
+// table read through its own reader, written into the SQLite destination
+// as a new table in one transaction.
+void Database::tableCopy() {
+    const std::u16string cap = LDBSrch;
+    const bool text = cap == u"テキストコピー", excel = cap == u"Excelコピー";
+    std::vector<std::u16string> p;
+    {
+        std::u16string in = CmbSrch;
+        size_t a = 0;
+        for (;;) {
+            size_t c = in.find(u',', a);
+            std::u16string part = trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a));
+            if (c == std::u16string::npos) {
+                size_t b = part.find(u' ');
+                if (b != std::u16string::npos) part.resize(b);
+            }
+            p.push_back(part);
+            if (c == std::u16string::npos) break;
+            a = c + 1;
+        }
+    }
+    const size_t need = text ? 3 : 4;
+    if (p.size() < need) { LMssg2 = u"コンマ(,) がない"; return; }
+    if (p[0].empty()) { LMssg2 = u"コピー先のパスがない"; return; }
+    if (p[1].empty()) { LMssg2 = u"新テーブル名がない"; return; }
+    if (p[2].empty()) { LMssg2 = text ? u"テキストファイル名がない" : excel ? u"Excelファイルのパスがない" : u"コピー元のパスがない"; return; }
+    if (!text && p[3].empty()) { LMssg2 = excel ? u"Sheet名がない" : u"コピー元のテーブル名がない"; return; }
+    auto full = [&](std::u16string x) {
+        if (!x.empty() && x.front() != u'/' && !DtBDr.empty()) x = (DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + x;
+        return x;
+    };
+    const std::u16string dest = full(p[0]), from = full(p[2]);
+    if (kindOfPath(dest) != KSqlite) { LMssg2 = u"*.sqlite でない"; return; }
+    OpenRequest rs1;
+    rs1.path = from;
+    rs1.kind = kindOfPath(from);
+    if (text ? !textKind(rs1.kind) : excel ? rs1.kind != KXls : (rs1.kind != KMdb && rs1.kind != KSqlite)) {
+        report(u"ErMsg", 3, u"処理できないファイル", u"TblCopy");
+        return;
+    }
+    std::u16string table = text ? fileNameOf(from) : excel ? p[3] + u"$" : p[3];
+    std::u16string err;
+    auto source = factory_.open(rs1, err);
+    if (!source) { platformError(err, 3, u"TblCopy"); return; }
+    OpenRequest rq2;
+    rq2.kind = KSqlite;
+    rq2.path = dest;
+    auto to = factory_.open(rq2, err);
+    if (!to) { platformError(err, 3, u"TblCopy"); return; }
+    ResultSet all;
+    if (!source->query({u"SELECT * FROM " + quoteIdent(table), {}, false}, all, err)) { platformError(err, 3, u"TblCopy"); return; }
+    std::u16string cols, marks;
+    for (size_t i = 0; i < all.fields.size(); ++i) {
+        const auto& f = all.fields[i];
+        std::u16string decl = isIntegerType(f.type) || isLogicalType(f.type) ? u"INTEGER"
+                              : isNumericType(f.type)                      ? u"DOUBLE"
+                              : isBinaryType(f.type)                       ? u"BLOB"
+                                                                           : u"TEXT";
+        cols += (i ? u", " : u"") + quoteIdent(f.name) + u" " + decl;
+        marks += i ? u", ?" : u"?";
+    }
+    std::vector<Statement> sts;
+    sts.push_back({u"CREATE TABLE " + quoteIdent(p[1]) + u" (" + cols + u")", {}, false});
+    for (auto& row : all.rows) sts.push_back({u"INSERT INTO " + quoteIdent(p[1]) + u" VALUES (" + marks + u")", std::move(row), false});
+    if (!to->exec(sts, err)) { platformError(err, 3, u"TblCopy"); return; }
+    to.reset();
+    source.reset();
+    if (DtBsFlOpnSw >= 1 && DtSrcName == dest) TblVw();
+    LMssg2 = u"テーブル( " + p[1] + u" ) をコピー";
+    CmbSrch.clear();
+    setFocus(3);
+    restoreCaption();
+}
+
 }  // namespace miqor::db

@@ -383,7 +383,8 @@ bool Pictures::boxBitmap(int md, std::string& bytes) {
 std::u16string Pictures::snapshotPath(int md, int n) {
     std::u16string dir = files_ ? files_->binaryTempDir() : std::u16string();
     if (dir.empty()) return {};
-    return dir + u"/Pctr" + longText16(md) + u"Temp" + longText16(n) + u".BMP";
+    if (dir.back() != u'/') dir += u'/';
+    return dir + u"Pctr" + longText16(md) + u"Temp" + longText16(n) + u".BMP";
 }
 
 bool Pictures::PctrBnryMRc(int md, int n) {

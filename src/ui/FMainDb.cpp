@@ -18,6 +18,7 @@
 #include "platform/SqlDataSource.h"
 #include "ui/FDtBs.h"
 #include "ui/FMain.h"
+#include "ui/SettingsUi.h"
 #include "platform/QtText.h"
 
 namespace miqor {
@@ -108,6 +109,10 @@ public:
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
         }
+    }
+    // A cell's "n#": the calculation window takes that layout.
+    void layout(int n) override {
+        if (SettingsUi* s = w_->settingsUi()) s->layoutByProgram(n < 0 || n > 5 ? 0 : n);
     }
     void showMainWindow() override {
         w_->showNormal();

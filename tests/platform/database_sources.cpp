@@ -729,3 +729,25 @@ TEST_F(DbFixture, KeysOnSqliteTablesRebuildTheTable) {
     EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT sql FROM sqlite_master WHERE name='P'")).toString().contains(QLatin1String("CHECK")), false);
     EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM P")).toInt(), 2);
 }
+
+TEST_F(DbFixture, TablesOfOtherFilesAreCopiedIntoAnSqliteFile) {
+    spit(dir.filePath(QStringLiteral("in.csv")), "a,b\r\n1,x\r\n2,\"y,z\"\r\n");
+    open(sqlite);
+    show(u"T");
+    db->menu("CpyTxt");
+    EXPECT_EQ(db->LMssg2, u"コピー先のパス(*.sqlite), 新テーブル名, テキストファイルのパス");
+    db->CmbSrch = u"t.sqlite, T";  // too few parts
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"コンマ(,) がない");
+    db->menu("CpyTxt");
+    db->CmbSrch = u"t.sqlite, \"New\", in.csv";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"テーブル( \"New\" ) をコピー");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT b FROM \"\"\"New\"\"\" WHERE a = 2")).toString(), QStringLiteral("y,z"));
+    EXPECT_EQ(db->tables.size(), 4u);  // the open file's list rebuilt
+    // The same name again fails as a whole.
+    db->menu("CpyTxt");
+    db->CmbSrch = u"t.sqlite, \"New\", in.csv";
+    db->searchEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM \"\"\"New\"\"\"")).toInt(), 2);
+}
