@@ -101,7 +101,7 @@ private:
     const Settings* settings_ = nullptr;  // the last one seen (the JSON reads it)
     int64_t currentValue(Machine& m, char16_t kind);
     bool guard(Machine& m, bool idleOnly = false);
-    int lbl2Cycle_ = 0;         // Alt clicks on Lbl2: 0 its own message, then serial line, text, kept
+    int lbl2Cycle_ = 0;  // Alt clicks on Lbl2: 0 its own message, then serial line, text, kept
     std::u16string keptLbl2_;
     std::size_t cmpLine_ = 0;   // last differing line
     bool cmpFound_ = false;     // a difference was found in this comparison
