@@ -113,7 +113,7 @@ void Machine::VBTr1() {
     if (O == u'\'') {
         printAtColumn(text);
     } else {
-        appendDataText(text);
+        tb.appendDataText(text);
     }
 }
 

@@ -55,13 +55,13 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     // Prompt modes of the text memories.
     TInput->modes.add(u"MTxtShw", [this](const std::u16string& t) {
         int n = promptMemoryNo(t);
-        guarded([&] { m_.MShwTxt(n); });
+        guarded([&] { m_.tb.MShwTxt(n); });
         TInput->setFocus();  // several memories can be looked at in turn
         TInput->selectAll();
     });
     TInput->modes.add(u"MDTxtShw", [this](const std::u16string& t) {
         int n = promptMemoryNo(t);
-        guarded([&] { m_.MShwDTxt(n); });
+        guarded([&] { m_.tb.MShwDTxt(n); });
         TInput->setFocus();
         TInput->selectAll();
     });
@@ -98,9 +98,9 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 
     QMenu* mem = w_.topMenu("MenuMemory", QStringLiteral("メモリ(&M)"));
     numbered(mem->addMenu(QStringLiteral("メモリにテキスト( TxBx )を記録 (&R)")), "TxtRc%1", 1,
-             [this](int n) { guarded([&] { m_.MRcTxt(n); }); });
+             [this](int n) { guarded([&] { m_.tb.MRcTxt(n); }); });
     numbered(mem->addMenu(QStringLiteral("メモリにテキスト( DtTxBx )を追記 (&A)")), "DtTxtAdd%1", 1,
-             [this](int n) { guarded([&] { m_.MAddDtTxt(n); }); });
+             [this](int n) { guarded([&] { m_.tb.MAddDtTxt(n); }); });
     mem->addSeparator();
     add(mem, QStringLiteral("MmryTxtShw"), QStringLiteral("TxtM データを TxtBox に表示 (&T)"),
         QKeySequence(Qt::CTRL | Qt::Key_T), [this] { MmryTxtShw(); });
@@ -110,23 +110,23 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     QMenu* cpy = mem->addMenu(QStringLiteral("TxtM0 をコピー (&C)"));
     for (int n = 1; n <= 3; ++n)
         add(cpy, QStringLiteral("TxtM0CpyM%1").arg(n), QStringLiteral("TxtM") + qs(kWide[n - 1]) + QStringLiteral(" にコピー (&%1)").arg(n),
-            {}, [this, n] { guarded([&] { m_.TxtM0Cpy(n); }); });
+            {}, [this, n] { guarded([&] { m_.tb.TxtM0Cpy(n); }); });
     mem->addSeparator();
     add(mem, QStringLiteral("TxtMINITr"), QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&Z)"), {},
-        [this] { guarded([&] { m_.TxtMINI(); }); });
+        [this] { guarded([&] { m_.tb.TxtMINI(); }); });
 
     QMenu* ed = w_.topMenu("MenuEdit", QStringLiteral("編集(&E)"));
     ed->addSeparator();
     add(ed, QStringLiteral("TxBxRcClpBData"), QStringLiteral("クリップボードから TxBx にコピー (&V)"), {},
-        [this] { guarded([&] { m_.TxBxRcClpBData(); }); });
+        [this] { guarded([&] { m_.tb.TxBxRcClpBData(); }); });
     add(ed, QStringLiteral("TxBxAllPgClpBRc"), QStringLiteral("TxBx の全ページをクリップボードにコピー (&A)"), {},
-        [this] { guarded([&] { m_.TxBxAllPgClpBRc(); }); });
+        [this] { guarded([&] { m_.tb.TxBxAllPgClpBRc(); }); });
     add(ed, QStringLiteral("DtTxtExchngTxt"), QStringLiteral("TxBx と DtTxBx の交換 (&X)  Alt+X"),
-        QKeySequence(Qt::ALT | Qt::Key_X), [this] { guarded([&] { m_.DtTxtExchngTxt(); }, true); });
+        QKeySequence(Qt::ALT | Qt::Key_X), [this] { guarded([&] { m_.tb.DtTxtExchngTxt(); }, true); });
     add(ed, QStringLiteral("TxtBxClrTr"), QStringLiteral("TxBx クリア (&L)"), {},
-        [this] { guarded([&] { m_.TxtBxClrTr(); }, true); });
+        [this] { guarded([&] { m_.tb.TxtBxClrTr(); }, true); });
     add(ed, QStringLiteral("DtTxtClr"), QStringLiteral("DtTxBx クリア (&K)"), {},
-        [this] { guarded([&] { m_.DtTxtClr(); }); });
+        [this] { guarded([&] { m_.tb.DtTxtClr(); }); });
     add(ed, QStringLiteral("DtTxtBxVw"), QStringLiteral("DtTxBx 表示 (&D)"), {}, [this] { showDataBox(true); });
     add(ed, QStringLiteral("DtTxtBxVwN"), QStringLiteral("DtTxBx 非表示 (&H)"), {}, [this] { showDataBox(false); });
     ed->addSeparator();
@@ -158,7 +158,7 @@ void TextUi::TxtFlOpnMCmDlg(int n) {
             m_.AbortCd = kErrCancel;
             return;
         }
-        if (m_.TxtFMOpnTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
+        if (m_.tb.TxtFMOpnTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
     });
 }
 
@@ -181,7 +181,7 @@ void TextUi::TxtSvMCmDlg(int n) {
             m_.AbortCd = kErrCancel;
             return;
         }
-        if (m_.TxtFMSvTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
+        if (m_.tb.TxtFMSvTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
     });
 }
 
@@ -286,7 +286,7 @@ bool TextUi::eventFilter(QObject* obj, QEvent* ev) {
         auto* e = static_cast<QMouseEvent*>(ev);
         Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (e->button() == Qt::LeftButton && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
-            guarded([&] { m_.DtTxtClr(); });
+            guarded([&] { m_.tb.DtTxtClr(); });
             return true;
         }
     }
@@ -308,12 +308,12 @@ bool TextUi::pageKeys(QKeyEvent* k) {
     if (mods == Qt::ControlModifier) {
         // Unpaged, Ctrl+Home and Ctrl+End keep their usual meaning.
         if (!paged && which >= 2) return false;
-        m_.pageKey(which, false);
+        m_.tb.pageKey(which, false);
         return true;
     }
     if (mods == (Qt::ShiftModifier | Qt::AltModifier)) {
         if (!paged) return false;
-        m_.pageKey(which, true);
+        m_.tb.pageKey(which, true);
         return true;
     }
     return false;
