@@ -53,6 +53,16 @@ public:
     void TxtBxClrTr();            // clear the main text box
     void DtTxtClr();              // clear the data box
 
+    // ---- what the window reports --------------------------------------------
+    // A file was loaded into the main box from outside the pages (the name
+    // shown in the box's caption); the text counts as unchanged.
+    void textLoaded(const std::u16string& name) {
+        TxtBxName = name;
+        TFXChng = false;
+    }
+    void textSaved() { TFXChng = false; }
+    void userEdited(bool nonEmpty) { TFXChng = nonEmpty; }  // an edit that leaves the box empty is no change
+
     // Text memories 0..3 (0 receives error reports) and their file names.
     std::array<std::u16string, 4> TxtM;
     std::array<std::u16string, 4> TxtMName;

@@ -126,8 +126,7 @@ bool GraphUi::opBegin(bool idleOnly) {
         }
     }
     if (m_.Busy) return false;
-    if (m_.PgON == Pg::Idle && m_.AbortCd == kErrCancel) m_.AbortCd = 0;
-    m_.CnclSw = false;
+    m_.StrtINI();
     m_.Busy = 1;
     return true;
 }

@@ -70,7 +70,7 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     // program (pages, memories) do not.
     connect(w_.TFX, &QPlainTextEdit::textChanged, this, [this] {
         if (w_.settingMainText_) return;
-        m_.tb.TFXChng = !w_.TFX->document()->isEmpty();
+        m_.tb.userEdited(!w_.TFX->document()->isEmpty());
     });
     w_.BxTxD->viewport()->installEventFilter(this);  // Shift+Ctrl+click clears the data box
 
@@ -230,13 +230,7 @@ void TextUi::applyLook() {
 
 void TextUi::TxtINITr() {
     guarded([&] {
-        // The built-in defaults of the settings.
-        m_.cfg.TFnNm = u"ＭＳ 明朝";
-        m_.cfg.TFnSz = 12;
-        m_.cfg.TFClr = 0xFF0000;
-        m_.cfg.TBClr = 0xFFFFFF;
-        m_.cfg.TFnOt = 0;
-        m_.cfg.TbStp = 32;
+        m_.cfg.resetTextLook();
         applyLook();
         w_.setCaption(LblId::L2, u"TxtBx(文字色, 背景色, フォント)を初期化");
     });
@@ -252,10 +246,8 @@ void TextUi::TxtFont() {
         bool ok = false;
         QFont chosen = QFontDialog::getFont(&ok, w_.TFX->font(), &w_, QString(), QFontDialog::DontUseNativeDialog);
         if (!ok) return;  // cancelled: nothing changes
-        m_.cfg.TFnNm = us(chosen.family());
-        m_.cfg.TFnSz = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : m_.cfg.TFnSz;
         FontStyle s{chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut()};
-        m_.cfg.TFnOt = styleCode(s);
+        m_.cfg.setTextFont(us(chosen.family()), chosen.pointSizeF(), styleCode(s));
         applyLook();
         lookMessage(false);
     });
@@ -265,7 +257,7 @@ void TextUi::TxtFntColor() {
     guarded([&] {
         QColor c = QColorDialog::getColor(qcolor(m_.cfg.TFClr), &w_, QString(), QColorDialog::DontUseNativeDialog);
         if (!c.isValid()) return;
-        m_.cfg.TFClr = fromQColor(c);
+        m_.cfg.setTextForeColor(fromQColor(c));
         applyLook();
         lookMessage(false);
     });
@@ -275,7 +267,7 @@ void TextUi::TxtBkColor() {
     guarded([&] {
         QColor c = QColorDialog::getColor(Qt::white, &w_, QString(), QColorDialog::DontUseNativeDialog);
         if (!c.isValid()) return;
-        m_.cfg.TBClr = fromQColor(c);
+        m_.cfg.setTextBackColor(fromQColor(c));
         applyLook();
         lookMessage(true);
     });
