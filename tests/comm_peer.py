@@ -4,12 +4,13 @@ pty of a socat pair.
 
   comm_peer.py DEVICE send FILE          write FILE's bytes, then wait for the line to drain
   comm_peer.py DEVICE recv OUT [N]       read until the N-th end-of-data byte (26), write all to OUT
-  (send and recv print "start T" before the first write / "end T" after the last read,
-  T in seconds of the monotonic clock)
+  ("ready" once the device is open; send and recv print "start T" before the first
+  write / "end T" after the last read, T in seconds of the monotonic clock)
   comm_peer.py DEVICE binary FILE NAME [KIND]  send FILE as a transfer text of KIND ("BF") named NAME
   comm_peer.py DEVICE modem              answer each line starting with AT with CR LF "OK" CR LF
 """
 import os
+import select
 import sys
 import termios
 import time
@@ -39,6 +40,7 @@ def header(kind, n):
 def main():
     dev, mode = sys.argv[1], sys.argv[2]
     fd = open_raw(dev)
+    print("ready", flush=True)
     if mode == "send":
         data = open(sys.argv[3], "rb").read()
         print("start", time.monotonic(), flush=True)
@@ -56,8 +58,11 @@ def main():
         want = int(sys.argv[4]) if len(sys.argv) > 4 else 1
         got = bytearray()
         ends = 0
-        deadline = time.time() + 20
-        while ends < want and time.time() < deadline:
+        deadline = time.monotonic() + 60
+        while ends < want:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                break
             chunk = os.read(fd, 1 << 16)
             got += chunk
             ends += chunk.count(26)
@@ -65,8 +70,10 @@ def main():
         open(sys.argv[3], "wb").write(bytes(got))
     elif mode == "modem":
         line = bytearray()
-        deadline = time.time() + 20
-        while time.time() < deadline:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if not select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                break
             b = os.read(fd, 1)
             if b in (b"\r", b"\n"):
                 if line.upper().startswith(b"AT"):

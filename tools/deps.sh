@@ -8,7 +8,7 @@ PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev libcups2-dev qt6
  qt6-serialport-dev socat dpkg-dev poppler-utils
  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
  libqt6sql6-sqlite libqt6sql6-psql libshp-dev
- libfreexl-dev pxlib-dev mdbtools-dev libqt6sql6-odbc unixodbc-dev odbc-postgresql python3-xlwt
+ postgresql-15 qtkeychain-qt6-dev libfreexl-dev pxlib-dev mdbtools-dev libqt6sql6-odbc unixodbc-dev odbc-postgresql libsqliteodbc python3-xlwt
  xdg-utils dbus clang-format"
 missing=""
 for p in $PKGS; do

@@ -3,7 +3,9 @@
 //   files     a 64 MiB file to a transfer text and back, MB/s and memory growth
 //   send      a 4 MiB binary memory reaching a Python peer over a socat pair
 //   receive   an 8 MiB transfer text from the peer landing in a file (poll 10 ms)
-// and the longest wait of a 10 ms probe timer during the transfers.
+// and the longest wait of a 10 ms probe timer in each run (idle, then during
+// the transfers), median and worst over the runs; BENCH_TRACE=1 prints every
+// wait over 25 ms.
 // Usage: bench_comm [coder|files|line]... (default: all); socat and python3
 // are needed for "line".
 #include <QCoreApplication>
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -125,6 +126,8 @@ struct Probe {
         QObject::connect(&t, &QTimer::timeout, [this] {
             qint64 n = clock.elapsed();
             worst = std::max(worst, n - last);
+            if (std::getenv("BENCH_TRACE") && n - last > 25)
+                std::fprintf(stderr, "probe waited %lld ms\n", static_cast<long long>(n - last));
             last = n;
         });
     }
@@ -173,15 +176,16 @@ void line(const QString& dir, int runs) {
     c.CmSet = u"1,32500,32500,0,115200,N,8,1";
     c.CmCnt = u"d,10,0,0,T,B0,32500,N,E";
     const std::string mem = randomBytes(4u << 20, 3);
-    host.getBinary = [&](int, std::string& b, std::u16string& n) {
-        b = mem;
+    // As the window does: the send codes straight from the memory.
+    host.viewBinary = [&](int, std::u16string& n) {
         n = u"mem.bin";
-        return true;
+        return &mem;
     };
     auto peer = [&](const QStringList& args) {
         auto* p = new QProcess;
         p->start("python3", QStringList{COMM_PEER, dir + "/peer"} + args);
-        p->waitForStarted();
+        pump([p] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, 30000);
+        if (p->canReadLine()) p->readLine();  // "ready": its end is open
         return p;
     };
     // The start frame goes to a peer that reads it.
@@ -189,17 +193,21 @@ void line(const QString& dir, int runs) {
     c.CmmcStrt(0);
     p->waitForFinished(10000);
     delete p;
-    std::vector<double> send, recv;
-    qint64 worst = 0;
+    std::vector<double> send, recv, sendWait, recvWait, idleWait;
     Probe probe;
+    // The same probe with nothing to do: what the machine's load alone costs.
+    for (int run = 0; run < runs; ++run) {
+        probe.start();
+        pump([] { return false; }, 1000);
+        idleWait.push_back(static_cast<double>(probe.stop()));
+    }
     for (int run = 0; run < runs; ++run) {
         p = peer({"recv", dir + "/mem.txt"});
-        QThread::msleep(200);  // the peer has opened its end
         probe.start();
         double t0 = secsNow();
         c.CmmcSndSt(u"B");
         pump([&] { return p->state() == QProcess::NotRunning; }, 30000);
-        worst = std::max(worst, probe.stop());
+        sendWait.push_back(static_cast<double>(probe.stop()));
         send.push_back(peerTime(*p, "end") - t0);
         delete p;
     }
@@ -224,7 +232,7 @@ void line(const QString& dir, int runs) {
         probe.start();
         pump([&] { return c.receptions.size() > before; }, 30000);
         double end = secsNow();
-        worst = std::max(worst, probe.stop());
+        recvWait.push_back(static_cast<double>(probe.stop()));
         p->waitForFinished(10000);
         recv.push_back(end - peerTime(*p, "start"));
         delete p;
@@ -235,7 +243,13 @@ void line(const QString& dir, int runs) {
     std::printf("line  8 MiB transfer text into a file   median %.2f s  (runs:", median(recv));
     for (double s : recv) std::printf(" %.2f", s);
     std::printf(")%s\n", same ? "" : "  FILE DIFFERS");
-    std::printf("line  longest wait of a 10 ms probe timer: %lld ms\n", static_cast<long long>(worst));
+    auto waits = [](const char* what, const std::vector<double>& w) {
+        std::printf("line  longest wait of a 10 ms probe timer, %-8s median %3.0f ms  worst %3.0f ms\n", what,
+                    median(w), *std::max_element(w.begin(), w.end()));
+    };
+    waits("idle", idleWait);
+    waits("send", sendWait);
+    waits("receive", recvWait);
     c.CmmcOff();
     socat.kill();
     socat.waitForFinished();

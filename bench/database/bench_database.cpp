@@ -1,7 +1,8 @@
 // The database window on large tables: an SQLite table of 10^6 rows and 5
 // columns shown in the grid, its last row, a field search, F6 of 10^5
 // rows, and a CSV file of 10^5 rows opened. The resident memory the grid
-// view adds is reported as the counter "MB".
+// view adds is reported as the counter "MB". Records with a key are read a
+// page at a time: the grid view reads only the keys.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -130,6 +131,7 @@ void LastRow1M(benchmark::State& st) {
     const int last = d.db.gridRows();
     for (auto _ : st) {
         d.db.gridClick(1, 1);
+        d.db.rs.forget();  // the last page read from the file each time
         d.db.gridClick(last, 5);
         benchmark::DoNotOptimize(d.db.cell(last, 5));
     }

@@ -152,8 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!inSeg) return 0;
         inSeg = false;
         for (Arrays* m : {&a, &b}) {
+          // A return to a call made before the segment left it with the
+          // cursor in the program, as the host takes it.
           m->StsReg[qor::kStsRgnEnd] = pgLen - 1;
-          m->StsReg[qor::kStsPos] = grfEnd - 1;
+          if (m->StsReg[qor::kStsSegCalls] != -1) m->StsReg[qor::kStsPos] = grfEnd - 1;
+          m->StsReg[qor::kStsSegCalls] = 0;
         }
         mode = qor::kModeGrfEnd;
         break;

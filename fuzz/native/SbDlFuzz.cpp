@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int code = a.call(mode, &cur);
     const int32_t end = a.StsReg[qor::kStsRgnEnd];
     const int32_t pos = a.StsReg[qor::kStsPos];
-    check(pos >= -1 && pos <= end + 1);
+    // A return from a graph segment to a call made before it leaves the
+    // segment with the cursor in the program, as the host takes it.
+    const bool leftSeg = code == qor::kRetSegEnd && inSeg && a.StsReg[qor::kStsSegCalls] == -1;
+    check(pos >= -1 && pos <= (leftSeg ? pgLen : end + 1));
     check(a.StsReg[qor::kStsMode] == 0);
     check(a.IntReg[qor::kIntSteps] >= 0 && a.IntReg[qor::kIntSteps] <= period);
     mode = qor::kModeKeep;
@@ -96,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!inSeg) return 0;  // "gS がない"
         inSeg = false;
         a.StsReg[qor::kStsRgnEnd] = pgLen - 1;
-        a.StsReg[qor::kStsPos] = grfEnd - 1;
+        if (!leftSeg) a.StsReg[qor::kStsPos] = grfEnd - 1;
+        a.StsReg[qor::kStsSegCalls] = 0;
         mode = qor::kModeGrfEnd;
         break;
       default:

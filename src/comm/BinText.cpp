@@ -158,7 +158,7 @@ bool SafeOut::write(const char* p, size_t n) {
     if (!ok()) return false;
     buf_.append(p, n);
     size_ += n;
-    if (buf_.size() >= (1u << 20)) return flush();
+    if (buf_.size() >= (256u << 10)) return flush();
     return true;
 }
 
@@ -248,7 +248,8 @@ EncodeResult encodeFrom(uint64_t total, const std::function<ssize_t(char*, size_
         return r;
     }
     o.write(transferHeader(kind, 2 * total));
-    constexpr size_t kRead = 1 << 20;
+    // Small slices: the caller's tick keeps the user interface served.
+    constexpr size_t kRead = 64 << 10;
     std::string buf(kRead, '\0'), text;
     text.reserve(2 * kRead);
     uint64_t done = 0;
@@ -419,14 +420,27 @@ DecodeResult decodeFile(const DecodeRequest& rq, const ConvTick& tick) {
         size_t from = first ? std::min<size_t>(8, static_cast<size_t>(n)) : 0;
         first = false;
         bytes.clear();
-        res = coder.decode(chunk.data() + from, static_cast<size_t>(n) - from, bytes, carry, bad);
-        o.write(bytes);
-        if (res == 5 || res == 6 || res == 100) break;
-        if (consumed < len && tick && tick(now() - t0)) {
-            r.cancelled = true;
-            r.notes.push_back(u"処理中止");
-            return r;
+        // The chunk in slices with a tick between them; a slice ending after
+        // a high digit carries it on, as one pass over the chunk would.
+        constexpr size_t kSlice = 64000;
+        bool stop = false;
+        for (size_t at = from; at < static_cast<size_t>(n);) {
+            size_t k = std::min(kSlice, static_cast<size_t>(n) - at);
+            bytes.clear();
+            res = coder.decode(chunk.data() + at, k, bytes, carry, bad);
+            o.write(bytes);
+            at += k;
+            if (res == 5 || res == 6 || res == 100) {
+                stop = true;
+                break;
+            }
+            if ((at < static_cast<size_t>(n) || consumed < len) && tick && tick(now() - t0)) {
+                r.cancelled = true;
+                r.notes.push_back(u"処理中止");
+                return r;
+            }
         }
+        if (stop) break;
     }
     switch (res) {
         case 100: r.notes.push_back(u"ZEnd"); break;

@@ -120,6 +120,7 @@ private:
     int rcvFd_ = -1;             // RcvTmp.TXT while a file kind arrives
     long long markAt_ = -1;      // offset of the last "Z|*|" in it
     bool markSeen_ = false;
+    bool sndCoding_ = false;     // a send's transfer text is being coded
     struct SendState {
         std::u16string kind, name;
         uint64_t source = 0, transfer = 0;

@@ -34,6 +34,9 @@ public:
     // false when the service is absent.
     std::function<bool(int n, std::string& bytes, std::u16string& name)> getBinary;
     std::function<bool(int n, const std::string& bytes, const std::u16string& name)> putBinary;
+    // Binary memory n without a copy (nullptr when absent or not offered);
+    // valid while the memory is left alone.
+    std::function<const std::string*(int n, std::u16string& name)> viewBinary;
     // The graph area ("P") or the additional picture ("p") as a bitmap file.
     std::function<bool(bool additional, std::string& bytes)> getPicture;
     std::function<void(const std::string& path)> onPicture, onMedia;
@@ -42,6 +45,9 @@ public:
 
     virtual bool binaryMemory(int n, std::string& bytes, std::u16string& name) {
         return getBinary && getBinary(n, bytes, name);
+    }
+    virtual const std::string* binaryMemoryView(int n, std::u16string& name) {
+        return viewBinary ? viewBinary(n, name) : nullptr;
     }
     virtual bool setBinaryMemory(int n, const std::string& bytes, const std::u16string& name) {
         return putBinary && putBinary(n, bytes, name);

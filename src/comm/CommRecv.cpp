@@ -87,6 +87,7 @@ void Comm::CmmcRcvSt() {
 }
 
 void Comm::Timer1Tick() {
+    if (sndCoding_) return;  // the next tick reads what waits
     if (CmcPollMd == 4) {
         CmmcRcvInpt(false);
         if (CmcRcvSw == 2 || CmcRcvSw == 20) {
@@ -115,8 +116,10 @@ void Comm::CmmcRcvInpt(bool forced) {
     if (waiting > 0 || !rcvPending_.empty() || CmcRcvDtSrt == u"N") {
         std::string piece;
         piece.swap(rcvPending_);
-        if (waiting > 0) {
+        // A poll takes one read; the last read of a reception takes all.
+        for (size_t left = waiting; left > 0; left = forced ? port_.inCount() : 0) {
             std::string got = port_.readAll();
+            if (got.empty()) break;
             receivedBytes += got.size();
             piece += got;
         }
@@ -275,14 +278,22 @@ void Comm::filePiece(std::string piece, bool forced) {
         return;
     }
     // The mark, found even when split over several reads.
-    std::string look = prevTail_ + piece;
-    size_t z = look.rfind("Z|*|");
+    // Only the edge is copied: the last 3 bytes kept and the first 3 new ones.
+    size_t z = piece.rfind("Z|*|");
     if (z != std::string::npos) {
-        markAt_ = static_cast<long long>(CmcRcvBLn) - static_cast<long long>(prevTail_.size()) +
-                  static_cast<long long>(z);
+        markAt_ = static_cast<long long>(CmcRcvBLn + z);
         markSeen_ = true;
+    } else {
+        std::string edge = prevTail_ + piece.substr(0, 3);
+        size_t e = edge.rfind("Z|*|");
+        if (e != std::string::npos) {
+            markAt_ = static_cast<long long>(CmcRcvBLn) - static_cast<long long>(prevTail_.size()) +
+                      static_cast<long long>(e);
+            markSeen_ = true;
+        }
     }
-    prevTail_ = look.size() > 3 ? look.substr(look.size() - 3) : look;
+    std::string tail = prevTail_ + piece.substr(piece.size() > 3 ? piece.size() - 3 : 0);
+    prevTail_ = tail.size() > 3 ? tail.substr(tail.size() - 3) : tail;
     if (CmcRcvBLn + piece.size() > kFileLimit) {
         print(u"受信データが上限を超えた");
         lbl(2, u"受信データが上限を超えた");

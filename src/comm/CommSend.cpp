@@ -335,8 +335,10 @@ bool Comm::encodeToTransfer(const std::string& src, const std::u16string& kind, 
     size_t c = nm.find_last_of("/\\");
     if (c != std::string::npos) nm = nm.substr(c + 1);
     // On its way to the line the transfer text is a work file: not synced.
+    sndCoding_ = true;
     auto r = bytes ? encodeBytes(*bytes, u8(kind), nm, out, coder, convTick(last), menu)
                    : encodeFile(src, u8(kind), nm, out, coder, convTick(last), menu);
+    sndCoding_ = false;
     conversions.push_back({0, kind, r.ok ? out : std::string(), r.ok ? 1 : 0});
     if (r.cancelled) {
         print(u"処理中止");
@@ -390,6 +392,18 @@ bool Comm::prepareBinary(std::u16string& kind, std::string& file, std::u16string
         kind = u"BM";
         int n = f6[1] - u'0';
         lbl(4, u"BnryM" + n16(n));
+        // Coded straight from the memory: a reception cannot replace it
+        // meanwhile (the poll waits while a send is coded).
+        const std::string* view = host_.binaryMemoryView(n, memName);
+        if (view && !view->empty()) {
+            name = memName;
+            if (!encodeToTransfer({}, kind, memName, src, tr, false, view)) {
+                if (m_.CnclSw) lbl(3, u"送信準備中止");
+                return false;
+            }
+            file = work(u"BTxtTmp.TXT");
+            return true;
+        }
         if (!host_.binaryMemory(n, bytes, memName) || bytes.empty()) {
             lbl(2, u"送信データが記録されていない");
             return false;

@@ -25,6 +25,14 @@ inline void connectCommNeighbours(CommHost& host, Machine& m) {
         name = s.name;
         return true;
     };
+    host.viewBinary = [&m](int n, std::u16string& name) -> const std::string* {
+        Files* f = m.subs.find<Files>();
+        if (!f || n < 0 || n >= static_cast<int>(f->bin.size())) return nullptr;
+        const BinarySlot& s = f->bin[static_cast<size_t>(n)];
+        if (!s.set) return nullptr;
+        name = s.name;
+        return &s.data;
+    };
     host.putBinary = [&m](int n, const std::string& bytes, const std::u16string& name) {
         Files* f = m.subs.find<Files>();
         if (!f || n < 0 || n >= static_cast<int>(f->bin.size())) return false;

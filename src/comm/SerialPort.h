@@ -53,7 +53,7 @@ public:
 
     virtual size_t inCount() = 0;    // bytes waiting to be read
     virtual size_t outCount() = 0;   // bytes waiting to be sent
-    virtual std::string readAll() = 0;
+    virtual std::string readAll() = 0;  // what waits (a bounded amount per call)
     virtual void write(const std::string& bytes) = 0;
     virtual void discardOutput() = 0;
     // Waits (serving the user interface) until the written bytes have left

@@ -4,6 +4,7 @@
 // quoteIdent (Sql.h); values only as bound parameters.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,8 +84,29 @@ public:
     // rows are read.
     virtual bool query(const Statement& st, ResultSet& rs, std::u16string& err,
                        const bool* cancel = nullptr) = 0;
+    // The rows of a statement one by one, without holding them: `row` gets
+    // each (key first when keyed) and returns false to stop early.
+    virtual bool each(const Statement& st, const std::function<bool(std::vector<Value>&)>& row,
+                      std::u16string& err, const bool* cancel = nullptr) {
+        ResultSet rs;
+        if (!query(st, rs, err, cancel)) return false;
+        for (size_t i = 0; i < rs.rows.size(); ++i) {
+            if (st.keyFirst && i < rs.keys.size()) rs.rows[i].insert(rs.rows[i].begin(), rs.keys[i]);
+            if (!row(rs.rows[i])) break;
+        }
+        return true;
+    }
     // True when the statement, prepared, returns rows.
     virtual bool returnsRows(const std::u16string& sql, std::u16string& err) = 0;
+    // SQLite files: the table made again from a new CREATE TABLE statement
+    // (its constraints changed), its records copied, keys checked; all or
+    // nothing. Others cannot.
+    virtual bool rebuildTable(const std::u16string& table, const std::u16string& createSql, std::u16string& err) {
+        (void)table;
+        (void)createSql;
+        err = u"このファイルではキーを変更できない";
+        return false;
+    }
     // Statements run in one transaction: all or nothing.
     virtual bool exec(const std::vector<Statement>& sts, std::u16string& err) = 0;
 };

@@ -174,7 +174,7 @@ void Database::settingChanged(Machine& m, const std::u16string& key) {
 
 void Database::shutdown(Machine& m) {
     (void)m;
-    rs = {};
+    rs.clear();
     src_.reset();
 }
 
@@ -184,7 +184,7 @@ void Database::DBCnctOFF() {
     if (DtBsOpnSw != u"Exct") DtBsOpnSw = gridVisible ? u"SlctG" : u"SlctT";
     if (LDBSrch != u"SQL") CmbSrch.clear();
     LMssg3CptnK.clear();
-    rs = {};
+    rs.clear();
     shownCols.clear();
     order.clear();
     gridSorted = false;
@@ -241,8 +241,13 @@ bool Database::TblVw() {
     } else {
         std::u16string dsn;
         if (DBFlTyp == KXls || (set.dsn && !dsnFileName(DBFlTyp).empty()))
-            dsn = (DtBDr.empty() || DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + dsnFileName(DBFlTyp);
+        {
+            // The database folder; unset, the data file's own.
+            std::u16string dir = DtBDr.empty() ? folderOf(DtSrcName) : DtBDr;
+            dsn = (dir.empty() || dir.back() == u'/' ? dir : dir + u"/") + dsnFileName(DBFlTyp);
+        }
         CnnctnSet = connectionString(DBFlTyp, p, DtSrcName, dsn);
+        if (!dsn.empty() && !DSNFlTr(dsn)) return false;
     }
     DtBsFlOpnSw = 2;
     if (!ensureSource()) return false;
@@ -268,6 +273,24 @@ bool Database::TblVw() {
     if (!SystmDB()) return false;
     LMssg3 = LMssg3CptnK;
     DtBsFlOpnSw = 3;
+    return true;
+}
+
+// The file DSN of the kind, its keys written for the data file.
+bool Database::DSNFlTr(const std::u16string& path) {
+    std::string bytes;
+    std::u16string text;
+    if (readWholeFile(pathBytes(path), bytes)) {
+        auto t = decodeCp932(bytes);
+        text = t ? *t : u16(bytes);
+    }
+    text = dsnFileText(text, DBFlTyp, DtBDr, DtSrcName);
+    auto enc = encodeCp932(text);
+    FileResult fr = replaceFile(pathBytes(path), enc ? *enc : u8(text));
+    if (!fr) {
+        platformError(u"DSNファイルに書けない  " + path + u"\r\n" + u16(fr.message), 0, u"DSNFlTr");
+        return false;
+    }
     return true;
 }
 
@@ -495,12 +518,23 @@ bool Database::openRecords(const Statement& st) {
     std::u16string err;
     lastSql = st;
     DtBsCnclSw = false;
-    if (!src_->query(st, rs, err, &DtBsCnclSw)) {
+    order.clear();
+    std::u16string key = st.keyFirst ? keyExpr() : std::u16string();
+    bool ok;
+    if (!key.empty()) {
+        ok = rs.openPaged(*src_, st, key, quoteIdent(TblName), err, &DtBsCnclSw);
+    } else {
+        ResultSet all;
+        ok = src_->query(st, all, err, &DtBsCnclSw);
+        if (ok) rs.setAll(std::move(all));
+    }
+    if (!ok) {
+        rs.clear();
         platformError(err, 3, u"DtBsOpn0");
         return false;
     }
     rsOpen = true;
-    RcrdSum = static_cast<long long>(rs.rows.size());
+    RcrdSum = static_cast<long long>(rs.size());
     fillGrid();
     return true;
 }
@@ -509,8 +543,7 @@ void Database::fillGrid() {
     shownCols.clear();
     for (size_t i = 0; i < rs.fields.size(); ++i)
         if (!isBinaryType(rs.fields[i].type)) shownCols.push_back(static_cast<int>(i));
-    order.resize(rs.rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    order.clear();
     gridSorted = false;
     widths.assign(shownCols.size(), set.colWidth * 3);
     gridRow = std::clamp(gridRow, 1, std::max(1, gridRows()));
@@ -524,7 +557,7 @@ const FieldInfo* Database::gridField(int col) const {
 
 std::u16string Database::cell(int row, int col) const {
     if (row < 1 || row > gridRows() || col < 1 || col > gridCols()) return {};
-    return cellText(rs.rows[order[static_cast<size_t>(row - 1)]][static_cast<size_t>(shownCols[static_cast<size_t>(col - 1)])]);
+    return cellText(rs.at(recOf(row), static_cast<size_t>(shownCols[static_cast<size_t>(col - 1)])));
 }
 
 void Database::DtBsOpnTr() {
@@ -545,7 +578,7 @@ void Database::DtBsOpnTr() {
     }
     if (!FldVw()) return;
     if (FldZrSw) {
-        rs = {};
+        rs.clear();
         fillGrid();
         LMssg2 = u"フィールドがない";
         return;
@@ -598,16 +631,16 @@ void Database::DtBsOpnTr() {
     } else if (DtBsOpnSw == u"SrchT") {
         std::u16string t;
         int one = CmbFldVw == u"*" ? -1 : FldCnt;
-        for (size_t r = 0; r < rs.rows.size(); ++r) {
+        for (size_t r = 0; r < rs.size(); ++r) {
             std::u16string line;
             if (one >= 0) {
-                line = cellText(rs.rows[r][static_cast<size_t>(one)]);
+                line = cellText(rs.at(r, static_cast<size_t>(one)));
             } else {
                 bool first = true;
                 for (size_t i = 0; i < rs.fields.size(); ++i) {
                     if (isBinaryType(rs.fields[i].type)) continue;
                     if (!first) line += u'\t';
-                    line += cellText(rs.rows[r][i]);
+                    line += cellText(rs.at(r, i));
                     first = false;
                 }
             }
@@ -628,10 +661,10 @@ void Database::DtBsOpnTr() {
 }
 
 void Database::showTextValue() {
-    if (rs.rows.empty()) return;
+    if (rs.empty()) return;
     size_t r = static_cast<size_t>(std::clamp<long long>(RcrdCnt, 1, RcrdSum) - 1);
     const FieldInfo& f = rs.fields[static_cast<size_t>(FldCnt)];
-    const Value& v = rs.rows[r][static_cast<size_t>(FldCnt)];
+    const Value v = rs.at(r, static_cast<size_t>(FldCnt));
     std::u16string name = f.name + num(RcrdCnt);
     if (isBinaryType(f.type)) {
         BnryMRcTr(true);
@@ -653,11 +686,11 @@ void Database::showTextValue() {
 }
 
 void Database::BnryMRcTr(bool announce) {
-    if (rs.rows.empty()) return;
+    if (rs.empty()) return;
     size_t r = static_cast<size_t>(std::clamp<long long>(RcrdCnt, 1, RcrdSum) - 1);
     const FieldInfo& f = rs.fields[static_cast<size_t>(FldCnt)];
     if (!isBinaryType(f.type)) return;
-    const Value& v = rs.rows[r][static_cast<size_t>(FldCnt)];
+    const Value v = rs.at(r, static_cast<size_t>(FldCnt));
     std::u16string name = CmbFldVw + num(RcrdCnt);
     LMssg2 = v.b.empty() ? u"  ( データがない )" : u"";
     if (announce) {
@@ -685,7 +718,7 @@ void Database::BnryM0Shw(const std::u16string& type, bool external) {
 }
 
 void Database::PtVwGT() {
-    if (!rsOpen || rs.rows.empty()) return;
+    if (!rsOpen || rs.empty()) return;
     if (!gridVisible) {
         showTextValue();
         return;
@@ -696,7 +729,7 @@ void Database::PtVwGT() {
     }
     const FieldInfo* f = gridField(gridCol);
     if (!f || gridRow < 1 || gridRow > gridRows()) return;
-    const Value& v = rs.rows[order[static_cast<size_t>(gridRow - 1)]][static_cast<size_t>(shownCols[static_cast<size_t>(gridCol - 1)])];
+    const Value v = rs.at(recOf(gridRow), static_cast<size_t>(shownCols[static_cast<size_t>(gridCol - 1)]));
     LMssg1 = LMssg1Cptn + u"  F" + num(gridCol) + u"  R" + num(gridRow) + u"  " + num(byteSize(v, f->size)) + u"B";
 }
 
@@ -835,6 +868,12 @@ void Database::closeWindow() {
     m_.ui.setCaption(LblId::L2, u"");
     m_.ui.hideDataText();
     if (win_) win_->showWindow(false);
+    shown();
+}
+
+void Database::forcedStop() {
+    m_.forcedStopKey();
+    m_.Busy = 0;
     shown();
 }
 

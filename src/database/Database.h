@@ -10,6 +10,7 @@
 
 #include "database/DataSource.h"
 #include "database/Kinds.h"
+#include "database/Records.h"
 #include "database/RepeatShow.h"
 #include "database/Sql.h"
 #include "engine/Subsystem.h"
@@ -80,9 +81,10 @@ public:
     long long AllFldRcrdSm = 0, RcrdSmAll = 0, RcrdSum = 0, RcrdCnt = 1;
     std::u16string DtBsOpnSw = u"SlctT";
     bool rsOpen = false;
-    ResultSet rs;                  // the record set shown
+    Records rs;                    // the record set shown
     std::vector<int> shownCols;    // grid column c (1-based) -> field index of rs
-    std::vector<size_t> order;     // grid row r (1-based) -> record index (grid sort)
+    std::vector<size_t> order;     // grid row r (1-based) -> record index after a grid sort; empty: the same
+    size_t recOf(int row) const { return order.empty() ? static_cast<size_t>(row - 1) : order[static_cast<size_t>(row - 1)]; }
     bool gridVisible = false, gridFocused = false;
     int gridRow = 1, gridCol = 1, selR1 = 1, selC1 = 1, selR2 = 1, selC2 = 1;
     std::vector<int> widths;       // twips per grid column
@@ -143,11 +145,13 @@ public:
     void gridSelect(int r1, int c1, int r2, int c2);
     void gridF4();
     void closeWindow();
+    // Ctrl+Alt+End: a running program stopped, Busy cleared, the forced-stop error.
+    void forcedStop();
     void DBSetTr(const std::u16string& text);
 
     // The grid's cell text at a grid row and column (1-based).
     std::u16string cell(int row, int col) const;
-    int gridRows() const { return static_cast<int>(order.size()); }
+    int gridRows() const { return static_cast<int>(rs.size()); }
     int gridCols() const { return static_cast<int>(shownCols.size()); }
     const FieldInfo* gridField(int col) const;
 
@@ -166,6 +170,7 @@ private:
     bool TblVw();
     bool ensureSource();
     bool SystmDB();
+    bool DSNFlTr(const std::u16string& path);
     bool FldVw();
     void DtBsOpnTr();
     bool openRecords(const Statement& st);
@@ -178,6 +183,7 @@ private:
     void prepare(const std::u16string& caption);
     void DtBsVrRc();
     bool runChange(std::vector<Statement> sts, const char16_t* proc);
+    void sqliteKeys(const std::u16string& cap, const std::u16string& in, std::u16string& result);
     void rebuildView();
     bool valueFor(int type, const std::u16string& text, Value& v, int focus);
     void SrcSetExct();
@@ -193,6 +199,7 @@ private:
     void sortGrid(bool desc);
     void widthsEnter(const std::u16string& text);
     void createSqlite();
+    void tableCopy();  // a table of another file into an SQLite file
     void saveAsSqlite(const std::u16string* path);
     std::u16string selectionText() const;
     std::u16string treat(std::u16string t) const;

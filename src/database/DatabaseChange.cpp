@@ -57,6 +57,8 @@ void Database::searchEnter(const std::u16string* text) {
         createSqlite();
     } else if (LDBSrch == u"N行追加") {
         nRows();
+    } else if (LDBSrch == u"MDBコピー" || LDBSrch == u"テキストコピー" || LDBSrch == u"Excelコピー") {
+        tableCopy();
     } else if (isChangeCaption(LDBSrch)) {
         DtBsVrRc();
     }
@@ -70,7 +72,7 @@ void Database::searchEnter(const std::u16string* text) {
 
 void Database::SrcSetExct() {
     std::u16string sql = trimmed(CmbSrch);
-    rs = {};
+    rs.clear();
     rsOpen = false;
     if (multipleStatements(sql)) {
         report(u"ErMsg", 3, u"SQL文は1つだけ", u"SrcSetExct");
@@ -120,7 +122,7 @@ void Database::SrcSetExct() {
         int fi = 0;
         for (size_t i = 0; i < rs.fields.size(); ++i)
             if (rs.fields[i].name == FldName) fi = static_cast<int>(i);
-        m_.tb.DTxt32Rc(cellText(rs.rows[0][static_cast<size_t>(fi)]));
+        m_.tb.DTxt32Rc(cellText(rs.at(0, static_cast<size_t>(fi))));
     }
 }
 
@@ -207,9 +209,9 @@ void Database::prepare(const std::u16string& caption) {
     }
     std::u16string cur;
     if (rec && caption != u"行削除") {
-        size_t r = gridVisible ? order[static_cast<size_t>(gridRow - 1)] : static_cast<size_t>(RcrdCnt - 1);
+        size_t r = gridVisible ? recOf(gridRow) : static_cast<size_t>(RcrdCnt - 1);
         for (size_t i = 0; i < rs.fields.size(); ++i)
-            if (rs.fields[i].name == ChngFldNm) cur = cellText(rs.rows[r][i]);
+            if (rs.fields[i].name == ChngFldNm) cur = cellText(rs.at(r, i));
     }
     const std::u16string head = u"[ " + ChngFldNm + u" ]　　";
     if (caption == u"レコード変更") {
@@ -339,7 +341,7 @@ void Database::DtBsVrRc() {
     }
     std::u16string key = keyExpr();
     auto needKey = [&]() {
-        if (key.empty() || rs.keys.size() != rs.rows.size()) {
+        if (key.empty() || !rs.keyed()) {
             report(u"ErMsg", 3, u"キーのないレコードは変更できない", u"DtBsVrRc");
             return false;
         }
@@ -352,7 +354,7 @@ void Database::DtBsVrRc() {
     };
     if (cap == u"レコード変更" || cap == u"長テキスト変更") {
         if (!needKey()) return;
-        size_t r = gridVisible ? order[static_cast<size_t>(gridRow - 1)] : static_cast<size_t>(RcrdCnt - 1);
+        size_t r = gridVisible ? recOf(gridRow) : static_cast<size_t>(RcrdCnt - 1);
         int fi = fieldIndex(ChngFldNm);
         if (fi < 0) { report(u"FldNSlct", -2, {}, u"DtBsVrRc"); return; }
         Value v;
@@ -366,10 +368,10 @@ void Database::DtBsVrRc() {
             }
             if (!valueFor(ChngFldTyp, in, v, 3)) return;
         }
-        if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(ChngFldNm) + u" = ? WHERE " + key + u" = ?", {v, rs.keys[r]}, false}},
+        if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(ChngFldNm) + u" = ? WHERE " + key + u" = ?", {v, rs.key(r)}, false}},
                        u"DtBsVrRc"))
             return;
-        rs.rows[r][static_cast<size_t>(fi)] = v;
+        rs.set(r, static_cast<size_t>(fi), v);
         if (!gridVisible) showTextValue();
     } else if (cap == u"行追加") {
         if (!keys.PKyName.empty() && keys.PKyName != u" " && ChngFldNm != keys.PKyFld) {
@@ -443,8 +445,8 @@ void Database::DtBsVrRc() {
             first = last = static_cast<int>(RcrdCnt);
         }
         for (int r = last; r >= first; --r) {
-            size_t ri = gridVisible ? order[static_cast<size_t>(r - 1)] : static_cast<size_t>(r - 1);
-            sts.push_back({u"DELETE FROM " + T + u" WHERE " + key + u" = ?", {rs.keys[ri]}, false});
+            size_t ri = gridVisible ? recOf(r) : static_cast<size_t>(r - 1);
+            sts.push_back({u"DELETE FROM " + T + u" WHERE " + key + u" = ?", {rs.key(ri)}, false});
         }
         if (!runChange(sts, u"DtBsVrRc")) return;
         result = gridVisible ? u" " + num(first) + u"行目から " + num(last) + u"行目を削除" : u" " + num(first) + u"行目を削除";
@@ -508,8 +510,12 @@ void Database::DtBsVrRc() {
         CmbTblVw.clear();
         rebuildView();
     } else if (cap == u"主キー設定" || cap == u"外部キー設定" || cap == u"主キー解除" || cap == u"外部キー解除" || cap == u"CHECK解除") {
-        if (DBFlTyp != KPg && DBFlTyp != KOdbc) {
+        if (DBFlTyp != KPg && DBFlTyp != KOdbc && DBFlTyp != KSqlite) {
             report(u"ErMsg", 3, u"このファイルではキーを変更できない ( テーブルの追加 で定義 )", u"DtBsVrRc");
+            return;
+        }
+        if (DBFlTyp == KSqlite) {
+            sqliteKeys(cap, in, result);
             return;
         }
         Statement st;
@@ -539,6 +545,58 @@ void Database::DtBsVrRc() {
         if (!runChange({st}, u"DtBsVrRc")) return;
         rebuildView();
     }
+    CmbSrch.clear();
+    LMssg3 = result;
+    restoreCaption();
+}
+
+// SQLite has no ALTER TABLE for constraints: the table is made again from
+// its own CREATE TABLE statement with the constraint added or taken out.
+void Database::sqliteKeys(const std::u16string& cap, const std::u16string& in, std::u16string& result) {
+    ResultSet r;
+    std::u16string err;
+    if (!src_->query({u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {Value::ofText(TblName)}, false}, r, err) ||
+        r.rows.empty() || r.rows[0].empty() || r.rows[0][0].kind != Value::Text) {
+        report(u"ErMsg", 3, err.empty() ? u"テーブル定義が読めない" : err, u"TblCnstrntSet");
+        return;
+    }
+    const std::u16string sql = r.rows[0][0].s;
+    std::u16string out;
+    if (cap == u"主キー設定" || cap == u"外部キー設定") {
+        std::vector<std::u16string> p;
+        size_t a = 0;
+        for (;;) {
+            size_t c = in.find(u',', a);
+            p.push_back(trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a)));
+            if (c == std::u16string::npos) break;
+            a = c + 1;
+        }
+        std::u16string clause;
+        if (cap == u"主キー設定") {
+            if (p[0].empty()) { LMssg2 = u"主キー名がない"; return; }
+            clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" PRIMARY KEY (" + quoteIdent(ChngFldNm) + u")";
+            result = u" " + ChngFldNm + u" に主キーを設定";
+        } else {
+            if (p.size() < 1 || p[0].empty()) { LMssg2 = u"外部キー名がない"; return; }
+            if (p.size() < 2 || p[1].empty()) { LMssg2 = u"外部テーブル名がない"; return; }
+            if (p.size() < 3 || p[2].empty()) { LMssg2 = u"外部列名がない"; return; }
+            clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" + quoteIdent(ChngFldNm) + u") REFERENCES " +
+                     quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
+            result = u" " + ChngFldNm + u" に外部キーを設定";
+        }
+        if (!sqliteAddConstraint(sql, clause, out)) { report(u"ErMsg", 3, u"テーブル定義が読めない", u"TblCnstrntSet"); return; }
+    } else {
+        std::u16string name = trimmed(in);
+        if (name.empty()) { LMssg2 = u"制約名がない"; return; }
+        if (!sqliteDropConstraint(sql, name, out)) { report(u"ErMsg", 3, u"キー名が正しくない", u"TblCnstrntOff"); return; }
+        result = u" キーを解除";
+    }
+    lastSql = {out, {}, false};
+    if (!src_->rebuildTable(TblName, out, err)) {
+        platformError(err, 3, cap == u"主キー設定" || cap == u"外部キー設定" ? u"TblCnstrntSet" : u"TblCnstrntOff");
+        return;
+    }
+    rebuildView();
     CmbSrch.clear();
     LMssg3 = result;
     restoreCaption();

@@ -144,7 +144,7 @@ void Database::pasteIn(bool fromClipboard) {
         for (size_t j = 0; j < cells.size(); ++j) {
             int c = c0 + static_cast<int>(j);
             if (c > gridCols()) break;
-            size_t row = order[static_cast<size_t>(r - 1)];
+            size_t row = recOf(r);
             int fi = shownCols[static_cast<size_t>(c - 1)];
             Value v = Value::ofText(cells[j]);
             const FieldInfo& f = rs.fields[static_cast<size_t>(fi)];
@@ -163,7 +163,7 @@ void Database::pasteIn(bool fromClipboard) {
             changes.push_back({row, fi, v});
         }
     }
-    for (const auto& c : changes) rs.rows[c.row][static_cast<size_t>(c.field)] = c.v;
+    for (const auto& c : changes) rs.set(c.row, static_cast<size_t>(c.field), c.v);
     bool write = changeableKind(DBFlTyp) && src_ && src_->writable();
     if (write && set.confirmPaste) {
         bool ok = askUser(u"ファイルにも記録", false, false);
@@ -171,7 +171,7 @@ void Database::pasteIn(bool fromClipboard) {
     }
     if (write) {
         std::u16string key = keyExpr();
-        if (key.empty() || rs.keys.size() != rs.rows.size()) {
+        if (key.empty() || !rs.keyed()) {
             report(u"ErMsg", 3, u"キーのないレコードは変更できない", u"CpyGrdDB");
             done();
             return;
@@ -180,7 +180,7 @@ void Database::pasteIn(bool fromClipboard) {
         for (const auto& c : changes)
             sts.push_back({u"UPDATE " + quoteIdent(TblName) + u" SET " + quoteIdent(rs.fields[static_cast<size_t>(c.field)].name) +
                                u" = ? WHERE " + key + u" = ?",
-                           {c.v, rs.keys[c.row]}, false});
+                           {c.v, rs.key(c.row)}, false});
         if (!runChange(sts, u"CpyGrdDB")) { done(); return; }
         msg += u"  ( ファイルにも記録 )";
     } else if (!fromClipboard && !changeableKind(DBFlTyp)) {
@@ -356,7 +356,7 @@ void Database::countOrJoinEnter() {
         return;
     }
     std::u16string key = keyExpr();
-    if (key.empty() || rs.keys.size() != rs.rows.size()) {
+    if (key.empty() || !rs.keyed()) {
         report(u"ErMsg", 3, u"キーのないレコードは変更できない", u"ColCnt");
         return;
     }
@@ -368,17 +368,18 @@ void Database::countOrJoinEnter() {
     m_.CnclSw = false;
     if (!join) {
         std::vector<std::u16string> vals;
-        for (long long r = start; r <= end; ++r) vals.push_back(cellText(rs.rows[static_cast<size_t>(r - 1)][static_cast<size_t>(cols[0])]));
+        for (long long r = start; r <= end; ++r) vals.push_back(cellText(rs.at(static_cast<size_t>(r - 1), static_cast<size_t>(cols[0]))));
         auto counts = countEqual(vals);
         for (long long r = start; r <= end; ++r) {
             sts.push_back({upd, {Value::ofInt(counts[static_cast<size_t>(r - start)])}, false});
-            sts.back().params.push_back(rs.keys[static_cast<size_t>(r - 1)]);
+            sts.back().params.push_back(rs.key(static_cast<size_t>(r - 1)));
         }
     } else {
         for (long long r = start; r <= end; ++r) {
             std::vector<std::u16string> src;
-            for (int c : cols) src.push_back(cellText(rs.rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)]));
-            sts.push_back({upd, {Value::ofText(joinRow(src)), rs.keys[static_cast<size_t>(r - 1)]}, false});
+            std::vector<Value> row = rs.row(static_cast<size_t>(r - 1));
+            for (int c : cols) src.push_back(cellText(row[static_cast<size_t>(c)]));
+            sts.push_back({upd, {Value::ofText(joinRow(src)), rs.key(static_cast<size_t>(r - 1))}, false});
             if ((r & 1023) == 0) {
                 m_.yield();
                 if (m_.CnclSw) { LMssg2 = u"中止"; return; }
@@ -398,22 +399,32 @@ void Database::sortRecords(int how) {
     if (!set.client) { LMssg2 = u"クライアント に設定"; shown(); return; }
     if (!rsOpen) { report(u"DBNOpn", -1, {}, u"DBSrt"); shown(); return; }
     int fi = gridVisible ? (gridCol >= 1 && gridCol <= gridCols() ? shownCols[static_cast<size_t>(gridCol - 1)] : 0) : FldCnt;
-    std::vector<size_t> idx(rs.rows.size());
-    for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    if (how != 0) {
-        auto less = [&](size_t a, size_t b) {
-            const Value& x = rs.rows[a][static_cast<size_t>(fi)];
-            const Value& y = rs.rows[b][static_cast<size_t>(fi)];
-            if (x.isNull() != y.isNull()) return x.isNull();
-            if (x.kind == Value::Text || y.kind == Value::Text) return cellText(x) < cellText(y);
-            double dx = x.kind == Value::Int ? static_cast<double>(x.i) : x.d;
-            double dy = y.kind == Value::Int ? static_cast<double>(y.i) : y.d;
-            return dx < dy;
-        };
-        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return how == 1 ? less(a, b) : less(b, a); });
-        order = idx;
+    if (rs.paged()) {
+        // The source sorts: the keys are read again in the new order.
+        std::u16string by;
+        if (how != 0 && fi >= 0 && static_cast<size_t>(fi) < rs.fields.size())
+            by = quoteIdent(rs.fields[static_cast<size_t>(fi)].name) + (how == 2 ? u" DESC" : u"");
+        std::u16string err;
+        if (!rs.reorder(by, err)) { platformError(err, 4, u"DBSrt"); shown(); return; }
+        order.clear();
     } else {
-        order = idx;
+        std::vector<size_t> idx(rs.size());
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+        if (how != 0) {
+            auto less = [&](size_t a, size_t b) {
+                const Value x = rs.at(a, static_cast<size_t>(fi));
+                const Value y = rs.at(b, static_cast<size_t>(fi));
+                if (x.isNull() != y.isNull()) return x.isNull();
+                if (x.kind == Value::Text || y.kind == Value::Text) return cellText(x) < cellText(y);
+                double dx = x.kind == Value::Int ? static_cast<double>(x.i) : x.d;
+                double dy = y.kind == Value::Int ? static_cast<double>(y.i) : y.d;
+                return dx < dy;
+            };
+            std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return how == 1 ? less(a, b) : less(b, a); });
+            order = idx;
+        } else {
+            order.clear();
+        }
     }
     gridSorted = false;
     gridRow = 1;
@@ -421,14 +432,40 @@ void Database::sortRecords(int how) {
     shown();
 }
 
+namespace {
+
+// The grid's generic order: two numbers by value, else the texts.
+int genericCompare(const std::u16string& x, const std::u16string& y) {
+    double a = 0, b = 0;
+    std::u16string e;
+    auto isNum = [&](const std::u16string& t, double& v) {
+        if (t.empty()) return false;
+        for (char16_t c : t)
+            if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) return false;
+        return readNumber(t, v, e);
+    };
+    if (isNum(x, a) && isNum(y, b)) return a < b ? -1 : b < a ? 1 : 0;
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+}  // namespace
+
 void Database::sortGrid(bool desc) {
     if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
-    int c1 = std::min(selC1, selC2), c2 = std::max(selC1, selC2);
+    int c1 = std::min(selC1, selC2), c2 = std::min(std::max(selC1, selC2), gridCols());
+    std::vector<int> fis;
+    for (int c = c1; c <= c2; ++c) fis.push_back(shownCols[static_cast<size_t>(c - 1)]);
+    std::vector<std::vector<std::u16string>> texts;
+    std::u16string err;
+    if (!rs.columnTexts(fis, texts, err)) { platformError(err, 4, u"GrdSrt"); shown(); return; }
+    if (order.empty()) {
+        order.resize(rs.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (int c = c1; c <= c2 && c <= gridCols(); ++c) {
-            std::u16string x = cellText(rs.rows[a][static_cast<size_t>(shownCols[static_cast<size_t>(c - 1)])]);
-            std::u16string y = cellText(rs.rows[b][static_cast<size_t>(shownCols[static_cast<size_t>(c - 1)])]);
-            if (x != y) return desc ? y < x : x < y;
+        for (size_t c = 0; c < fis.size(); ++c) {
+            int k = genericCompare(texts[a][c], texts[b][c]);
+            if (k != 0) return desc ? k > 0 : k < 0;
         }
         return false;
     });
@@ -494,6 +531,83 @@ void Database::saveAsSqlite(const std::u16string* path) {
     CmbTblVw = keep;
     LMssg3 = p + u" に保存";
     done();
+}
+
+// ---- table copies ---------------------------------------------------------------------------
+
+// "destination, new table, source[, source table or sheet]": the source
+// table read through its own reader, written into the SQLite destination
+// as a new table in one transaction.
+void Database::tableCopy() {
+    const std::u16string cap = LDBSrch;
+    const bool text = cap == u"テキストコピー", excel = cap == u"Excelコピー";
+    std::vector<std::u16string> p;
+    {
+        std::u16string in = CmbSrch;
+        size_t a = 0;
+        for (;;) {
+            size_t c = in.find(u',', a);
+            std::u16string part = trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a));
+            if (c == std::u16string::npos) {
+                size_t b = part.find(u' ');
+                if (b != std::u16string::npos) part.resize(b);
+            }
+            p.push_back(part);
+            if (c == std::u16string::npos) break;
+            a = c + 1;
+        }
+    }
+    const size_t need = text ? 3 : 4;
+    if (p.size() < need) { LMssg2 = u"コンマ(,) がない"; return; }
+    if (p[0].empty()) { LMssg2 = u"コピー先のパスがない"; return; }
+    if (p[1].empty()) { LMssg2 = u"新テーブル名がない"; return; }
+    if (p[2].empty()) { LMssg2 = text ? u"テキストファイル名がない" : excel ? u"Excelファイルのパスがない" : u"コピー元のパスがない"; return; }
+    if (!text && p[3].empty()) { LMssg2 = excel ? u"Sheet名がない" : u"コピー元のテーブル名がない"; return; }
+    auto full = [&](std::u16string x) {
+        if (!x.empty() && x.front() != u'/' && !DtBDr.empty()) x = (DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + x;
+        return x;
+    };
+    const std::u16string dest = full(p[0]), from = full(p[2]);
+    if (kindOfPath(dest) != KSqlite) { LMssg2 = u"*.sqlite でない"; return; }
+    OpenRequest rs1;
+    rs1.path = from;
+    rs1.kind = kindOfPath(from);
+    if (text ? !textKind(rs1.kind) : excel ? rs1.kind != KXls : (rs1.kind != KMdb && rs1.kind != KSqlite)) {
+        report(u"ErMsg", 3, u"処理できないファイル", u"TblCopy");
+        return;
+    }
+    std::u16string table = text ? fileNameOf(from) : excel ? p[3] + u"$" : p[3];
+    std::u16string err;
+    auto source = factory_.open(rs1, err);
+    if (!source) { platformError(err, 3, u"TblCopy"); return; }
+    OpenRequest rq2;
+    rq2.kind = KSqlite;
+    rq2.path = dest;
+    auto to = factory_.open(rq2, err);
+    if (!to) { platformError(err, 3, u"TblCopy"); return; }
+    ResultSet all;
+    if (!source->query({u"SELECT * FROM " + quoteIdent(table), {}, false}, all, err)) { platformError(err, 3, u"TblCopy"); return; }
+    std::u16string cols, marks;
+    for (size_t i = 0; i < all.fields.size(); ++i) {
+        const auto& f = all.fields[i];
+        std::u16string decl = isIntegerType(f.type) || isLogicalType(f.type) ? u"INTEGER"
+                              : isNumericType(f.type)                      ? u"DOUBLE"
+                              : isBinaryType(f.type)                       ? u"BLOB"
+                                                                           : u"TEXT";
+        cols += (i ? u", " : u"") + quoteIdent(f.name) + u" " + decl;
+        marks += i ? u", ?" : u"?";
+    }
+    std::vector<Statement> sts;
+    sts.push_back({u"CREATE TABLE " + quoteIdent(p[1]) + u" (" + cols + u")", {}, false});
+    for (auto& row : all.rows) sts.push_back({u"INSERT INTO " + quoteIdent(p[1]) + u" VALUES (" + marks + u")", std::move(row), false});
+    if (!to->exec(sts, err)) { platformError(err, 3, u"TblCopy"); return; }
+    to.reset();
+    source.reset();
+    if (DtBsFlOpnSw >= 1 && DtSrcName == dest) TblVw();
+    LMssg2 = u"テーブル( " + p[1] + u" ) をコピー";
+    CmbSrch.clear();
+    setFocus(3);
+    restoreCaption();
 }
 
 }  // namespace miqor::db

@@ -64,6 +64,15 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         };
     };
     auto prep = [this](const char16_t* cap) { return [this, cap]() { prepare(cap); }; };
+    auto copyCaption = [this](const char16_t* cap, const char16_t* hint) {
+        return [this, cap, hint]() {
+            if (m_.Busy) return;
+            LDBSrch = cap;
+            LMssg2 = hint;
+            setFocus(3);
+            shown();
+        };
+    };
     auto caption = [this](const char16_t* cap, const char16_t* hint) {
         return [this, cap, hint]() {
             LDBSrch = LDBSrchCptnCrnt = cap;
@@ -201,9 +210,9 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"CSVColDltL", [&]() { csvColumns(4); }},
         {"ColCnt", [&]() { countOrJoin(false); }},
         {"ColJoin", [&]() { countOrJoin(true); }},
-        {"CpyMDB", [&]() { LMssg2 = u"SQLiteファイルに保存 (&L) でテーブルをコピー"; shown(); }},
-        {"CpyTxt", [&]() { LMssg2 = u"SQLiteファイルに保存 (&L) でテーブルをコピー"; shown(); }},
-        {"CpyXls", [&]() { LMssg2 = u"SQLiteファイルに保存 (&L) でテーブルをコピー"; shown(); }},
+        {"CpyMDB", copyCaption(u"MDBコピー", u"コピー先のパス(*.sqlite), 新テーブル名, コピー元のパス, コピー元のテーブル名")},
+        {"CpyTxt", copyCaption(u"テキストコピー", u"コピー先のパス(*.sqlite), 新テーブル名, テキストファイルのパス")},
+        {"CpyXls", copyCaption(u"Excelコピー", u"コピー先のパス(*.sqlite), 新テーブル名, Excelファイルのパス, Sheet名")},
         {"TblEnter", [&]() { tableEnter(); }},
         {"FldEnter", [&]() { fieldEnter(); }},
         {"SrchEnter", [&]() { searchEnter(); }},

@@ -96,6 +96,68 @@ std::u16string dsnFileName(int k) {
     }
 }
 
+std::u16string dsnFileText(const std::u16string& existing, int k, const std::u16string& dtBDr,
+                           const std::u16string& dataFile) {
+    std::vector<std::pair<std::u16string, std::u16string>> keys = {{u"DefaultDir", dtBDr}};
+    if (k == KMdb || k == KXls) keys.push_back({u"DBQ", dataFile});
+    else if (k == KTxt || k == KCsv) keys.push_back({u"DBQ", dtBDr});
+    auto lower = [](std::u16string t) {
+        for (auto& c : t)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        return t;
+    };
+    auto trim = [](const std::u16string& t) {
+        size_t a = 0, b = t.size();
+        while (a < b && (t[a] == u' ' || t[a] == u'\t')) ++a;
+        while (b > a && (t[b - 1] == u' ' || t[b - 1] == u'\t')) --b;
+        return t.substr(a, b - a);
+    };
+    std::vector<std::u16string> lines;
+    for (size_t p = 0; p < existing.size();) {
+        size_t e = existing.find(u'\n', p);
+        std::u16string l = existing.substr(p, e == std::u16string::npos ? std::u16string::npos : e - p);
+        if (!l.empty() && l.back() == u'\r') l.pop_back();
+        lines.push_back(l);
+        if (e == std::u16string::npos) break;
+        p = e + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    // The section's place, and where it ends.
+    size_t sec = lines.size(), end = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::u16string t = trim(lines[i]);
+        if (t.size() >= 2 && t.front() == u'[' && t.back() == u']') {
+            if (sec != lines.size()) {
+                end = i;
+                break;
+            }
+            if (lower(t) == u"[odbc]") sec = i;
+        }
+    }
+    if (sec == lines.size()) {
+        lines.push_back(u"[ODBC]");
+        sec = lines.size() - 1;
+        end = lines.size();
+    }
+    for (const auto& [key, value] : keys) {
+        bool done = false;
+        for (size_t i = sec + 1; i < end && !done; ++i) {
+            size_t eq = lines[i].find(u'=');
+            if (eq != std::u16string::npos && lower(trim(lines[i].substr(0, eq))) == lower(key)) {
+                lines[i] = key + u"=" + value;
+                done = true;
+            }
+        }
+        if (!done) {
+            lines.insert(lines.begin() + static_cast<long>(end), key + u"=" + value);
+            ++end;
+        }
+    }
+    std::u16string out;
+    for (const auto& l : lines) out += l + u"\r\n";
+    return out;
+}
+
 Provider providerFor(int k, bool dsn) {
     if (k == KMdb && !dsn) return {u"Microsoft.Jet.OLEDB.4.0", u"MSJ"};
     if (k == KSqlite) return {u"SQLite", u"SQLite"};

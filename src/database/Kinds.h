@@ -29,6 +29,11 @@ bool changeableKind(int kind);           // kinds whose data may be changed
 
 std::u16string driverName(int kind);     // DrvrName
 std::u16string dsnFileName(int kind);    // "Txt.DSN" ...
+// A DSN file's text with the keys of its section "ODBC" set for a kind:
+// DefaultDir the database folder; DBQ the data file (Access, Excel) or the
+// folder (text files). Other lines are kept.
+std::u16string dsnFileText(const std::u16string& existing, int kind, const std::u16string& dtBDr,
+                           const std::u16string& dataFile);
 
 // Provider choice for a kind (dsn = DSNFlUsSw).
 struct Provider {

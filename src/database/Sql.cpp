@@ -404,3 +404,197 @@ int64_t byteSize(const Value& v, int fieldSize) {
 }
 
 }  // namespace miqor::db
+
+namespace miqor::db {
+
+namespace {
+
+struct Tok {
+    enum Kind { Word, Ident, Str, Punct } kind;
+    size_t b, e;
+    std::u16string text;  // words upper-cased, identifiers unquoted
+};
+
+bool tokenize(const std::u16string& s, std::vector<Tok>& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        char16_t c = s[i];
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') { ++i; continue; }
+        if (c == u'-' && i + 1 < s.size() && s[i + 1] == u'-') {
+            while (i < s.size() && s[i] != u'\n') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < s.size() && s[i + 1] == u'*') {
+            size_t e = s.find(u"*/", i + 2);
+            if (e == std::u16string::npos) return false;
+            i = e + 2;
+            continue;
+        }
+        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
+            char16_t close = c == u'[' ? u']' : c;
+            std::u16string t;
+            size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= s.size()) return false;
+                if (s[j] == close) {
+                    if (close != u']' && j + 1 < s.size() && s[j + 1] == close) { t += close; ++j; continue; }
+                    break;
+                }
+                t += s[j];
+            }
+            out.push_back({c == u'\'' ? Tok::Str : Tok::Ident, i, j + 1, t});
+            i = j + 1;
+            continue;
+        }
+        if (c == u'(' || c == u')' || c == u',') {
+            out.push_back({Tok::Punct, i, i + 1, std::u16string(1, c)});
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < s.size() && s[j] != u' ' && s[j] != u'\t' && s[j] != u'\r' && s[j] != u'\n' && s[j] != u'(' &&
+               s[j] != u')' && s[j] != u',' && s[j] != u'"' && s[j] != u'\'' && s[j] != u'`' && s[j] != u'[')
+            ++j;
+        std::u16string t = s.substr(i, j - i), up = t;
+        for (auto& ch : up)
+            if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - 32);
+        out.push_back({Tok::Word, i, j, up});
+        i = j;
+    }
+    return true;
+}
+
+// The name of a token: identifiers unquoted, words as written.
+std::u16string nameOf(const std::u16string& s, const Tok& t) {
+    return t.kind == Tok::Word ? s.substr(t.b, t.e - t.b) : t.text;
+}
+
+// The top-level items of the column list: token index ranges, and the
+// token indices of the list's parentheses.
+bool bodyItems(const std::vector<Tok>& ts, size_t& open, size_t& close, std::vector<std::pair<size_t, size_t>>& items) {
+    open = 0;
+    while (open < ts.size() && !(ts[open].kind == Tok::Punct && ts[open].text == u"(")) ++open;
+    if (open == ts.size()) return false;
+    int depth = 0;
+    size_t start = open + 1;
+    for (size_t i = open; i < ts.size(); ++i) {
+        if (ts[i].kind != Tok::Punct) continue;
+        if (ts[i].text == u"(") ++depth;
+        else if (ts[i].text == u")") {
+            if (--depth == 0) {
+                items.emplace_back(start, i);
+                close = i;
+                return true;
+            }
+        } else if (depth == 1) {
+            items.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+bool isWord(const Tok& t, const char16_t* w) { return t.kind == Tok::Word && t.text == w; }
+
+std::vector<std::u16string> listAfter(const std::u16string& s, const std::vector<Tok>& ts, size_t from, size_t to) {
+    std::vector<std::u16string> cols;
+    while (from < to && !(ts[from].kind == Tok::Punct && ts[from].text == u"(")) ++from;
+    for (size_t i = from + 1; i < to && !(ts[i].kind == Tok::Punct && ts[i].text == u")"); ++i)
+        if (ts[i].kind != Tok::Punct && !isWord(ts[i], u"ASC") && !isWord(ts[i], u"DESC")) cols.push_back(nameOf(s, ts[i]));
+    return cols;
+}
+
+std::u16string typeAt(const std::vector<Tok>& ts, size_t i, size_t to) {
+    if (i >= to) return {};
+    if (isWord(ts[i], u"PRIMARY")) return u"PRIMARY KEY";
+    if (isWord(ts[i], u"FOREIGN") || isWord(ts[i], u"REFERENCES")) return u"FOREIGN KEY";
+    if (isWord(ts[i], u"CHECK")) return u"CHECK";
+    if (isWord(ts[i], u"UNIQUE")) return u"UNIQUE";
+    return {};
+}
+
+}  // namespace
+
+bool sqliteConstraints(const std::u16string& s, std::vector<SqlConstraint>& out) {
+    out.clear();
+    std::vector<Tok> ts;
+    size_t open, close;
+    std::vector<std::pair<size_t, size_t>> items;
+    if (!tokenize(s, ts) || !bodyItems(ts, open, close, items)) return false;
+    for (size_t k = 0; k < items.size(); ++k) {
+        auto [a, b] = items[k];
+        if (a >= b) continue;
+        // A table constraint is removed with the comma before it (the first
+        // item with the one after it).
+        const size_t cut = k == 0 ? ts[a].b : ts[a - 1].b;
+        const size_t cutEnd = k == 0 ? ts[b].e : ts[b - 1].e;
+        if (isWord(ts[a], u"CONSTRAINT") && a + 2 < b) {
+            SqlConstraint c{typeAt(ts, a + 2, b), nameOf(s, ts[a + 1]), {}, cut, cutEnd};
+            if (c.type != u"CHECK") c.columns = listAfter(s, ts, a + 2, b);
+            out.push_back(c);
+            continue;
+        }
+        std::u16string ty = typeAt(ts, a, b);
+        if (!ty.empty() && !isWord(ts[a], u"REFERENCES")) {
+            SqlConstraint c{ty, {}, {}, cut, cutEnd};
+            if (ty != u"CHECK") c.columns = listAfter(s, ts, a, b);
+            out.push_back(c);
+            continue;
+        }
+        // A column: its own constraints, named ones up to the next name.
+        const std::u16string col = nameOf(s, ts[a]);
+        int depth = 0;
+        for (size_t i = a + 1; i < b; ++i) {
+            if (ts[i].kind == Tok::Punct) {
+                depth += ts[i].text == u"(" ? 1 : ts[i].text == u")" ? -1 : 0;
+                continue;
+            }
+            if (depth != 0) continue;
+            if (isWord(ts[i], u"CONSTRAINT") && i + 2 < b) {
+                size_t j = i + 2;
+                int d = 0;
+                for (; j < b; ++j) {
+                    if (ts[j].kind == Tok::Punct) d += ts[j].text == u"(" ? 1 : ts[j].text == u")" ? -1 : 0;
+                    if (d == 0 && isWord(ts[j], u"CONSTRAINT")) break;
+                }
+                std::u16string t = typeAt(ts, i + 2, b);
+                if (!t.empty()) out.push_back({t, nameOf(s, ts[i + 1]), {col}, ts[i].b, ts[j - 1].e});
+                i = j - 1;
+            } else if (isWord(ts[i], u"PRIMARY") || isWord(ts[i], u"REFERENCES") || isWord(ts[i], u"CHECK")) {
+                out.push_back({typeAt(ts, i, b), {}, {col}, ts[i].b, ts[i].e});
+            }
+        }
+    }
+    return true;
+}
+
+bool sqliteAddConstraint(const std::u16string& s, const std::u16string& clause, std::u16string& out) {
+    std::vector<Tok> ts;
+    size_t open, close;
+    std::vector<std::pair<size_t, size_t>> items;
+    if (!tokenize(s, ts) || !bodyItems(ts, open, close, items)) return false;
+    out = s.substr(0, ts[close].b) + u", " + clause + s.substr(ts[close].b);
+    return true;
+}
+
+bool sqliteDropConstraint(const std::u16string& s, const std::u16string& name, std::u16string& out) {
+    std::vector<SqlConstraint> cs;
+    if (!sqliteConstraints(s, cs)) return false;
+    for (const auto& c : cs)
+        if (!c.name.empty() && c.name == name) {
+            out = s.substr(0, c.begin) + s.substr(c.end);
+            return true;
+        }
+    return false;
+}
+
+bool sqliteRenameCreate(const std::u16string& s, const std::u16string& name, std::u16string& out) {
+    std::vector<Tok> ts;
+    size_t open, close;
+    std::vector<std::pair<size_t, size_t>> items;
+    if (!tokenize(s, ts) || !bodyItems(ts, open, close, items)) return false;
+    out = u"CREATE TABLE " + quoteIdent(name) + u" " + s.substr(ts[open].b);
+    return true;
+}
+
+}  // namespace miqor::db

@@ -56,3 +56,22 @@ bool multipleStatements(const std::u16string& sql);
 bool readNumber(const std::u16string& t, double& v, std::u16string& err);
 
 }  // namespace miqor::db
+
+namespace miqor::db {
+
+// The named constraints of an SQLite CREATE TABLE statement, read from its
+// text (the file keeps no other record of their names).
+struct SqlConstraint {
+    std::u16string type;                  // "PRIMARY KEY", "FOREIGN KEY", "CHECK", "UNIQUE"
+    std::u16string name;                  // empty when unnamed
+    std::vector<std::u16string> columns;  // the key columns (the column itself when declared with it)
+    size_t begin = 0, end = 0;            // what dropping it removes
+};
+bool sqliteConstraints(const std::u16string& createSql, std::vector<SqlConstraint>& out);
+// The statement with one more table constraint, or without the one named.
+bool sqliteAddConstraint(const std::u16string& createSql, const std::u16string& clause, std::u16string& out);
+bool sqliteDropConstraint(const std::u16string& createSql, const std::u16string& name, std::u16string& out);
+// The statement creating the same table under another name.
+bool sqliteRenameCreate(const std::u16string& createSql, const std::u16string& name, std::u16string& out);
+
+}  // namespace miqor::db

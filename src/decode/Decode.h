@@ -89,6 +89,7 @@ enum Op : uint8_t {
   kSqrt,    // r
   kSin,     // s, c, t in radians (c)
   kLitLoop, // a literal whose next instruction is kLoopNI or kLoopMI (set by the engine)
+  kLitCond, // a literal whose next instruction is kCondz or kCondzInd (set by the engine)
   kOpCount
 };
 

@@ -4,6 +4,7 @@
 
 #include "Decode.h"
 #include "engine/Machine.h"
+#include "engine/Operand.h"
 
 namespace miqor {
 
@@ -27,6 +28,24 @@ bool plainOperand(const Machine& m, int32_t e) {
     const int n = digitsBefore(m, e);
     const char16_t after = m.at(e + 1);
     return n >= 1 && n <= 18 && after != u'.' && after != u'E';
+}
+
+// Cell k of the bank of a loop head or compare from the value v read
+// through memory; true where the command's handler reports an error.
+inline bool indexThrough(const DecodedProgram::Ins* in, double v, int32_t& k) {
+    Long j = 0;
+    const op::Bank b = in->kind == 'N' ? op::kBankN : in->kind == 'X' ? op::kBankX : op::kBankM;
+    if (op::roundIndex(v, op::kStorage[b], j) != op::Idx::Ok) return true;
+    k = j;
+    return false;
+}
+
+// A label number read through memory; true where the jump reports an error.
+inline bool labelThrough(double v, int32_t& k) {
+    Long j = 0;
+    if (op::roundIndex(v, 10000, j) != op::Idx::Ok) return true;
+    k = j;
+    return false;
 }
 
 }  // namespace
@@ -92,11 +111,18 @@ int32_t DecodedProgram::decode(int32_t p) {
         case qdec::kRclN: case qdec::kRclM: case qdec::kRclX:
         case qdec::kStoN: case qdec::kStoM: case qdec::kStoX:
         case qdec::kAddN: case qdec::kAddM: case qdec::kIncM: case qdec::kDecM:
-        case qdec::kMem:
-            if (direct && plainOperand(m_, d.end)) {
+        case qdec::kMem: case qdec::kRclInd: case qdec::kStoInd: case qdec::kMemInd:
+            if (!plainOperand(m_, d.end)) break;
+            d.mod = q.mod;
+            if (!direct) {
+                d.op = kMemInd;
+                d.kind = static_cast<uint8_t>(q.c & ~0x20);
+                d.via = q.via;
+                break;
+            }
+            {
                 const int b = q.c & ~0x20;
                 d.op = b == 'N' ? kMemN : b == 'X' ? kMemX : kMemM;
-                d.mod = q.mod;
                 switch (q.op) {
                     case qdec::kRclN: d.op = kRclN; break;
                     case qdec::kStoN: d.op = kStoN; break;
@@ -109,10 +135,16 @@ int32_t DecodedProgram::decode(int32_t p) {
                 }
             }
             break;
-        case qdec::kLoop: case qdec::kLoopNI: case qdec::kLoopMI:
-            if (direct && digitsBefore(m_, d.end - 2) <= 18) {
-                d.op = q.kind == 'N' ? kLoopN : q.kind == 'X' ? kLoopX : kLoopM;
+        case qdec::kLoop: case qdec::kLoopNI: case qdec::kLoopMI: case qdec::kLoopInd:
+            if (digitsBefore(m_, d.end - 2) <= 18) {
                 d.mod = q.mod;
+                if (!direct) {
+                    d.op = kLoopInd;
+                    d.kind = q.kind;
+                    d.via = q.via;
+                    break;
+                }
+                d.op = q.kind == 'N' ? kLoopN : q.kind == 'X' ? kLoopX : kLoopM;
                 if (q.op == qdec::kLoopNI) d.op = kLoopNI;
                 if (q.op == qdec::kLoopMI) d.op = kLoopMI;
             }
@@ -121,18 +153,25 @@ int32_t DecodedProgram::decode(int32_t p) {
             d.op = kCond;
             d.mod = q.mod;
             break;
-        case qdec::kCondz: {
+        case qdec::kCondz: case qdec::kCondzInd: {
             // The cell's digits end before the comparison ("=", "<", ">", "<=", ">=").
             const int32_t cmpLen = q.mod == qdec::kLe || q.mod == qdec::kGe ? 2 : 1;
-            if (direct && digitsBefore(m_, d.end - 1 - cmpLen) <= 18) {
-                d.op = kCond;
+            if (digitsBefore(m_, d.end - 1 - cmpLen) <= 18) {
+                d.op = direct ? kCond : kCondInd;
                 d.kind = q.kind;
+                d.via = q.via;
                 d.mod = q.mod;
             }
             break;
         }
         case qdec::kJmp: case qdec::kCall:
             if (direct && plainOperand(m_, d.end)) d.op = q.op == qdec::kJmp ? kJmp : kCall;
+            break;
+        case qdec::kJmpInd: case qdec::kCallInd:
+            if (plainOperand(m_, d.end)) {
+                d.op = q.op == qdec::kJmpInd ? kJmpInd : kCallInd;
+                d.via = q.via;
+            }
             break;
         case qdec::kRet: d.op = kRet; break;
         default: break;
@@ -164,11 +203,14 @@ int32_t DecodedProgram::runBatch(int32_t n) {
     Ins* code = code_.data();
     int32_t left = n;
     Ins* in;
+    int32_t kk;       // the cell or label a command works on
+    double ref;       // a cell or label number read through memory
 
     static const void* const labels[kOpCount] = {
         &&L_kNone,  &&L_kLit,    &&L_kRclN,  &&L_kStoN,  &&L_kAddN,  &&L_kRclM, &&L_kStoM,
         &&L_kAddM,  &&L_kIncM,   &&L_kMemN,  &&L_kMemX,  &&L_kMemM,  &&L_kLoopNI, &&L_kLoopMI,
-        &&L_kLoopN, &&L_kLoopX,  &&L_kLoopM, &&L_kCond,  &&L_kJmp,   &&L_kCall,  &&L_kRet};
+        &&L_kLoopN, &&L_kLoopX,  &&L_kLoopM, &&L_kCond,  &&L_kJmp,   &&L_kCall,  &&L_kRet,
+        &&L_kMemInd, &&L_kLoopInd, &&L_kCondInd, &&L_kJmpInd, &&L_kCallInd};
 
     // Goes on at cursor `to`; `cache` keeps the instruction found there.
 #define DEC_GO(to, cache)                                    \
@@ -203,6 +245,10 @@ int32_t DecodedProgram::runBatch(int32_t n) {
         }                                            \
         DEC_GO(t_, jx);                              \
     } while (0)
+
+    // The value of cell k of memory `via`: the cell or label it names.
+#define DEC_VIA() \
+    (ref = in->via == 'N' ? memN[in->k] : in->via == 'X' ? memX[in->k] : static_cast<double>(memM[in->k]))
 
     if (n <= 0) return 0;
     {
@@ -263,11 +309,24 @@ L_kIncM: {
     ++cell;
     DEC_NEXT();
 }
-L_kMemM: {
+L_kMemInd: {
+    // As the memory commands find the cell: the bank's limit against the
+    // value as it is, then the value rounded, halves to even.
+    DEC_VIA();
+    if (!(ref <= (in->kind == 'N' ? 2050.0 : in->kind == 'X' ? 1050.0 : 20050.0))) goto out;
+    ref = ref < -1 ? -1 : op::roundEven(ref);
+    if (ref < 0) goto out;
+    kk = static_cast<int32_t>(ref);
+    if (in->kind == 'M') goto memM;
+    goto memNX;
+}
+L_kMemM:
+    kk = in->k;
+memM: {
     nmbr = in->k;
     const bool upper = in->c == 'M';
     const int mod = in->mod;
-    Long& cell = memM[in->k];
+    Long& cell = memM[kk];
     int64_t v;
     switch (mod) {
         case 0:
@@ -301,11 +360,13 @@ L_kMemM: {
     DEC_NEXT();
 }
 L_kMemN:
-L_kMemX: {
+L_kMemX:
+    kk = in->k;
+memNX: {
     nmbr = in->k;
     const bool upper = in->c == 'N' || in->c == 'X';
     const int mod = in->mod;
-    double& cell = in->op == kMemN ? memN[in->k] : memX[in->k];
+    double& cell = (in->c & ~0x20) == 'N' ? memN[kk] : memX[kk];
     double v;
     switch (mod) {
         case 0:
@@ -353,9 +414,17 @@ L_kLoopMI: {
     ++cnt;
     DEC_NEXT();
 }
-L_kLoopM: {
+L_kLoopInd:
+    // As the loop heads and compares find the cell: the value rounded,
+    // halves to even, within the bank's storage.
+    if (indexThrough(in, DEC_VIA(), kk)) goto out;
+    if (in->kind == 'M') goto loopM;
+    goto loopNX;
+L_kLoopM:
+    kk = in->k;
+loopM: {
     nmbr = in->k;
-    Long& cnt = memM[in->k];
+    Long& cnt = memM[kk];
     if (cnt == ix) DEC_EXIT();
     const int64_t step = in->mod == 'I' ? 1 : in->mod == 'D' ? -1 : memM[0];
     const int64_t v = cnt + step;
@@ -364,10 +433,12 @@ L_kLoopM: {
     DEC_NEXT();
 }
 L_kLoopN:
-L_kLoopX: {
+L_kLoopX:
+    kk = in->k;
+loopNX: {
     nmbr = in->k;
-    const bool isN = in->op == kLoopN;
-    double& cnt = isN ? memN[in->k] : memX[in->k];
+    const bool isN = in->op == kLoopN || (in->op == kLoopInd && in->kind == 'N');
+    double& cnt = isN ? memN[kk] : memX[kk];
     if (cnt == x) DEC_EXIT();
     const double step = in->mod == 'I' ? 1.0 : in->mod == 'D' ? -1.0 : (isN ? memN[0] : memX[0]);
     const double v = cnt + step;
@@ -375,12 +446,17 @@ L_kLoopX: {
     cnt = v;
     DEC_NEXT();
 }
-L_kCond: {
+L_kCondInd:
+    if (indexThrough(in, DEC_VIA(), kk)) goto out;
+    goto cond;
+L_kCond:
+    kk = in->k;
+cond: {
     if (in->kind) nmbr = in->k;
     double v = 0;
-    if (in->kind == 'N') v = memN[in->k];
-    else if (in->kind == 'X') v = memX[in->k];
-    else if (in->kind == 'M') v = static_cast<double>(memM[in->k]);
+    if (in->kind == 'N') v = memN[kk];
+    else if (in->kind == 'X') v = memX[kk];
+    else if (in->kind == 'M') v = static_cast<double>(memM[kk]);
     bool holds;
     switch (in->mod) {
         case qdec::kEq: holds = v == x; break;
@@ -392,15 +468,25 @@ L_kCond: {
     if (holds) DEC_NEXT();
     DEC_EXIT();
 }
-L_kJmp: {
+L_kJmpInd:
+    if (labelThrough(DEC_VIA(), kk)) goto out;
+    goto jmp;
+L_kJmp:
+    kk = in->k;
+jmp: {
     nmbr = in->k;
-    const Long to = lbl[in->k];
+    const Long to = lbl[kk];
     if (to == 0) goto out;
     DEC_JUMP(to);
 }
-L_kCall: {
+L_kCallInd:
+    if (labelThrough(DEC_VIA(), kk)) goto out;
+    goto call;
+L_kCall:
+    kk = in->k;
+call: {
     nmbr = in->k;
-    const Long to = lbl[in->k];
+    const Long to = lbl[kk];
     if (to == 0 || m.CallN >= 100) goto out;
     m.CallN += 1;
     m.CallStck[static_cast<size_t>(m.CallN)] = in->end;
@@ -416,6 +502,7 @@ L_kRet: {
 #undef DEC_NEXT
 #undef DEC_EXIT
 #undef DEC_JUMP
+#undef DEC_VIA
 
 out:
     m.X() = x;

@@ -44,13 +44,21 @@ public:
         kJmp,   // G label
         kCall,  // C label
         kRet,   // R
+        // The same through memory: the cell or label is the value of cell k
+        // of memory `via` (N X M), found when the command runs.
+        kMemInd,   // a memory command of bank `kind`
+        kLoopInd,  // a loop head on bank `kind`
+        kCondInd,  // z on bank `kind`
+        kJmpInd,
+        kCallInd,
         kOpCount
     };
     struct Ins {
         uint8_t op = kNone;
         uint8_t c = 0;     // command letter
         uint8_t mod = 0;   // modifier, loop step, comparison
-        uint8_t kind = 0;  // memory kind of a compare
+        uint8_t kind = 0;  // memory kind of a compare, a loop or a command through memory
+        uint8_t via = 0;   // the memory holding the cell or label (0: the digits are it)
         int32_t k = 0;     // cell or label
         int32_t src = 0;   // 1-based position of the command letter
         int32_t end = 0;   // position of its last character

@@ -45,6 +45,9 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newT
     m.tb.TFXPageCut = pc.cut;
     m.tb.TFXAllLen = static_cast<Long>(all.size());
     if (!same) {
+        // The old pages go before the new ones are cut from the joined text.
+        std::u16string().swap(m.tb.TFXFront);
+        std::u16string().swap(m.tb.TFXRear);
         m.tb.TFXFront.assign(all.substr(0, pc.start));
         m.tb.TFXRear.assign(all.substr(pc.end));
         m.ui.takeMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));

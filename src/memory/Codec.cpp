@@ -43,12 +43,21 @@ bool convert(const char* to, const char* from, const char* in, size_t inLen, std
 }  // namespace
 
 std::optional<std::u16string> decodeCp932(const std::string& bytes) {
-    std::string out;
-    if (!convert("UTF-16LE", "CP932", bytes.data(), bytes.size(), out)) return std::nullopt;
-    std::u16string r(out.size() / 2, u'\0');
-    for (size_t i = 0; i < r.size(); ++i)
-        r[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
-                                     (static_cast<unsigned char>(out[2 * i + 1]) << 8));
+    // Straight into the result: a CP932 character of one or two bytes is
+    // one UTF-16 unit, so the bytes' count is room enough.
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::u16string r(bytes.size(), u'\0');
+    char* ip = const_cast<char*>(bytes.data());
+    size_t il = bytes.size();
+    char* op = reinterpret_cast<char*>(r.data());
+    size_t ol = r.size() * 2;
+    const size_t rc = il ? iconv(cd, &ip, &il, &op, &ol) : 0;
+    iconv_close(cd);
+    // Invalid or unconvertible sequences, and irreversible conversions
+    // (substitutions), are refused.
+    if (rc != 0 || il != 0) return std::nullopt;
+    r.resize(r.size() - ol / 2);
     return r;
 }
 
@@ -120,7 +129,8 @@ std::optional<std::u16string> decodeTextFile(const std::string& bytes) {
             ascii = false;
             break;
         }
-    if (!ascii && isValidUtf8(b)) return utf8To16(b);
+    if (ascii) return std::u16string(b.begin(), b.end());  // the same in both encodings
+    if (isValidUtf8(b)) return utf8To16(b);
     return decodeCp932(b);
 }
 

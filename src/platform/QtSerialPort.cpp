@@ -21,6 +21,9 @@ namespace miqor {
 
 namespace {
 constexpr qint64 kReadAhead = 4 << 20;
+// At most this much per read, so that one poll never holds the user
+// interface for long (a 10 ms poll still takes tens of MB/s).
+constexpr qint64 kPerRead = 512 << 10;
 }  // namespace
 
 PortEntry resolveComPort(int n) {
@@ -226,13 +229,13 @@ size_t QtSerialPort::outCount() { return port_.isOpen() ? static_cast<size_t>(po
 
 std::string QtSerialPort::readAll() {
     if (!port_.isOpen()) return {};
-    // Everything waiting, up to a few receive buffers per call; what stays in
-    // the driver holds the far end back (our buffer is the receive buffer).
-    std::string out = port_.readAll().toStdString();
+    // What waits, up to kPerRead per call; what stays in the driver holds
+    // the far end back (our buffer is the receive buffer).
+    std::string out = port_.read(kPerRead).toStdString();
     int n = 0;
-    while (out.size() < static_cast<size_t>(kReadAhead) && ::ioctl(port_.handle(), FIONREAD, &n) == 0 && n > 0) {
+    while (out.size() < static_cast<size_t>(kPerRead) && ::ioctl(port_.handle(), FIONREAD, &n) == 0 && n > 0) {
         port_.waitForReadyRead(0);
-        QByteArray b = port_.readAll();
+        QByteArray b = port_.read(kPerRead - static_cast<qint64>(out.size()));
         if (b.isEmpty()) break;
         out.append(b.constData(), static_cast<size_t>(b.size()));
     }

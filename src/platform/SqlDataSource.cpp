@@ -147,14 +147,32 @@ public:
                 err = us(q.lastError().text());
                 return false;
             }
-            while (q.next()) out.push_back({u"PRIMARY KEY", us(q.value(0).toString()), {}});
-            if (q.exec(QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(%1) ORDER BY id, seq")
+            // Names only the statement that made the table keeps.
+            std::vector<SqlConstraint> named;
+            {
+                QSqlQuery s(d);
+                s.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"));
+                s.addBindValue(qs(table));
+                if (s.exec() && s.next()) sqliteConstraints(us(s.value(0).toString()), named);
+            }
+            auto nameOf = [&](const std::u16string& type, const std::u16string& col) {
+                for (const auto& c : named)
+                    if (c.type == type && (col.empty() || std::find(c.columns.begin(), c.columns.end(), col) != c.columns.end()))
+                        return c.name;
+                return std::u16string();
+            };
+            while (q.next()) {
+                std::u16string col = us(q.value(0).toString());
+                out.push_back({u"PRIMARY KEY", col, nameOf(u"PRIMARY KEY", col)});
+            }
+            if (q.exec(QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(%1) ORDER BY id DESC, seq")
                            .arg(sqlText(table))))
-                while (q.next()) out.push_back({u"FOREIGN KEY", us(q.value(0).toString()), {}});
-            q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"));
-            q.addBindValue(qs(table));
-            if (q.exec() && q.next() && q.value(0).toString().contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
-                out.push_back({u"CHECK", {}, {}});
+                while (q.next()) {
+                    std::u16string col = us(q.value(0).toString());
+                    out.push_back({u"FOREIGN KEY", col, nameOf(u"FOREIGN KEY", col)});
+                }
+            for (const auto& c : named)
+                if (c.type == u"CHECK") out.push_back({u"CHECK", {}, c.name});
             return true;
         }
         if (d.driverName() == QLatin1String("QPSQL")) {
@@ -249,6 +267,38 @@ public:
         return true;
     }
 
+    bool each(const Statement& st, const std::function<bool(std::vector<Value>&)>& row, std::u16string& err,
+              const bool* cancel) override {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        if (!q.prepare(qs(st.text))) {
+            err = us(q.lastError().text());
+            return false;
+        }
+        for (const auto& v : st.params) q.addBindValue(toVariant(v));
+        if (!q.exec()) {
+            err = us(q.lastError().text());
+            return false;
+        }
+        QSqlRecord rec = q.record();
+        const int n = rec.count();
+        std::vector<int> types(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = i == 0 && st.keyFirst ? 3 : codeOfMeta(rec.field(i));
+        std::vector<Value> r(static_cast<size_t>(n));
+        size_t polled = 0;
+        while (q.next()) {
+            for (int i = 0; i < n; ++i) {
+                QVariant v = q.value(i);
+                // Bytes are a binary value whatever the column's declaration.
+                int t = v.metaType().id() == QMetaType::QByteArray ? 205 : types[static_cast<size_t>(i)];
+                r[static_cast<size_t>(i)] = fromVariant(v, t);
+            }
+            if (!row(r)) break;
+            if (cancel && ++polled % 4096 == 0 && *cancel) break;
+        }
+        return true;
+    }
+
     bool returnsRows(const std::u16string& sql, std::u16string& err) override {
         QSqlQuery q(db());
         // Servers prepare only queries and row changes (PostgreSQL's
@@ -269,6 +319,71 @@ public:
         QString w = qs(sql).trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
         return w == QLatin1String("SELECT") || w == QLatin1String("WITH") || w == QLatin1String("VALUES") ||
                w == QLatin1String("SHOW") || w == QLatin1String("EXPLAIN") || w == QLatin1String("TABLE");
+    }
+
+    bool rebuildTable(const std::u16string& table, const std::u16string& createSql, std::u16string& err) override {
+        if (!writable_) {
+            err = u"データの変更ができないファイル";
+            return false;
+        }
+        if (!sqlite()) return DataSource::rebuildTable(table, createSql, err);
+        const std::u16string tmp = u"miqor_rebuild_" + table;
+        std::u16string create;
+        if (!sqliteRenameCreate(createSql, tmp, create)) {
+            err = u"テーブル定義が不正";
+            return false;
+        }
+        QSqlDatabase d = db();
+        QSqlQuery q(d);
+        // Off outside the transaction: dropping the old table must not
+        // touch the records that refer to it; checked before the commit.
+        q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        q.exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+        auto restore = [&]() {
+            QSqlQuery r(d);
+            r.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+            r.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        };
+        if (!d.transaction()) {
+            err = us(d.lastError().text());
+            restore();
+            return false;
+        }
+        auto fail = [&](const QSqlQuery& bad) {
+            err = us(bad.lastError().text());
+            d.rollback();
+            restore();
+            return false;
+        };
+        QStringList others;
+        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS NOT NULL"));
+        q.addBindValue(qs(table));
+        if (!q.exec()) return fail(q);
+        while (q.next()) others << q.value(0).toString();
+        const QString T = qs(quoteIdent(table)), N = qs(quoteIdent(tmp));
+        if (!q.exec(qs(create))) return fail(q);
+        if (!q.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(N, T))) return fail(q);
+        if (!q.exec(QStringLiteral("DROP TABLE %1").arg(T))) return fail(q);
+        if (!q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(N, T))) return fail(q);
+        for (const QString& o : others)
+            if (!q.exec(o)) return fail(q);
+        if (!q.exec(QStringLiteral("PRAGMA foreign_key_check"))) return fail(q);
+        while (q.next())
+            if (q.value(0).toString() == qs(table) || q.value(2).toString() == qs(table)) {
+                err = u"キーに合わないデータがある ( " + us(q.value(0).toString()) + u" )";
+                q.finish();
+                d.rollback();
+                restore();
+                return false;
+            }
+        if (!d.commit()) {
+            err = us(d.lastError().text());
+            d.rollback();
+            restore();
+            return false;
+        }
+        restore();
+        return true;
     }
 
     bool exec(const std::vector<Statement>& sts, std::u16string& err) override {
@@ -344,17 +459,35 @@ public:
             err = us(q.lastError().text());
             return false;
         }
-        std::u16string marks;
-        for (size_t i = 0; i < t.fields.size(); ++i) marks += i ? u", ?" : u"?";
+        // Many rows to one statement: a statement's run costs more than its values.
+        const size_t nf = std::max<size_t>(t.fields.size(), 1);
+        const size_t per = std::max<size_t>(1, std::min<size_t>(64, 900 / nf));
+        std::u16string one;
+        for (size_t i = 0; i < t.fields.size(); ++i) one += i ? u", ?" : u"(?";
+        one += u")";
+        auto statement = [&](size_t rows) {
+            std::u16string text = u"INSERT INTO " + quoteIdent(t.name) + u" VALUES ";
+            for (size_t r = 0; r < rows; ++r) text += (r ? u", " : u"") + one;
+            return qs(text);
+        };
         d.transaction();
-        q.prepare(qs(u"INSERT INTO " + quoteIdent(t.name) + u" VALUES (" + marks + u")"));
-        for (const auto& row : t.rows) {
-            for (size_t i = 0; i < row.size(); ++i) q.bindValue(static_cast<int>(i), toVariant(row[i]));
-            if (!q.exec()) {
-                err = us(q.lastError().text());
+        QSqlQuery many(d), few(d);
+        many.prepare(statement(per));
+        size_t r = 0;
+        while (r < t.rows.size()) {
+            const size_t n = std::min(per, t.rows.size() - r);
+            QSqlQuery& q2 = n == per ? many : few;
+            if (n != per) q2.prepare(statement(n));
+            int at = 0;
+            for (size_t k = r; k < r + n; ++k)
+                for (size_t i = 0; i < t.fields.size(); ++i)
+                    q2.bindValue(at++, i < t.rows[k].size() ? toVariant(t.rows[k][i]) : QVariant());
+            if (!q2.exec()) {
+                err = us(q2.lastError().text());
                 d.rollback();
                 return false;
             }
+            r += n;
         }
         d.commit();
         return true;
@@ -553,7 +686,13 @@ std::unique_ptr<DataSource> QtDataSourceFactory::open(const OpenRequest& rq, std
         if (!odbcConnectString(rq.dsn, rq.user, rq.password, cs)) return fail(u"接続の設定に使えない文字がある");
         {
             QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), conn);
-            d.setDatabaseName(qs(cs));
+            // The driver passes a text naming a driver or server as it is and
+            // puts "DSN=" before any other.
+            QString name = qs(cs);
+            if (!name.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) &&
+                !name.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+                name = name.mid(4);
+            d.setDatabaseName(name);
             if (!d.open()) return fail(us(d.lastError().text()));
         }
         return std::make_unique<QtSource>(conn, rq.kind, rq.allowChange);

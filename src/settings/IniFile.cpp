@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "engine/NumText.h"
 #include "graphics/Color.h"
 #include "memory/Codec.h"
 
 namespace miqor {
+
+namespace {
+std::optional<std::u16string> decodeCp932Runs(const std::string& b);
+}
 
 bool decodeIni(const std::string& bytes, std::u16string& text, IniEncoding& enc) {
     if (isValidUtf8(bytes)) {
@@ -26,7 +32,7 @@ bool decodeIni(const std::string& bytes, std::u16string& text, IniEncoding& enc)
         }
         return true;
     }
-    if (auto d = decodeCp932(bytes)) {
+    if (auto d = decodeCp932Runs(bytes)) {
         enc = IniEncoding::Cp932;
         text = std::move(*d);
         return true;
@@ -50,23 +56,60 @@ bool asciiOnly(const std::string& b, size_t from) {
         if (static_cast<unsigned char>(b[i]) >= 0x80) return false;
     return true;
 }
+
+// Strict CP932 with the ASCII bytes taken as they are: only the runs of
+// other characters go through the converter, so a settings file of mostly
+// ASCII lines decodes in one pass. Lead bytes 81..9F and E0..FC take the
+// next byte with them (it may be in the ASCII range).
+std::optional<std::u16string> decodeCp932Runs(const std::string& b) {
+    std::u16string out(b.size(), u'\0');  // never longer than the bytes
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(b.data());
+    char16_t* dst = out.data();
+    size_t o = 0;
+    const size_t n = b.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t k = i;
+        while (k < n && in[k] < 0x80) ++k;
+        for (size_t j = i; j < k; ++j) dst[o + j - i] = in[j];
+        o += k - i;
+        i = k;
+        if (i >= n) break;
+        const size_t start = i;
+        while (i < n) {
+            const unsigned char d = static_cast<unsigned char>(b[i]);
+            if (d < 0x80) break;
+            i += ((d >= 0x81 && d <= 0x9F) || (d >= 0xE0 && d <= 0xFC)) ? 2 : 1;
+        }
+        if (i > n) i = n;  // a lead byte at the end: the converter refuses it
+        auto d = decodeCp932(b.substr(start, i - start));
+        if (!d || o + d->size() > out.size()) return std::nullopt;
+        std::copy(d->begin(), d->end(), out.begin() + static_cast<std::ptrdiff_t>(o));
+        o += d->size();
+    }
+    out.resize(o);
+    return out;
+}
 }  // namespace
 
 size_t iniTailAt(std::string_view b, size_t from) {
     static const char word[] = "[COMMENT]";
+    // Only a "[" at a line start can begin the tail; `from` is a line start.
     for (size_t p = from; p < b.size();) {
-        size_t k = 0;
-        while (word[k] && p + k < b.size()) {
-            char c = b[p + k];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            if (c != word[k]) break;
-            ++k;
+        const void* q = std::memchr(b.data() + p, '[', b.size() - p);
+        if (!q) break;
+        p = static_cast<size_t>(static_cast<const char*>(q) - b.data());
+        if (p == from || b[p - 1] == '\r' || b[p - 1] == '\n') {
+            size_t k = 0;
+            while (word[k] && p + k < b.size()) {
+                char c = b[p + k];
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                if (c != word[k]) break;
+                ++k;
+            }
+            if (!word[k]) return p;
         }
-        if (!word[k]) return p;
-        const size_t nl = b.find_first_of("\r\n", p);
-        if (nl == std::string::npos) break;
-        p = nl + 1;
-        if (b[nl] == '\r' && p < b.size() && b[p] == '\n') ++p;
+        ++p;
     }
     return b.size();
 }
@@ -88,7 +131,7 @@ bool decodeIniHead(const std::string& bytes, std::u16string& head, std::string& 
         return true;
     }
     if (bom) return false;
-    auto d = decodeCp932(h);
+    auto d = decodeCp932Runs(h);
     if (!d) return false;
     enc = IniEncoding::Cp932;
     head = std::move(*d);
@@ -137,16 +180,18 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 IniParts splitIni(const std::u16string& text) {
     IniParts r;
     size_t mainAt = std::u16string::npos, tailAt = text.size();
-    eachLine(text, text.size(), [&](size_t b, size_t, size_t) {
-        size_t s = b;
-        if (startsNoCase(text, s, u"[Comment]")) {
-            tailAt = b;
-            return false;
+    // Only a "[" can start either line: "[Comment]" at the line start,
+    // "[Main]" after blanks.
+    for (size_t q = text.find(u'['); q != std::u16string::npos; q = text.find(u'[', q + 1)) {
+        size_t b = q;
+        while (b > 0 && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
+        if (b > 0 && text[b - 1] != u'\r' && text[b - 1] != u'\n') continue;
+        if (b == q && startsNoCase(text, q, u"[Comment]")) {
+            tailAt = q;
+            break;
         }
-        while (s < text.size() && (text[s] == u' ' || text[s] == u'\t')) ++s;
-        if (mainAt == std::u16string::npos && startsNoCase(text, s, u"[Main]")) mainAt = b;
-        return true;
-    });
+        if (mainAt == std::u16string::npos && startsNoCase(text, q, u"[Main]")) mainAt = b;
+    }
     if (mainAt == std::u16string::npos || mainAt > tailAt) mainAt = 0;
     r.preamble = text.substr(0, mainAt);
     r.body = text.substr(mainAt, tailAt - mainAt);
@@ -169,13 +214,20 @@ IniValues defaultValues(const std::u16string& home) {
     return v;
 }
 
-double leadingValue(const std::u16string& s) {
-    std::string a;
+double leadingValue(std::u16string_view s) {
     size_t p = 0;
     while (p < s.size() && (s[p] == u' ' || s[p] == u'\t')) ++p;
-    if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) a += static_cast<char>(s[p++]);
-    size_t digits = 0;
-    while (p < s.size() && isDigit(s[p])) { a += static_cast<char>(s[p++]); ++digits; }
+    const size_t from = p;
+    if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) ++p;
+    const size_t digitsAt = p;
+    double whole = 0;
+    while (p < s.size() && isDigit(s[p])) whole = whole * 10 + (s[p++] - u'0');
+    size_t digits = p - digitsAt;
+    const bool neg = from < s.size() && s[from] == u'-';
+    const bool more = p < s.size() && (s[p] == u'.' || s[p] == u'E' || s[p] == u'e' || s[p] == u'D' || s[p] == u'd');
+    // A whole number of at most 15 digits is exact as it was summed.
+    if (!more && digits <= 15) return digits == 0 ? 0 : (neg ? -whole : whole);
+    std::string a(s.substr(from, p - from).begin(), s.substr(from, p - from).end());
     if (p < s.size() && s[p] == u'.') {
         a += '.';
         ++p;
@@ -217,26 +269,27 @@ void readIni(const std::u16string& text, const IniParts& parts, IniRead& r) {
         if (line.substr(0, eqAt).find(u';') != std::u16string_view::npos) return true;  // a comment
         size_t ke = eq;
         while (ke > p && text[ke - 1] == u' ') --ke;
-        std::u16string key = text.substr(p, ke - p);
+        const std::u16string_view key(text.data() + p, ke - p);
         size_t vb = eq + 1;
         while (vb < e && text[vb] == u' ') ++vb;
-        std::u16string val = text.substr(vb, e - vb);
+        const std::u16string_view val(text.data() + vb, e - vb);
         const bool inBody = b >= bodyAt;
         auto keep = [&] {
             if (inBody) r.kept.push_back({section, text.substr(b, e - b)});
         };
         // Path macros "%0".."%9".
         if (key.size() == 2 && key[0] == u'%' && isDigit(key[1])) {
-            if (!val.empty()) macroText[static_cast<size_t>(key[1] - u'0')] = val;
+            if (!val.empty()) macroText[static_cast<size_t>(key[1] - u'0')] = std::u16string(val);
             keep();
             return true;
         }
-        auto expand = [&](const std::u16string& v) {
+        auto expand = [&](std::u16string_view v) {
             if (v.size() >= 2 && v[0] == u'%' && isDigit(v[1]))
-                return macroText[static_cast<size_t>(v[1] - u'0')] + v.substr(2);
-            return v;
+                return macroText[static_cast<size_t>(v[1] - u'0')] + std::u16string(v.substr(2));
+            return std::u16string(v);
         };
-        int i = keyIndex(key);
+        // The tables' names are short (no allocation for the look-up).
+        int i = key.size() <= 7 ? keyIndex(std::u16string(key)) : -1;
         if (i >= 0) {
             const KeyDef& k = iniKeys()[static_cast<size_t>(i)];
             if (val.empty() && !k.emptyAllowed) return true;
@@ -247,10 +300,10 @@ void readIni(const std::u16string& text, const IniParts& parts, IniRead& r) {
                     dst.num = k.clamp ? k.clamp(n) : n;
                     break;
                 }
-                case KeyKind::Text: dst.text = normalizeText(k, val); break;
+                case KeyKind::Text: dst.text = normalizeText(k, std::u16string(val)); break;
                 case KeyKind::Path: dst.text = expand(val); break;
                 case KeyKind::Color: {
-                    ColorRead c = readColorSetting(val);
+                    ColorRead c = readColorSetting(std::u16string(val));
                     if (!c.value) {
                         r.colorError = c.message;
                         return false;  // reading stops at a bad colour
@@ -261,34 +314,40 @@ void readIni(const std::u16string& text, const IniParts& parts, IniRead& r) {
             }
             return true;
         }
-        if (key.size() == 5 && key.compare(0, 3, u"Crs") == 0 && isDigit(key[4]) &&
+        if (key.size() == 5 && key.substr(0, 3) == u"Crs" && isDigit(key[4]) &&
             (key[3] == u'J' || key[3] == u'G' || key[3] == u'R')) {
             if (val.empty()) return true;
             size_t kind = key[3] == u'J' ? 0 : (key[3] == u'G' ? 1 : 2);
             r.v.crs[kind][static_cast<size_t>(key[4] - u'0')] = std::nearbyint(leadingValue(val));
             return true;
         }
-        if (key.compare(0, 5, u"ExctF") == 0) {
+        if (key.substr(0, 5) == u"ExctF") {
             if (val.empty()) return true;
             double n = std::nearbyint(leadingValue(key.substr(5)));
             if (n < 0) n = 0;
             if (n > 1000) n = 1000;
-            std::u16string t = val;
-            for (size_t q = 0; q + 1 < t.size(); ++q) {
-                if (t[q] == u'%' && isDigit(t[q + 1])) {
-                    const std::u16string& m = macroText[static_cast<size_t>(t[q + 1] - u'0')];
-                    t.replace(q, 2, m);
-                    q += m.size() - 1;
+            std::u16string t;
+            t.reserve(val.size());
+            for (size_t q = 0;;) {
+                size_t pc = val.find(u'%', q);
+                while (pc != std::u16string_view::npos && !(pc + 1 < val.size() && isDigit(val[pc + 1])))
+                    pc = val.find(u'%', pc + 1);
+                if (pc == std::u16string_view::npos) {
+                    t.append(val.substr(q));
+                    break;
                 }
+                t.append(val.substr(q, pc - q));
+                t += macroText[static_cast<size_t>(val[pc + 1] - u'0')];
+                q = pc + 2;
             }
-            r.exctF.emplace_back(static_cast<int>(n), t);
+            r.exctF.emplace_back(static_cast<int>(n), std::move(t));
             return true;
         }
-        if (key.compare(0, 4, u"File") == 0) {
-            if (inBody) r.files.push_back(val);
+        if (key.substr(0, 4) == u"File") {
+            if (inBody) r.files.emplace_back(val);
             return true;
         }
-        r.unknownKey = key;
+        r.unknownKey = std::u16string(key);
         keep();
         return true;
     });

@@ -80,7 +80,7 @@ void readIni(const std::u16string& text, const IniParts& parts, IniRead& r);
 
 // Leading numeric part of a value, as numbers are read from the file
 // ("12abc" 12, "-1.5e2x" -150, "abc" 0).
-double leadingValue(const std::u16string& s);
+double leadingValue(std::u16string_view s);
 
 // A number in its ordinary decimal form.
 std::u16string iniNumText(double v);

@@ -208,7 +208,7 @@ bool Settings::INILoad() {
     kept_ = std::move(r.kept);
     files = std::move(r.files);
     for (auto& a : m_.MemA) a.clear();
-    for (auto& [n, t] : r.exctF) m_.MemA[static_cast<size_t>(n)] = t;
+    for (auto& [n, t] : r.exctF) m_.MemA[static_cast<size_t>(n)] = std::move(t);
     loaded_ = true;
     pushMachine(cur_, true);
     machineSetInitial(m_, init_);

@@ -1,9 +1,11 @@
 #include "ui/FDtBs.h"
+#include "ui/Keyring.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QMouseEvent>
@@ -275,6 +277,18 @@ void FDtBs::buildMenus() {
     });
     menu(s, {{"GrdColL", "表の列幅 [各列設定]  ( Ctrl+Space )", QKeySequence(Qt::CTRL | Qt::Key_Space)},
              {"GrdColLAll", "表の列幅 [最後の行で全設定]  ( Ctr+G )", QKeySequence(Qt::CTRL | Qt::Key_G)}});
+    // Help: the calculation window's contents.
+    QAction* help = menuBar()->addMenu(QStringLiteral("ヘルプ (&H)"))->addAction(QStringLiteral("目次   (&C)"));
+    help->setObjectName(QStringLiteral("HlpHtml"));
+    help->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] {
+        if (auto* main = parentWidget())
+            for (QAction* a : main->findChildren<QAction*>(QStringLiteral("HlpHtml")))
+                if (a->parent() != this && !isAncestorOf(qobject_cast<QWidget*>(a->parent()))) {
+                    a->trigger();
+                    return;
+                }
+    });
 }
 
 void FDtBs::takeTexts() {
@@ -318,11 +332,32 @@ void FDtBs::serverDialog() {
     form->addRow(QStringLiteral("データソース (ODBC)"), dsn);
     form->addRow(QStringLiteral("ユーザー"), user);
     form->addRow(QStringLiteral("パスワード"), pass);
+    auto* keep = new QCheckBox(QStringLiteral("パスワードをキーリングに保存"), &d);
+    form->addRow(QString(), keep);
+    auto* fromKeyring = new QPushButton(QStringLiteral("キーリングから読む"), &d);
+    form->addRow(QString(), fromKeyring);
+    auto entry = [=]() {
+        const bool pg = kind->currentIndex() == 0;
+        return keyringKey(pg ? QStringLiteral("postgresql") : QStringLiteral("odbc"), pg ? host->text() : dsn->text(),
+                          pg ? port->text() : QString(), pg ? name->text() : QString(), user->text());
+    };
+    connect(fromKeyring, &QPushButton::clicked, &d, [=, &d] {
+        QString pw, err;
+        if (keyringLoad(entry(), pw, err)) pass->setText(pw);
+        else QMessageBox::information(&d, QStringLiteral("サーバーに接続"), QStringLiteral("キーリングから読めない\n") + err);
+    });
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     form->addRow(bb);
     connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     if (d.exec() != QDialog::Accepted) return;
+    if (keep->isChecked() && !pass->text().isEmpty()) {
+        // Kept in the keyring or nowhere: without one the password is not stored.
+        QString err;
+        if (!keyringStore(entry(), pass->text(), err))
+            QMessageBox::information(this, QStringLiteral("サーバーに接続"),
+                                     QStringLiteral("キーリングがないため パスワードは保存しない\n") + err);
+    }
     auto enc = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
     QString arg = QStringLiteral("kind=") + (kind->currentIndex() == 0 ? QStringLiteral("postgresql") : QStringLiteral("odbc")) +
                   QStringLiteral("&host=") + enc(host->text()) + QStringLiteral("&port=") + enc(port->text()) +
@@ -501,7 +536,38 @@ bool FDtBs::eventFilter(QObject* obj, QEvent* ev) {
     return QMainWindow::eventFilter(obj, ev);
 }
 
+// The window's own keys come before the calculation window's
+// application-wide shortcuts (F-keys and Ctrl+F-keys are its layouts and
+// runs there): its menu shortcuts and the keys of keyPressEvent.
+bool FDtBs::ownKey(const QKeyEvent* k) const {
+    const int key = k->key();
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return true;
+    if (mods == Qt::ControlModifier && key == Qt::Key_U) return true;
+    if (mods == (Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_End) return true;
+    if (mods == Qt::AltModifier && (key == Qt::Key_5 || key == Qt::Key_D)) return true;
+    const QKeySequence seq(k->keyCombination());
+    for (QAction* a : findChildren<QAction*>())
+        if (!a->shortcut().isEmpty() && a->shortcut() == seq) return true;
+    return false;
+}
+
+bool FDtBs::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && ownKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
 void FDtBs::keyPressEvent(QKeyEvent* k) {
+    // The menus' shortcuts, delivered as keys (see event()).
+    const QKeySequence seq(k->keyCombination());
+    for (QAction* a : findChildren<QAction*>())
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == seq) {
+            a->trigger();
+            return;
+        }
     if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
         db_.FDtBsVsbl = false;
         hide();
@@ -510,6 +576,11 @@ void FDtBs::keyPressEvent(QKeyEvent* k) {
     }
     if (k->key() == Qt::Key_Escape) {
         act("Esc");
+        return;
+    }
+    if (k->key() == Qt::Key_End && k->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        db_.forcedStop();
+        refresh();
         return;
     }
     if (k->key() == Qt::Key_U && k->modifiers() == Qt::ControlModifier) {

@@ -6,6 +6,7 @@
 #include "database/Database.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,12 +35,14 @@ public:
     QTableView* grid() const { return DBGrd; }
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* k) override;
 
 private:
     void buildMenus();
+    bool ownKey(const QKeyEvent* k) const;
     void takeTexts();
     void serverDialog();
 

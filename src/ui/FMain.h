@@ -98,6 +98,11 @@ protected:
     void buildEditUi();   // EditUi.cpp: cursor display, moves, records, search window
     void buildDllUi();    // FMainDll.cpp: native engine start
     void buildDbUi();     // FMainDb.cpp: the database window
+public:
+    // FMainDb.cpp: opens the database window on a file, as its menu with
+    // that file chosen (the command line).
+    void openDatabaseFile(const std::u16string& path);
+protected:
     void ClcStDll();      // F12
     void buildSettingsUi();  // FMainSettings.cpp: settings file, timers, start-up and end
     void allTimersOff();     // Alt+Shift+Z

@@ -18,6 +18,7 @@
 #include "platform/SqlDataSource.h"
 #include "ui/FDtBs.h"
 #include "ui/FMain.h"
+#include "ui/SettingsUi.h"
 #include "platform/QtText.h"
 
 namespace miqor {
@@ -109,6 +110,10 @@ public:
             QThread::msleep(5);
         }
     }
+    // A cell's "n#": the calculation window takes that layout.
+    void layout(int n) override {
+        if (SettingsUi* s = w_->settingsUi()) s->layoutByProgram(n < 0 || n > 5 ? 0 : n);
+    }
     void showMainWindow() override {
         w_->showNormal();
         w_->raise();
@@ -173,6 +178,14 @@ void FMain::buildDbUi() {
         if (mine && h->win) h->win->refresh();
         return mine;
     };
+}
+
+void FMain::openDatabaseFile(const std::u16string& path) {
+    auto* h = static_cast<DbHolder*>(findChild<QObject*>(QStringLiteral("DbHolder"), Qt::FindDirectChildrenOnly));
+    if (!h) return;
+    if (!h->win) h->show.win = h->win = new FDtBs(h->db, this);
+    h->db.openWindow(&path);
+    h->win->refresh();
 }
 
 }  // namespace miqor

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -134,6 +136,20 @@ void SettingsUi::buildLayoutUi() {
                 }
             });
         }
+    // The end button at the top right, above the text box.
+    if (auto* v = qobject_cast<QVBoxLayout*>(w_.centralWidget() ? w_.centralWidget()->layout() : nullptr)) {
+        auto* strip = new QWidget(w_.centralWidget());
+        strip->setObjectName(QStringLiteral("BEndBar"));
+        auto* h = new QHBoxLayout(strip);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addStretch(1);
+        bEnd_ = new QPushButton(QStringLiteral("終了"), strip);
+        bEnd_->setObjectName(QStringLiteral("BEnd"));
+        bEnd_->setFocusPolicy(Qt::NoFocus);
+        h->addWidget(bEnd_);
+        v->insertWidget(0, strip);
+        connect(bEnd_, &QPushButton::clicked, this, [this] { FlEnd(); });
+    }
     w_.installEventFilter(this);
     w_.TFX->viewport()->installEventFilter(this);
     if (QLabel* l1 = w_.label(LblId::L1)) l1->installEventFilter(this);
@@ -212,10 +228,39 @@ void SettingsUi::applyLayout(int request, int mode) {
         w_.textUi()->TInput->setFont(f);
         w_.textUi()->TInput->setFixedHeight(std::max(lblPx + 4, w_.textUi()->TInput->sizeHint().height()));
     }
+    // The timer labels in the status bar and the coordinate boxes take the
+    // label height and font too; the end button 1.25 label heights.
+    for (LblId id : {LblId::L10, LblId::L11, LblId::L12})
+        if (QLabel* l = w_.label(id)) {
+            l->setFont(f);
+            l->setFixedHeight(std::max(lblPx, l->sizeHint().height()));
+        }
+    for (const char* name : {"TXYZ1", "TXYZ2", "TXYZ3"})
+        if (auto* e = w_.findChild<QWidget*>(QString::fromLatin1(name))) {
+            e->setFont(f);
+            e->setFixedHeight(std::max(lblPx + 4, e->sizeHint().height()));
+        }
+    if (bEnd_) {
+        bEnd_->setFont(f);
+        const int h = std::max(static_cast<int>(std::lround(1.25 * o.units.LblH / tpp)), bEnd_->sizeHint().height());
+        bEnd_->setFixedHeight(h);
+        if (QWidget* strip = bEnd_->parentWidget()) {
+            strip->setFixedHeight(h);
+            // Its right edge LblW x S inside the text box's right edge.
+            if (strip->layout())
+                strip->layout()->setContentsMargins(0, 0, static_cast<int>(std::lround((o.TFX.right() - o.BEnd.right()) / tpp)), 0);
+        }
+    }
     if (o.parked) {
         const QPoint to(av.x() + qRound(o.window.left / tpp), av.y() + qRound(o.window.top / tpp));
-        w_.move(to);
-        if (w_.pos() != to) w_.showMinimized();  // where moves are ignored, parking minimises
+        // Where windows cannot place themselves (Wayland) parking minimises;
+        // elsewhere a move the window system ignored does the same.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            w_.showMinimized();
+        } else {
+            w_.move(to);
+            if (w_.pos() != to) w_.showMinimized();
+        }
         applying_ = false;
         return;
     }

@@ -25,6 +25,7 @@
 #include <csignal>
 
 #include "engine/NumText.h"
+#include "files/Files.h"
 #include "memory/Codec.h"
 #include "memory/FileIO.h"
 #include "platform/QtWindowTimers.h"
@@ -34,6 +35,8 @@
 #include "settings/TempDir.h"
 #include "settings/Timers.h"
 #include "ui/FMain.h"
+#include "pictures/Pictures.h"
+#include "ui/PictureUi.h"
 #include "platform/QtText.h"
 
 namespace miqor {
@@ -141,8 +144,30 @@ void SettingsUi::buildMenus() {
 }
 
 // ---------------------------------------------------------------------------
+void SettingsUi::FlEnd() {
+    // As closing through the frame: an edited text asks first.
+    QTimer::singleShot(0, &w_, [this] { w_.close(); });
+}
+
 void SettingsUi::startUp(const QStringList& args) {
     m_.startingUp = true;
+    // "終了" ends the File menu, after the recent files.
+    if (!flEnd_) {
+        QMenu* file = w_.topMenu("MenuFile", QStringLiteral("ファイル(&F)"));
+        QAction* sep = new QAction(file);
+        sep->setSeparator(true);
+        flEnd_ = new QAction(QStringLiteral("終了 (&X)"), file);
+        flEnd_->setObjectName(QStringLiteral("FlEnd"));
+        connect(flEnd_, &QAction::triggered, this, [this] { FlEnd(); });
+        file->addAction(sep);
+        file->addAction(flEnd_);
+        connect(file, &QMenu::aboutToShow, this, [file, sep, this] {
+            file->removeAction(sep);
+            file->removeAction(flEnd_);
+            file->addAction(sep);
+            file->addAction(flEnd_);
+        });
+    }
     // SIGTERM, SIGINT, SIGHUP end the program as the end menu does.
     if (sigFd[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, sigFd) != 0) sigFd[0] = sigFd[1] = -1;
     if (sigFd[1] >= 0) {
@@ -227,7 +252,10 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
         case Kind::Database:
             if (layout < 0) layout = 0;
             settings_->setText(u"DtBDr", us(QFileInfo(path).absolutePath()));
-            m_.ui.setCaption(LblId::L2, u"データベースウィンドウはこの版にない");
+            // Opened in the database window once the window is up (the
+            // activation of the calculation window hands it over).
+            pendingDb_ = QFileInfo(path).absoluteFilePath();
+            lastSecondary_ = QStringLiteral("FDtBs");
             break;
         case Kind::Video:
         case Kind::Sound:
@@ -235,11 +263,16 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
             settings_->setText(u"DtFDr", us(QFileInfo(path).absolutePath()));
             launch(settings_->text(u"MdPyP"), {path});
             break;
-        case Kind::Picture:
+        case Kind::Picture: {
             if (layout < 0) layout = 3;
             settings_->setText(u"DtFDr", us(QFileInfo(path).absolutePath()));
-            m_.ui.setCaption(LblId::L2, u"画像の表示はこの版にない");
+            // Into the additional picture box, as its open menu does (the
+            // recent list gets it); centred again once the layout is applied.
+            Files* f = m_.subs.find<Files>();
+            if (f && f->openPicture) centrePicture_ = f->openPicture(us(QFileInfo(path).absoluteFilePath()), u'p');
+            else m_.ui.setCaption(LblId::L2, u"処理できないファイルタイプ");
             break;
+        }
     }
     if (layout >= 0) startLayout_ = layout;
     if (runOnFocus_) w_.TFX->installEventFilter(this);
@@ -326,7 +359,9 @@ bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
             // start's layout again, now with the frame taken off.
             shownOnce_ = true;
             QTimer::singleShot(0, this, [this] {
-                if (!shutDown_ && !w_.isMaximized() && !w_.isMinimized()) applyLayout(m_.ui.layout.WndLayout);
+                if (shutDown_) return;
+                if (!w_.isMaximized() && !w_.isMinimized()) applyLayout(m_.ui.layout.WndLayout);
+                afterFirstLayout();
             });
         }
         if (ev->type() == QEvent::Resize) placeBoxes();
@@ -367,8 +402,29 @@ bool SettingsUi::eventFilter(QObject* obj, QEvent* ev) {
     return QObject::eventFilter(obj, ev);
 }
 
+void SettingsUi::afterFirstLayout() {
+    // A picture from the command line is centred in its box once.
+    if (centrePicture_ && w_.pictureUi()) {
+        centrePicture_ = false;
+        w_.pictureUi()->pictures().AddPctrCntrMv();
+    }
+    openPendingDatabase();
+}
+
+void SettingsUi::openPendingDatabase() {
+    if (pendingDb_.isEmpty() || shutDown_) return;
+    const QString path = pendingDb_;
+    pendingDb_.clear();
+    w_.openDatabaseFile(us(path));
+}
+
 void SettingsUi::windowActivated(QWidget* top) {
     if (!top || shutDown_) return;
+    if (top == &w_ && !pendingDb_.isEmpty() && lastSecondary_ == QStringLiteral("FDtBs")) {
+        // A database file from the command line: only that.
+        QTimer::singleShot(0, this, [this] { openPendingDatabase(); });
+        return;
+    }
     static const QStringList secondary = {QStringLiteral("FSrch"), QStringLiteral("FPrnt"), QStringLiteral("FDtBs")};
     auto open = [](const QString& name) {  // a shown one first
         QWidget* any = nullptr;

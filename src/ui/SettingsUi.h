@@ -9,7 +9,9 @@
 #include <memory>
 
 class QCloseEvent;
+class QAction;
 class QLabel;
+class QPushButton;
 class QSocketNotifier;
 class QWidget;
 
@@ -50,6 +52,7 @@ public:
     void INIF();
     void setIniEd(int v);
     void allTimersOff();  // Alt+Shift+Z
+    void FlEnd();         // the end menu and button: the window closes as by its frame
 
     // Closing: false when the user cancelled. Asks about an edited text.
     bool confirmClose();
@@ -94,6 +97,8 @@ private:
     void writeRecovery();
     void onSignal();
     bool launch(const std::u16string& spec, const QStringList& extra);
+    void afterFirstLayout();     // the command line's picture and database file
+    void openPendingDatabase();
 
     FMain& w_;
     Machine& m_;
@@ -111,6 +116,10 @@ private:
     double scrnW_ = 0;        // screen width at the last layout (ScrnW)
     bool shownOnce_ = false;
     QString lastSecondary_;  // the activation marker
+    QString pendingDb_;       // a database file from the command line, not yet opened
+    QPushButton* bEnd_ = nullptr;  // "終了" above the text box
+    QAction* flEnd_ = nullptr;     // the File menu's end item, kept last
+    bool centrePicture_ = false;  // a picture from the command line, centred once
     bool applying_ = false;   // a layout is being applied: state changes are ours
     bool shutDown_ = false;
 };

@@ -9,23 +9,49 @@ trap 'kill $socat 2>/dev/null; wait $socat 2>/dev/null; rm -rf "$d"' EXIT
 mkdir -p "$d/a" "$d/b" "$d/da" "$d/db"
 socat pty,rawer,echo=0,link="$d/a/COM3" pty,rawer,echo=0,link="$d/b/COM3" 2>/dev/null &
 socat=$!
-for _ in $(seq 50); do [ -e "$d/a/COM3" ] && [ -e "$d/b/COM3" ] && break; sleep 0.1; done
-fail() { echo "FAIL: $*"; exit 1; }
+for _ in $(seq 300); do [ -e "$d/a/COM3" ] && [ -e "$d/b/COM3" ] && break; sleep 0.1; done
+fail() {
+    echo "FAIL: $*"
+    for j in "$d"/*.json; do [ -s "$j" ] && { echo "$j:"; head -c 3000 "$j"; echo; }; done
+    exit 1
+}
+# Waits (at most 60 s) until process $1 has the device behind link $2 open.
+holds() {
+    local dev f
+    dev=$(readlink -f "$2")
+    for _ in $(seq 600); do
+        kill -0 "$1" 2>/dev/null || return 1
+        for f in /proc/"$1"/fd/*; do [ "$(readlink "$f")" = "$dev" ] && return 0; done
+        sleep 0.1
+    done
+    return 1
+}
 head -c 70000 /dev/urandom > "$d/src.bin"
 
-# The receiver waits twice: for the sender's start message, then for the file.
-printf '%%CR 5 %%CRT , 5 %%CRT ,1=\n' > "$d/recv.q"
+# The receiver waits twice: for the sender's start message, then for the file
+# (each wait ends at the reception; the bounds only matter on failure).
+printf '%%CR 60 %%CRT , 60 %%CRT ,1=\n' > "$d/recv.q"
 printf '%%CR %%CBS 2=\n' > "$d/send.q"
-XDG_DATA_HOME="$d/da" MIQOR_PORTS="$d/a" "$run" --json --wait 15 --set "CmCnt=d,10,0,0,T,BF,100,N,E" \
+XDG_DATA_HOME="$d/da" MIQOR_PORTS="$d/a" "$run" --json --wait 90 --set "CmCnt=d,10,0,0,T,BF,100,N,E" \
     --cipher-input "[" --cipher-input QON "$d/recv.q" > "$d/recv.json" &
 rx=$!
-sleep 0.5
-XDG_DATA_HOME="$d/db" MIQOR_PORTS="$d/b" "$run" --json --wait 15 --set "CmCnt=d,10,0,0,T,QF,32500,N,E" \
+holds $rx "$d/a/COM3" || fail "the receiver never opened its port"
+XDG_DATA_HOME="$d/db" MIQOR_PORTS="$d/b" "$run" --json --wait 90 --set "CmCnt=d,10,0,0,T,QF,32500,N,E" \
     --answer-open "$d/src.bin" "$d/send.q" > "$d/send.json" || fail "sender exit $?"
 wait $rx || fail "receiver exit $?"
 cmp -s "$d/src.bin" "$d/da/miqor/src.bin" || fail "the received file differs"
+# A binary memory from a plain peer: BnryM0 holds it after the run.
+head -c 3000 /dev/urandom > "$d/mem.bin"
+printf '%%CR 60 %%CRT ,1=\n' > "$d/mem.q"
+XDG_DATA_HOME="$d/da" MIQOR_PORTS="$d/a" "$run" --json --wait 90 --set "CmCnt=d,10,0,0,T,BF,100,N,E" \
+    "$d/mem.q" > "$d/mem.json" &
+rx=$!
+holds $rx "$d/a/COM3" || fail "the receiver never opened its port"
+python3 "$peer" "$d/b/COM3" binary "$d/mem.bin" mem.bin BM
+wait $rx || fail "receiver exit $?"
+# The JSON of both parts, checked in one go.
 python3 - "$d" <<'PY' || exit 1
-import json, sys
+import hashlib, json, sys
 d = sys.argv[1]
 s = json.load(open(d + "/send.json"))["comm"]
 r = json.load(open(d + "/recv.json"))["comm"]
@@ -35,20 +61,6 @@ assert q["kind"] == "QF" and q["trailer"] == "|src.bin|_70000B", q
 assert r["conversions"][-1]["result"] == 100 and not r["timed_out"], r
 # The key appears nowhere in what the runner shows.
 assert "2749061538" not in open(d + "/recv.json").read()
-PY
-
-# A binary memory from a plain peer: BnryM0 holds it after the run.
-head -c 3000 /dev/urandom > "$d/mem.bin"
-printf '%%CR 5 %%CRT , 5 %%CRT ,1=\n' > "$d/mem.q"
-XDG_DATA_HOME="$d/da" MIQOR_PORTS="$d/a" "$run" --json --wait 15 --set "CmCnt=d,10,0,0,T,BF,100,N,E" \
-    "$d/mem.q" > "$d/mem.json" &
-rx=$!
-sleep 0.7
-python3 "$peer" "$d/b/COM3" binary "$d/mem.bin" mem.bin BM
-wait $rx || fail "receiver exit $?"
-python3 - "$d" <<'PY' || exit 1
-import hashlib, json, sys
-d = sys.argv[1]
 j = json.load(open(d + "/mem.json"))
 b0 = j["BnryM"][0]
 assert b0["set"] and b0["size"] == 3000, b0

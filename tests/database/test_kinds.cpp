@@ -112,3 +112,13 @@ TEST(Kinds, KeyText) {
     EXPECT_EQ(k.FKyName, u"fk");
     EXPECT_EQ(k.ChckName, u"ck");
 }
+
+TEST(Kinds, DsnFilesKeepTheirOtherLines) {
+    struct Case { int kind; const char16_t* before; const char16_t* after; } cases[] = {
+        {KCsv, u"", u"[ODBC]\r\nDefaultDir=/d\r\nDBQ=/d\r\n"},
+        {KXls, u"[ODBC]\nDRIVER=x\ndbq=old\n[Other]\nDBQ=keep\n",
+         u"[ODBC]\r\nDRIVER=x\r\nDBQ=/d/b.xls\r\nDefaultDir=/d\r\n[Other]\r\nDBQ=keep\r\n"},
+        {KDbase, u"[odbc]\r\nDefaultDir=/old\r\n", u"[odbc]\r\nDefaultDir=/d\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(u8(dsnFileText(c.before, c.kind, u"/d", u"/d/b.xls")), u8(c.after)) << c.kind;
+}

@@ -128,3 +128,33 @@ TEST(Sql, NumberReading) {
         }
     }
 }
+
+TEST(Sql, SqliteConstraintsByNameFromTheCreateStatement) {
+    const std::u16string t =
+        u"CREATE TABLE \"a(b\" (id INTEGER CONSTRAINT \"pk,1\" PRIMARY KEY, p TEXT CONSTRAINT fk_p REFERENCES P (code) "
+        u"CONSTRAINT nn CHECK (p <> ')'), q TEXT, CONSTRAINT [fk q] FOREIGN KEY (q) REFERENCES Q(x), CHECK (q <> ''), "
+        u"CONSTRAINT ck CHECK (length(q) < 9))";
+    std::vector<SqlConstraint> cs;
+    ASSERT_TRUE(sqliteConstraints(t, cs));
+    struct Want { const char16_t* type; const char16_t* name; const char16_t* col; } want[] = {
+        {u"PRIMARY KEY", u"pk,1", u"id"}, {u"FOREIGN KEY", u"fk_p", u"p"}, {u"CHECK", u"nn", u"p"},
+        {u"FOREIGN KEY", u"fk q", u"q"},  {u"CHECK", u"", nullptr},       {u"CHECK", u"ck", nullptr},
+    };
+    ASSERT_EQ(cs.size(), std::size(want));
+    for (size_t i = 0; i < cs.size(); ++i) {
+        EXPECT_EQ(cs[i].type, want[i].type) << i;
+        EXPECT_EQ(cs[i].name, want[i].name) << i;
+        if (want[i].col) EXPECT_EQ(cs[i].columns, std::vector<std::u16string>{want[i].col}) << i;
+    }
+    std::u16string out;
+    ASSERT_TRUE(sqliteDropConstraint(t, u"fk q", out));
+    EXPECT_EQ(out.find(u"REFERENCES Q"), std::u16string::npos);
+    EXPECT_NE(out.find(u"q TEXT, CHECK"), std::u16string::npos) << u8(out);
+    ASSERT_TRUE(sqliteDropConstraint(t, u"nn", out));
+    EXPECT_NE(out.find(u"REFERENCES P (code) , q TEXT"), std::u16string::npos) << u8(out);
+    EXPECT_FALSE(sqliteDropConstraint(t, u"none", out));
+    ASSERT_TRUE(sqliteAddConstraint(u"CREATE TABLE T (a INT) WITHOUT ROWID", u"CONSTRAINT k PRIMARY KEY (\"a\")", out));
+    EXPECT_EQ(out, u"CREATE TABLE T (a INT, CONSTRAINT k PRIMARY KEY (\"a\")) WITHOUT ROWID");
+    ASSERT_TRUE(sqliteRenameCreate(t, u"n\"ew", out));
+    EXPECT_EQ(out.rfind(u"CREATE TABLE \"n\"\"ew\" (id INTEGER", 0), 0u) << u8(out);
+}

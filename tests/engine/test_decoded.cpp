@@ -83,6 +83,17 @@ TEST(Decoded, AgreesWithTheCharacterLoop) {
         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",
         ":L1 G1",                                          // runs to the step limit
         "0m1 :L1 C2 G1 :L2 mI1 R",
+        // Cells and labels through memory: rounding halves to even, limits,
+        // negative and out-of-range cells, the bank holding the number.
+        "5 m1 7 nM1 NM1 2.5 n2 3 mN2 MN2 -0.5 n3 4 xN3 XN3 -1.5 n4 NN4",
+        "2050.5 n1 NN1 2049.5 n1 1 nIN1 NIN1 20051 m1 NM1 mM1 2051 x1 nX1 MNM20051",
+        "3 m1 9 mIM1 MDM1 mCM1 MCM1 4 niM1 ndM1 MiM1 MdM1 nCM1 NCM1 XiM1 xDM1",
+        "2147483647 m5 5 m1 mIM1 mIM1",
+        "0 m1 3 m2 :L1 20 LMM2I_ G1 _ 1 zMM2<_ 2 _ zNM2=_ 3 _ zXM2>=_ 4 _",
+        "2 m9 0 n2 :L1 -4 LNM9D_ G1 _ 24001 m9 LMM9I_ 24002 m9 zMM9=_ -1 m9 zNM9<_",
+        "1.5 n1 GN1 :L2 5 2.5 n1 GN1",
+        "3 m1 CM1 G9 :L3 7 R :L9 2 n2 GN2 :L2 4 10001 m3 GM3",
+        "0 m1 5 m2 :L5 mI1 100 zM1<_ CM2 _ M1",
     };
     Both b;
     for (const char* p : programs) {
@@ -101,7 +112,8 @@ TEST(Decoded, RandomProgramsAgree) {
         "N3", "n3", "M3", "m3", "X3", "x3", "nI3", "mD3", "mI3", "ni3", "mi3", "NM3", "mCN3", "Ni2050",
         "MI20050", ":L1", ":L2", ":L3", "G1", "G2", "G3", "C1", "C2", "C3", "R", "LN3I_", "LM3D_",
         "LX3*1", "LM3I_", "LN3*_", "Z<_", "Z=1", "zN3>=_", "zM3<2", "zX3=_", " 3", " 0", " 100",
-        "2147483647", "1000000",
+        "2147483647", "1000000", "NX3", "xM3", "mIM3", "MDN3", "niM3", "LMM3I_", "LNX3*_", "zNM3<_",
+        "zMM3=1", "GM3", "CN3", "GX3",
     };
     const int n = std::getenv("MIQOR_RANDOM_RUNS") ? std::atoi(std::getenv("MIQOR_RANDOM_RUNS")) : 1500;
     uint32_t seed = std::getenv("MIQOR_RANDOM_SEED") ? std::atoi(std::getenv("MIQOR_RANDOM_SEED")) : 777;

@@ -179,6 +179,9 @@ TEST(TextFiles, OneDecodingRule) {
         {"plain", u"plain"},
         {"", u""},
         {std::string("1\x85\xff", 3), std::nullopt},               // neither
+        {"\\~\x7f\x93\xfa", u"\\~\x7f日"},                        // half-width and full-width
+        {std::string("12\x93", 3), std::nullopt},                   // a lead byte cut off
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.bytes;
 }

@@ -65,6 +65,36 @@ Cluster& cluster() {
     return c;
 }
 
+// The one temporary ODBC configuration of this process (the driver manager
+// reads its files once): a data source on the test server, and one on an
+// SQLite file when the SQLite ODBC driver is installed.
+struct OdbcConfig {
+    std::string dir, sqliteDriver, sqliteFile;
+    OdbcConfig() {
+        for (const char* d : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
+                              "/usr/lib/odbc/libsqlite3odbc.so", "/usr/lib64/libsqlite3odbc.so"})
+            if (::access(d, R_OK) == 0) sqliteDriver = d;
+        char tmpl[] = "/tmp/miqor_odbcXXXXXX";
+        if (!::mkdtemp(tmpl)) return;
+        dir = tmpl;
+        sqliteFile = dir + "/o.sqlite";
+        std::ofstream(dir + "/odbcinst.ini") << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n\n[MiqorSQLite3]\nDriver=" << sqliteDriver << "\n";
+        std::ofstream(dir + "/odbc.ini") << "[miqor]\nDriver=PostgreSQL Unicode\nServername=" << cluster().dir
+                                         << "\nPort=5432\nDatabase=postgres\nUsername=postgres\n\n[miqor_sqlite]\nDriver=MiqorSQLite3\nDatabase="
+                                         << sqliteFile << "\n";
+        ::setenv("ODBCSYSINI", dir.c_str(), 1);
+        ::setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+    }
+    ~OdbcConfig() {
+        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+    }
+};
+
+OdbcConfig& odbc() {
+    static OdbcConfig c;
+    return c;
+}
+
 struct ServerFixture : ::testing::Test {
     test::TestRun run;
     QtDataSourceFactory factory;
@@ -136,13 +166,7 @@ TEST_F(ServerFixture, PostgresqlTablesKeysSearchesAndChanges) {
 }
 
 TEST_F(ServerFixture, OdbcDataSourceOnTheSameServer) {
-    const std::string ini = cluster().dir + "/odbc.ini";
-    std::ofstream(ini) << "[miqor]\nDriver=PostgreSQL Unicode\nServername=" << cluster().dir
-                       << "\nPort=5432\nDatabase=postgres\nUsername=postgres\n";
-    // The data source and its driver from the temporary folder alone.
-    std::ofstream(cluster().dir + "/odbcinst.ini") << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n";
-    ::setenv("ODBCINI", ini.c_str(), 1);
-    ::setenv("ODBCSYSINI", cluster().dir.c_str(), 1);
+    odbc();
     std::u16string arg = u"kind=postgresql&host=" + u16(cluster().dir) + u"&dbname=postgres&user=postgres";
     db->menu("DBSrvCnct", &arg);
     sql(u"DROP TABLE IF EXISTS parts");
@@ -163,4 +187,49 @@ TEST_F(ServerFixture, OdbcDataSourceOnTheSameServer) {
     arg = u"kind=postgresql&host=" + u16(cluster().dir) + u"&dbname=postgres&user=postgres";
     db->menu("DBSrvCnct", &arg);
     sql(u"DROP TABLE parts");
+}
+
+// An ODBC data source on an SQLite file, from a temporary odbc.ini and
+// odbcinst.ini alone (ODBCSYSINI, ODBCINI): no server needed.
+TEST(OdbcSqlite, TemporaryDataSourceBrowsesAndChangesByKey) {
+    if (odbc().sqliteDriver.empty()) GTEST_SKIP() << "ODBC: no SQLite ODBC driver (libsqliteodbc)";
+    ASSERT_FALSE(odbc().dir.empty());
+    const std::string file = odbc().sqliteFile;
+    test::TestRun run;
+    QtDataSourceFactory factory;
+    test::FakeDbWindow win;
+    Database db(*run.m, factory);
+    db.setWindow(&win);
+    run.m->subs.add(&db);
+    db.menu("DBOpen");
+    std::u16string err;
+    ASSERT_TRUE(factory.createSqlite(u16(file), err)) << u8(err);
+    std::u16string arg = u"kind=odbc&dsn=miqor_sqlite";
+    db.menu("DBSrvCnct", &arg);
+    ASSERT_EQ(db.DBFlTyp, 111);
+    ASSERT_GE(db.DtBsFlOpnSw, 3) << u8(db.LMssg2);
+    auto sql = [&](const std::u16string& text) {
+        db.menu("SrchSQL");
+        db.CmbSrch = text;
+        db.searchEnter();
+    };
+    sql(u"CREATE TABLE parts (id INTEGER PRIMARY KEY, name VARCHAR(10))");
+    sql(u"INSERT INTO parts VALUES (1, 'bolt')");
+    sql(u"INSERT INTO parts VALUES (2, 'nut')");
+    ASSERT_EQ(db.tables.size(), 1u) << u8(db.LMssg2);
+    db.CmbTblVw = u"parts";
+    db.tableEnter();
+    db.CmbFldVw = u"*";
+    db.fieldEnter();
+    ASSERT_EQ(db.gridRows(), 2) << u8(db.LMssg2);
+    EXPECT_EQ(db.cell(2, 2), u"nut");
+    // A change through the grid goes to the record by its key.
+    db.gridClick(2, 2);
+    db.menu("VrRcChng");
+    db.CmbSrch = u"washer";
+    db.searchEnter();
+    db.fieldEnter();
+    EXPECT_EQ(db.cell(2, 2), u"washer") << u8(db.LMssg2);
+    run.m->subs.remove(&db);
+    db.closeWindow();
 }

@@ -610,3 +610,144 @@ TEST_F(DbFixture, BinaryValuesGoToAndComeFromBinaryMemories) {
     EXPECT_EQ(db->LMssg3, u" 2行目(全行での位置) のデータを BnryM0 に変更") << u8(db->LMssg2);
     EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT hex(data) FROM T WHERE id = 2")).toString(), QStringLiteral("0102"));
 }
+
+// More records than the cache holds: the grid reads them by key a page at
+// a time, and sorts, moves, pastes and changes still meet the right record.
+TEST_F(DbFixture, LargeTablesArePagedByKey) {
+    const int n = static_cast<int>(Records::kPage * (Records::kCachedPages + 3)) + 7;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("big"));
+        d.setDatabaseName(sqlite);
+        ASSERT_TRUE(d.open());
+        QSqlQuery q(d);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE B (n INTEGER, t TEXT)")));
+        d.transaction();
+        q.prepare(QStringLiteral("INSERT INTO B VALUES (?, ?)"));
+        for (int i = 1; i <= n; ++i) {
+            q.addBindValue(i % 7 == 0 ? QVariant() : QVariant(i));
+            q.addBindValue(QStringLiteral("r%1").arg(i));
+            ASSERT_TRUE(q.exec());
+        }
+        d.commit();
+        // A gap in the keys: pages go by list rather than by range.
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM B WHERE rowid BETWEEN 100 AND 1500")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("big"));
+    const int left = n - 1401;
+    open(sqlite);
+    show(u"B");
+    ASSERT_TRUE(db->rs.paged());
+    ASSERT_EQ(db->gridRows(), left);
+    EXPECT_EQ(db->cell(99, 2), u"r99");
+    EXPECT_EQ(db->cell(100, 2), u"r1501");
+    EXPECT_EQ(db->cell(left, 2), u"r" + u16(std::to_string(n)));
+    for (int r = 1; r <= left; r += 97) ASSERT_EQ(db->cell(r, 2), u"r" + u16(std::to_string(r < 100 ? r : r + 1401))) << r;
+    EXPECT_LE(db->rs.cachedPages(), Records::kCachedPages);
+    // A paste that is not written stays in the grid after its page left the cache.
+    db->menu("MsgBxCpyGrd1");
+    run.m->ui.setClipboardText(u"pasted");
+    db->gridClick(3, 2);
+    db->menu("ClpGrd");  // no answer: not written
+    for (int r = 1; r <= left; r += 50) db->cell(r, 1);
+    EXPECT_EQ(db->cell(3, 2), u"pasted");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE rowid=3")).toString(), QStringLiteral("r3"));
+    // A change by key far down the table.
+    db->gridClick(left - 1, 2);
+    db->menu("VrRcChng");
+    db->CmbSrch = u"changed";
+    db->searchEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE rowid=%1").arg(n - 1)).toString(), QStringLiteral("changed"));
+    EXPECT_EQ(db->cell(left - 1, 2), u"changed");
+    // Record-set sorts by the source, grid sorts by number where both are.
+    db->gridClick(1, 1);
+    db->menu("DBSrt2");
+    auto nth = [&](int k) {
+        return sqlValue(sqlite, QStringLiteral("SELECT n FROM B WHERE n IS NOT NULL ORDER BY n DESC LIMIT 1 OFFSET %1").arg(k))
+            .toString()
+            .toStdU16String();
+    };
+    EXPECT_EQ(db->cell(1, 1), nth(0));
+    EXPECT_EQ(db->cell(left, 1), u"");  // nulls last
+    db->menu("DBSrt0");
+    db->gridSelect(1, 1, 1, 1);
+    db->menu("GrdSrt2");
+    EXPECT_EQ(db->LMssg2, u"行の位置はデータベースと一致していない");
+    EXPECT_EQ(db->cell(1, 1), nth(0));
+    EXPECT_EQ(db->cell(2, 1), nth(1));
+    // A record moved by the grid sort is still changed by its key.
+    db->gridClick(1, 2);
+    db->menu("VrRcChng");
+    db->CmbSrch = u"top";
+    db->searchEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE n=(SELECT MAX(n) FROM B)")).toString(), QStringLiteral("top"));
+    // Searches are paged too.
+    search("SrchFld", u"1[>=17000]");
+    EXPECT_EQ(db->gridRows(), static_cast<int>(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM B WHERE n >= 17000")).toInt()));
+    EXPECT_TRUE(db->rs.paged());
+}
+
+TEST_F(DbFixture, KeysOnSqliteTablesRebuildTheTable) {
+    sqlRun(sqlite, {QStringLiteral("CREATE TABLE P (code TEXT, label TEXT, CONSTRAINT \"ck_label\" CHECK (label <> ''))"),
+                    QStringLiteral("INSERT INTO P VALUES ('a', 'A'), ('b', 'B')"),
+                    QStringLiteral("CREATE INDEX P_label ON P(label)"),
+                    QStringLiteral("CREATE TABLE C (id INTEGER, pcode TEXT)"),
+                    QStringLiteral("INSERT INTO C VALUES (1, 'a'), (2, 'zz')")});
+    open(sqlite);
+    show(u"P");
+    EXPECT_EQ(db->keys.ChckName, u"ck_label");
+    db->gridClick(1, 1);
+    db->menu("VrPKySet");
+    db->CmbSrch = u"pk_P";
+    db->searchEnter();
+    EXPECT_EQ(db->keys.text, u"PRIMARY KEY   T=P  F=code  K=pk_P") << u8(db->LMssg2);
+    EXPECT_EQ(db->gridRows(), 2);
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='P_label'")).toInt(), 1);
+    // A foreign key the records break is refused, and nothing changes.
+    show(u"C");
+    db->gridClick(1, 2);
+    db->menu("VrFKySet");
+    db->CmbSrch = u"fk_C, P, code";
+    db->searchEnter();
+    EXPECT_EQ(db->keys.FKyName, u"");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM C")).toInt(), 2);
+    // Mended, it is set; then taken off by its name.
+    sqlRun(sqlite, {QStringLiteral("UPDATE C SET pcode='b' WHERE id=2")});
+    show(u"C");
+    db->gridClick(1, 2);
+    db->menu("VrFKySet");
+    db->CmbSrch = u"fk_C, P, code";
+    db->searchEnter();
+    EXPECT_EQ(db->keys.text, u"FOREIGN KEY   T=C  F=pcode  K=fk_C") << u8(db->LMssg2);
+    db->menu("VrFKyOff");
+    EXPECT_EQ(db->CmbSrch, u"fk_C");
+    db->searchEnter();
+    EXPECT_EQ(db->keys.FKyName, u"");
+    show(u"P");
+    db->menu("VrChkOff");
+    db->searchEnter();
+    EXPECT_EQ(db->keys.ChckName, u"");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT sql FROM sqlite_master WHERE name='P'")).toString().contains(QLatin1String("CHECK")), false);
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM P")).toInt(), 2);
+}
+
+TEST_F(DbFixture, TablesOfOtherFilesAreCopiedIntoAnSqliteFile) {
+    spit(dir.filePath(QStringLiteral("in.csv")), "a,b\r\n1,x\r\n2,\"y,z\"\r\n");
+    open(sqlite);
+    show(u"T");
+    db->menu("CpyTxt");
+    EXPECT_EQ(db->LMssg2, u"コピー先のパス(*.sqlite), 新テーブル名, テキストファイルのパス");
+    db->CmbSrch = u"t.sqlite, T";  // too few parts
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"コンマ(,) がない");
+    db->menu("CpyTxt");
+    db->CmbSrch = u"t.sqlite, \"New\", in.csv";
+    db->searchEnter();
+    EXPECT_EQ(db->LMssg2, u"テーブル( \"New\" ) をコピー");
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT b FROM \"\"\"New\"\"\" WHERE a = 2")).toString(), QStringLiteral("y,z"));
+    EXPECT_EQ(db->tables.size(), 4u);  // the open file's list rebuilt
+    // The same name again fails as a whole.
+    db->menu("CpyTxt");
+    db->CmbSrch = u"t.sqlite, \"New\", in.csv";
+    db->searchEnter();
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM \"\"\"New\"\"\"")).toInt(), 2);
+}

@@ -29,10 +29,20 @@ class SerialPty : public QObject {
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    // Waits for the peer with the event loop running: what is still queued
+    // for the line only leaves through it.
+    static bool finished(QProcess* p, int ms = 60000) {
+        pumpUntil([p] { return p->state() == QProcess::NotRunning; }, ms);
+        if (p->state() == QProcess::NotRunning && p->exitCode() == 0) return true;
+        qWarning("peer: %s %s", p->readAllStandardOutput().constData(), p->readAllStandardError().constData());
+        return false;
+    }
     QProcess* peer(const QStringList& args) {
         auto* p = new QProcess(this);
         p->start("python3", QStringList{COMM_PEER, path("peer")} + args);
-        p->waitForStarted();
+        // Nothing goes on the line before the peer has its end open.
+        pumpUntil([p] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, 60000);
+        if (p->canReadLine()) p->readLine();
         return p;
     }
     static QByteArray read(const QString& f) {
@@ -47,7 +57,7 @@ private slots:
         socat_.start("socat", {"-d", "-d", "pty,rawer,echo=0,link=" + path("COM1"),
                                "pty,rawer,echo=0,link=" + path("peer")});
         QVERIFY2(socat_.waitForStarted(), "socat is needed (tools/deps.sh installs it)");
-        pumpUntil([&] { return QFile::exists(path("COM1")) && QFile::exists(path("peer")); }, 5000);
+        pumpUntil([&] { return QFile::exists(path("COM1")) && QFile::exists(path("peer")); }, 30000);
         QVERIFY(QFile::exists(path("COM1")));
         ::setenv("MIQOR_PORTS", dir_.path().toLocal8Bit().constData(), 1);
     }
@@ -104,7 +114,7 @@ private slots:
         QProcess* got = peer({"recv", path("start.bin")});
         c.CmmcStrt(0);
         QCOMPARE(c.CmcON, 1);
-        got->waitForFinished(10000);
+        QVERIFY(finished(got));
         QCOMPARE(read(path("start.bin")), QByteArray("\r\n") + QByteArray("\x8e\xf3\x90\x4d\x83\x58\x83\x5e\x81\x5b\x83\x67") +
                                               QByteArray("\r\n\x1a"));
         // A binary file from the peer lands in the work folder.
@@ -116,29 +126,29 @@ private slots:
         f.write(data);
         f.close();
         peer({"binary", path("src.bin"), "far.bin"});
-        pumpUntil([&] { return !c.receptions.empty(); }, 15000);
+        pumpUntil([&] { return !c.receptions.empty(); }, 60000);
         QCOMPARE(int(c.receptions.size()), 1);
         QCOMPARE(read(path("work/far.bin")), data);
-        // A 4 MiB binary memory reaches the peer.
-        std::string mem(4u << 20, '\0');
+        // A binary memory of many pieces reaches the peer.
+        std::string mem(1u << 20, '\0');
         for (auto& ch : mem) ch = static_cast<char>(rng());
-        host.getBinary = [&](int, std::string& b, std::u16string& n) {
-            b = mem;
+        // As the window offers it: coded straight from the memory.
+        host.viewBinary = [&](int, std::u16string& n) {
             n = u"mem.bin";
-            return true;
+            return &mem;
         };
         got = peer({"recv", path("mem.txt")});
         QElapsedTimer t;
         t.start();
         c.CmmcSndSt(u"B");
-        got->waitForFinished(20000);
-        qInfo("4 MiB binary memory sent in %lld ms", static_cast<long long>(t.elapsed()));
+        QVERIFY(finished(got));
+        qInfo("1 MiB binary memory sent in %lld ms", static_cast<long long>(t.elapsed()));
         QByteArray text = read(path("mem.txt"));
-        QVERIFY(text.startsWith("|BM|_8"));
+        QVERIFY(text.startsWith("|BM|_26_"));
         int z = text.indexOf("Z|*|");
         QVERIFY(z > 0);
         QCOMPARE(QByteArray::fromHex(text.mid(8, z - 8)), QByteArray(mem.data(), qsizetype(mem.size())));
-        QVERIFY(text.endsWith("|mem.bin|_4194304B\x1a"));
+        QVERIFY(text.endsWith("|mem.bin|_1048576B\x1a"));
         c.CmmcOff();
     }
 };

@@ -154,6 +154,44 @@ TEST(IniEncoding, Utf8BomCp932AndNeither) {
     EXPECT_EQ(e, IniEncoding::Utf8);
 }
 
+// The reader takes ASCII bytes as they are and converts only the other
+// runs: it must agree with converting the whole text, trail bytes in the
+// ASCII range ("表" is 95 5C) included, and refuse what the converter refuses.
+TEST(IniEncoding, Cp932RunsAgreeWithTheWholeConversion) {
+    const char* good[] = {"TFnNm=\x82\x6C\x82\x72 \x96\xBE\x92\xA9\r\n", "a\x95\x5C" "b\\~\r\n",
+                          "\xB1\xB2x\x83\x5C\x83\x7E", "\x95\x5C"};
+    for (const char* g : good) {
+        std::u16string t;
+        IniEncoding e;
+        ASSERT_TRUE(decodeIni(g, t, e)) << g;
+        EXPECT_EQ(t, *decodeCp932(g)) << g;
+        std::string tail;
+        ASSERT_TRUE(decodeIniHead(std::string("[Main]\r\n") + g + "\r\n[Comment]\r\n\x95\x5C", t, tail, e));
+        EXPECT_EQ(t, u"[Main]\r\n" + *decodeCp932(g) + u"\r\n");
+        EXPECT_EQ(tail, "[Comment]\r\n\x95\x5C");
+    }
+    for (const char* bad : {"ab\x80", "x\x81", "\xA0", "\x81\x0A", "ok\xFD"}) {
+        std::u16string t;
+        IniEncoding e;
+        EXPECT_FALSE(decodeIni(bad, t, e)) << bad;
+    }
+}
+
+TEST(IniRead, LeadingValuesAndTheTailLine) {
+    struct Case {
+        const char16_t* in;
+        double want;
+    } cases[] = {{u"12abc", 12}, {u"  -7", -7}, {u"+5", 5}, {u"-", 0}, {u"abc", 0}, {u"-1.5e2x", -150},
+                 {u"3d2", 300}, {u"1e", 1}, {u".5", 0.5}, {u"1234567890123456789", 1234567890123456789.0}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingValue(c.in), c.want) << u8(c.in);
+    // "[Comment]" counts only at a line start, "[Main]" also after blanks.
+    IniParts p = splitIni(u"x=[Comment]\r\n  [Main]\r\na=1 [comment]\r\n[COMMENT] \r\nz");
+    EXPECT_EQ(p.preamble, u"x=[Comment]\r\n");
+    EXPECT_EQ(p.tail, u"[COMMENT] \r\nz");
+    EXPECT_EQ(iniTailAt("a=[Comment]\n\r[comment]x"), 13u);
+    EXPECT_EQ(iniTailAt("[Comment"), 8u);
+}
+
 TEST(ProgSpec, MarksAtTheEnd) {
     struct Case {
         const char16_t* in;

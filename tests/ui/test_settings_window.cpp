@@ -1,13 +1,18 @@
 // The settings file, start-up and end in the window, in a temporary XDG tree.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "files/Files.h"
+#include "settings/Layout.h"
 #include "settings/Settings.h"
 #include "settings/TempDir.h"
 #include "ui/FMain.h"
@@ -181,6 +186,38 @@ private slots:
         // Restoring the window through its frame brings back the standard layout.
         w->showNormal();
         QTRY_COMPARE(m.ui.layout.WndLayout, int16_t(0));
+    }
+
+    // A picture named on the command line goes to the additional picture
+    // box in the graph area's layout and into the recent list; a CSV file
+    // opens in the database window once the window is up. The labels take
+    // the label font of the layout, the timer labels too.
+    void commandLinePictureAndDatabase() {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(path("pic.png")));
+        w->startUp({"miqor", path("pic.png")});
+        Machine& m = w->machine();
+        QCOMPARE(m.ui.layout.WndLayout, int16_t(3));
+        Files* f = m.subs.find<Files>();
+        QVERIFY(f && !f->recent.captions().empty());
+        QCOMPARE(QString::fromStdU16String(f->recent.captions()[0]), QStringLiteral("0 ") + path("pic.png") + "  p");
+        QCOMPARE(QString::fromStdU16String(m.ga.AddPctrFlName), path("pic.png"));
+        const double font = w->settingsUi()->lastLayout().units.font;
+        for (LblId id : {LblId::L1, LblId::L4, LblId::L10, LblId::L12})
+            QCOMPARE(w->label(id)->font().pointSizeF(), font);
+        delete w;
+
+        put(path("d.csv"), "a,b\r\n1,2\r\n");
+        w = new FMain;
+        w->startUp({"miqor", path("d.csv")});
+        QCOMPARE(w->machine().ui.layout.WndLayout, int16_t(0));
+        w->show();
+        QWidget* db = nullptr;
+        QTRY_VERIFY((db = w->findChild<QWidget*>(QStringLiteral("FDtBs"))) && db->isVisible());
+        auto* table = db->findChild<QComboBox*>(QStringLiteral("CmbTblVw"));
+        QVERIFY(table);
+        QCOMPARE(table->currentText(), QStringLiteral("d.csv"));  // no file dialog was shown
     }
 
     // Coming back to the main window names the key of the secondary window

@@ -181,7 +181,12 @@ int Mach::progWrite() {
   int32_t room = end - dst + 1;
   if (room < 0) room = 0;
   const int32_t n = len < room ? len : room;
-  if (n > 0) std::memmove(Pg + dst, Pg + src, static_cast<size_t>(n));
+  if (n > 0) {
+    std::memmove(Pg + dst, Pg + src, static_cast<size_t>(n));
+#ifndef QOR_CHARACTER_LOOP
+    formsWritten(Pg);  // the character loop alone keeps no decoded form
+#endif
+  }
   if (n < len) {
     pos = src + n;
     return fail(14);

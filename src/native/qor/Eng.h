@@ -70,6 +70,7 @@ struct Mach {
   int32_t run();
   int32_t steps_();
   int32_t exec();  // the decoded program (Exec.cpp)
+  int32_t execForm(void* form);
   int32_t finish(int32_t code);
 
   // Error: code and the characters involved into ChrReg; returns code 900.
@@ -148,6 +149,10 @@ struct Mach {
   int roundDigits(bool half);
   int decompose();
 };
+
+// The program bytes at pg were written during a call ("u"): their decoded
+// forms start afresh (Exec.cpp).
+void formsWritten(const uint8_t* pg);
 
 // steps_() in one-command mode: the command ran and left no return code.
 inline constexpr int32_t kStepDone = -1;

@@ -5,13 +5,19 @@
 // command, so codes, positions and counters stay exactly the character
 // loop's.
 //
-// The decoded form outlives the call: a few forms per thread, each keyed by
-// the region's bounds and a copy of its bytes, so a program served every few
-// hundred steps is decoded once, and any change of the bytes between calls
-// (a new text, an edit, a graph segment) is seen by the comparison. "u;"
-// writes program bytes during a call and starts the form afresh.
+// The decoded form outlives the call: a few forms per process, each keyed
+// by the region's bounds and the host's number for the program bytes (or,
+// where the host gives none, a copy of the bytes), so a program served every
+// few hundred steps is decoded once. "u;" writes program bytes during a call
+// and starts the forms of those bytes afresh. A form stays small beside its
+// program: the map from cursors to instructions is kept in pages made where
+// commands are decoded, and past a number of instructions the form starts
+// afresh (a long program that runs straight through keeps only the part it
+// runs in). The forms are freed when the library is unloaded.
 #include <cfloat>
 #include <cstdlib>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Decode.h"
@@ -24,23 +30,57 @@ namespace {
 
 using qdec::Ins;
 
+constexpr int kPageBits = 12;
+constexpr int32_t kPageMask = (1 << kPageBits) - 1;
+
 struct Form {
-  uint8_t* copy = nullptr;  // the region's bytes the form was decoded from
-  Ins* code = nullptr;      // at most one instruction per cursor
-  int32_t* ent = nullptr;   // cursor c -> instruction index (ent[c - start + 1]), -1 none
+  uint8_t* copy = nullptr;  // the region's bytes the form was decoded from (host number 0 only)
+  Ins* code = nullptr;      // up to cap instructions
+  int32_t** pages = nullptr;  // cursor c - start + 1 -> instruction index, -1 none; null: none in the page
+  int32_t npages = 0;
   int32_t start = 0, end = -1, cap = 0, n = 0;
+  uint32_t resets = 0;  // counts the fresh starts
   uint64_t used = 0;
   const uint8_t* pg = nullptr;  // the buffer and the host's number for its bytes
   int32_t gen = 0;
+
+  int32_t entry(int32_t i) const {  // i = c - start + 1
+    const int32_t* p = pages[i >> kPageBits];
+    return p ? p[i & kPageMask] : -1;
+  }
+  void setEntry(int32_t i, int32_t e) {
+    int32_t*& p = pages[i >> kPageBits];
+    if (!p) {
+      p = static_cast<int32_t*>(std::malloc(sizeof(int32_t) << kPageBits));
+      if (!p) return;  // not kept: decoded again when met again
+      std::memset(p, 0xFF, sizeof(int32_t) << kPageBits);
+    }
+    p[i & kPageMask] = e;
+  }
 };
 
 constexpr int kForms = 4;
-thread_local Form forms[kForms];
-thread_local uint64_t useClock = 0;
+// One engine runs at a time; a second caller (another thread) meanwhile
+// runs the character loop.
+Form forms[kForms];
+uint64_t useClock = 0;
+std::atomic<bool> formsBusy{false};
 
 void reset(Form& f) {
   f.n = 0;
-  std::memset(f.ent, 0xFF, sizeof(int32_t) * static_cast<size_t>(f.cap));
+  ++f.resets;
+  for (int32_t i = 0; i < f.npages; ++i) {
+    std::free(f.pages[i]);
+    f.pages[i] = nullptr;
+  }
+}
+
+void release(Form& f) {
+  if (f.pages) reset(f);
+  std::free(f.copy);
+  std::free(f.code);
+  std::free(f.pages);
+  f = Form();
 }
 
 // The form of region [start, end] of pg: an existing one with the same
@@ -50,7 +90,7 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
   const size_t len = static_cast<size_t>(end - start + 1);
   for (Form& f : forms) {
     if (f.code && f.start == start && f.end == end &&
-        ((gen != 0 && f.gen == gen && f.pg == pg) || std::memcmp(f.copy, pg + start, len) == 0)) {
+        ((gen != 0 && f.gen == gen && f.pg == pg) || (f.copy && std::memcmp(f.copy, pg + start, len) == 0))) {
       f.used = ++useClock;
       f.pg = pg;
       f.gen = gen;
@@ -60,54 +100,62 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
   Form* f = &forms[0];
   for (Form& g : forms)
     if (g.used < f->used) f = &g;
-  const int32_t cap = end - start + 3;  // cursors start - 1 .. end + 1
-  if (cap > f->cap || !f->code) {
-    std::free(f->copy);
-    std::free(f->code);
-    std::free(f->ent);
-    f->copy = static_cast<uint8_t*>(std::malloc(len + 1));
-    f->code = static_cast<Ins*>(std::malloc(sizeof(Ins) * static_cast<size_t>(cap)));
-    f->ent = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(cap)));
-    if (!f->copy || !f->code || !f->ent) {
-      std::free(f->copy);
-      std::free(f->code);
-      std::free(f->ent);
-      *f = Form();
-      return nullptr;
-    }
+  release(*f);
+  // Cursors start - 1 .. end + 1; instructions at most one per cursor, and
+  // at most a small part of the program's size.
+  const int64_t cursors = static_cast<int64_t>(len) + 2;
+  const int64_t cap = std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 16, cursors / 256));
+  f->npages = static_cast<int32_t>((cursors >> kPageBits) + 1);
+  f->code = static_cast<Ins*>(std::malloc(sizeof(Ins) * static_cast<size_t>(cap)));
+  f->pages = static_cast<int32_t**>(std::calloc(static_cast<size_t>(f->npages), sizeof(int32_t*)));
+  if (gen == 0) f->copy = static_cast<uint8_t*>(std::malloc(len + 1));
+  if (!f->code || !f->pages || (gen == 0 && !f->copy)) {
+    release(*f);
+    return nullptr;
   }
-  f->cap = cap;
+  f->cap = static_cast<int32_t>(cap);
   f->pg = pg;
   f->gen = gen;
   f->start = start;
   f->end = end;
-  std::memcpy(f->copy, pg + start, len);
-  reset(*f);
+  if (f->copy) std::memcpy(f->copy, pg + start, len);
   f->used = ++useClock;
   return f;
 }
 
-// Decodes from cursor c on until a transfer or a cursor decoded before;
-// returns the index of the instruction at c.
+// Decodes from cursor c on until a transfer, a cursor decoded before or the
+// form's size; returns the index of the instruction at c. A full form starts
+// afresh first (f.resets tells the caller).
 [[gnu::noinline]] int32_t decodeRun(Form& f, const uint8_t* pg, int32_t c) {
+  if (f.n >= f.cap) reset(f);
   const int32_t first = f.n;
   for (;;) {
     const int32_t i = f.n++;
     Ins& d = f.code[i];
     qdec::decodeAt(pg, f.start, f.end, c, d);
+    f.setEntry(c - f.start + 1, i);
+    if (f.n == f.cap) {
+      // The last place: the character loop runs this command, and the
+      // form starts afresh at the next.
+      d.op = qdec::kSlow;
+      break;
+    }
     if (d.op == qdec::kFrac) {  // the fraction's value, rounded once as the character loop does
       const int n = d.k;
       d.v = n <= 19 ? d.v / pow10Exact(n) : mulPow10(d.v, -n);
     }
-    f.ent[c - f.start + 1] = i;
     // A loop head with a literal bound: the pair runs as one instruction
     // where the step period does not fall between them.
     if ((d.op == qdec::kLoopNI || d.op == qdec::kLoopMI) && i > first && f.code[i - 1].op == qdec::kLit &&
         f.code[i - 1].nx == i)
       f.code[i - 1].op = qdec::kLitLoop;
+    // The same for a compare of a memory cell with a literal.
+    if ((d.op == qdec::kCondz || d.op == qdec::kCondzInd) && i > first && f.code[i - 1].op == qdec::kLit &&
+        f.code[i - 1].nx == i)
+      f.code[i - 1].op = qdec::kLitCond;
     if (!qdec::fallsThrough(d)) break;
     c = d.end;
-    const int32_t e = f.ent[c - f.start + 1];
+    const int32_t e = f.entry(c - f.start + 1);
     if (e >= 0) {
       d.nx = e;
       break;
@@ -125,17 +173,32 @@ inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
 
 }  // namespace
 
-int32_t Mach::exec() {
-  Form* f = __atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 ? nullptr : formFor(Pg, start, end, StsReg[kStsPgGen]);
-  if (!f) return steps_();
+void formsWritten(const uint8_t* pg) {
+  for (Form& f : forms) {
+    if (f.code && f.pg == pg) {
+      reset(f);
+      if (f.copy) std::memcpy(f.copy, pg + f.start, static_cast<size_t>(f.end - f.start + 1));
+    }
+  }
+}
 
+int32_t Mach::exec() {
+  if (__atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 || formsBusy.exchange(true, std::memory_order_acquire))
+    return steps_();
+  Form* f = formFor(Pg, start, end, StsReg[kStsPgGen]);
+  const int32_t rc = f ? execForm(f) : steps_();
+  formsBusy.store(false, std::memory_order_release);
+  return rc;
+}
+
+int32_t Mach::execForm(void* form) {
+  Form* const f = static_cast<Form*>(form);
   const uint8_t* const pg = Pg;
   const int32_t lim = end;
   const int32_t base = start - 1;  // ent index of cursor c: c - base
   const int32_t per = period;
   int32_t* const stop = StsReg + kStsStop;
-  Ins* code = f->code;
-  int32_t* ent = f->ent;
+  Ins* const code = f->code;
   LD x = X, y = Y, s = S;
   int32_t ixl = ix, st = steps, op = ops, lvl = level;
   bool ng = neg;
@@ -145,7 +208,7 @@ int32_t Mach::exec() {
 #define QOR_AT(c)                                                   \
   do {                                                              \
     const int32_t c_ = (c);                                         \
-    const int32_t e_ = ent[c_ - base];                              \
+    const int32_t e_ = f->entry(c_ - base);                         \
     in = code + (e_ >= 0 ? e_ : decodeRun(*f, pg, c_));             \
   } while (0)
 #define QOR_OUT(p)  \
@@ -183,8 +246,16 @@ int32_t Mach::exec() {
   do {                                                                \
     const int32_t t_ = (cursor);                                      \
     if (in->cache != t_) {                                            \
-      const int32_t e_ = ent[t_ - base];                              \
-      in->jx = e_ >= 0 ? e_ : decodeRun(*f, pg, t_);                  \
+      int32_t e_ = f->entry(t_ - base);                               \
+      if (e_ < 0) {                                                   \
+        const uint32_t r_ = f->resets;                                \
+        e_ = decodeRun(*f, pg, t_);                                   \
+        if (r_ != f->resets) { /* in is gone with the old form */     \
+          in = code + e_;                                             \
+          QOR_DISPATCH();                                             \
+        }                                                             \
+      }                                                               \
+      in->jx = e_;                                                    \
       in->cache = t_;                                                 \
     }                                                                 \
     in = code + in->jx;                                               \
@@ -201,7 +272,7 @@ int32_t Mach::exec() {
       &&L_kCondz,  &&L_kCondzInd, &&L_kJmp,  &&L_kCall,    &&L_kJmpInd,    &&L_kCallInd, &&L_kRet,
       &&L_kAddSub, &&L_kMulDiv,  &&L_kOpen,  &&L_kClose,   &&L_kAbs,       &&L_kNeg,    &&L_kSqr,
       &&L_kInv,    &&L_kLoopNI,  &&L_kLoopMI, &&L_kRclInd,  &&L_kStoInd,    &&L_kIncM,   &&L_kDecM,
-      &&L_kSqrt,   &&L_kSin,     &&L_kLitLoop};
+      &&L_kSqrt,   &&L_kSin,     &&L_kLitLoop, &&L_kLitCond};
 #else
 #define QOR_DISPATCH() goto dispatch
 #define QOR_OP(o) \
@@ -326,6 +397,17 @@ dispatch:
     if (in->op == qdec::kLoopNI) goto loopNI;
     goto loopMI;
   }
+  QOR_OP(kLitCond) {
+    if (st + 1 >= per) goto L_kLit;  // a period return between the two
+    st += 2;
+    ng = false;
+    mov(y, x);
+    mov(x, in->v);
+    if (in->setIx) ixl = in->ixv;
+    in = code + in->nx;
+    if (in->op == qdec::kCondz) goto condz;
+    goto condzInd;
+  }
   QOR_OP(kLoopNI) {
     QOR_STEP();
   loopNI:
@@ -429,6 +511,7 @@ dispatch:
   }
   QOR_OP(kCondz) {
     QOR_STEP();
+  condz:
     if (holds(in->mod, loopCompare(*this, x, in->kind, in->k))) {
       ng = false;
       QOR_NEXT();
@@ -439,6 +522,7 @@ dispatch:
   }
   QOR_OP(kCondzInd) {
     QOR_STEP();
+  condzInd:
     int32_t k;
     if (!indirect(in->via, in->k, memLimit(in->kind), k)) QOR_BAIL();
     if (holds(in->mod, loopCompare(*this, x, in->kind, k))) {
@@ -624,10 +708,7 @@ dispatch:
     s = S;
     ixl = ix;
     QOR_FLUSH();
-    if (in->c == 'u') {  // the program bytes moved: decode afresh
-      std::memcpy(f->copy, pg + start, static_cast<size_t>(lim - start + 1));
-      reset(*f);
-    }
+    // "u" wrote program bytes: the form started afresh (formsWritten).
     QOR_AT(pos);
     QOR_DISPATCH();
   }
@@ -669,6 +750,11 @@ period:
 #undef QOR_TO
 #undef QOR_DISPATCH
 #undef QOR_OP
+}
+
+// The forms go with the library.
+[[gnu::destructor]] static void releaseForms() {
+  for (Form& f : forms) release(f);
 }
 
 }  // namespace qor

@@ -128,6 +128,7 @@ TEST(Agreement, BothEnginesOnOneTable) {
         // A return to a call made before a graph block leaves the block.
         {"C1 5 E :L1 gS R gE", 0},
         {"C1 5' E :L1 gS 3 R gE", 0},
+        {"X1 C1:L1gSRgE", 0},  // the return leaves the segment with the cursor in the program
         // Long fractions round like short ones and never overflow.
         {"0.12345678901234567890123456789012345678901234567890", 0},
         // Extended precision.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "DllRun.h"
 
@@ -82,4 +83,21 @@ TEST(NativeLoader, RunnerExitsWithUsageErrorWithoutTheLibrary) {
     out.clear();
     EXPECT_EQ(runRunner(std::string("MIQOR_QOR_DIR=") + QOR_LIB_DIR, "--engine dll --json", out), 0);
     EXPECT_NE(out.find("\"X_ext\":\"0.333333333333333333342\""), std::string::npos) << out;
+}
+
+// The engine keeps its decoded program between calls; unloading the
+// library lets it go.
+TEST(NativeLoader, UnloadingFreesTheDecodedProgram) {
+    std::string p = "0n2 ";
+    while (p.size() < 600000) p += "1 ni2 ";
+    p += "N2";
+    const struct mallinfo2 before = mallinfo2();
+    {
+        DllRun t;
+        Machine& m = t.dll(p);
+        ASSERT_FALSE(t.failed()) << t.report();
+        EXPECT_EQ(m.X(), static_cast<double>((p.size() - 6) / 6));
+    }
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + (size_t{1} << 20));
 }

@@ -297,6 +297,19 @@ TEST(Core, DecodedProgramFollowsTheBytes) {
   EXPECT_EQ(h.X(), 7);
 }
 
+// A long program keeps a small decoded form: past its size the form starts
+// afresh, also in the middle of a loop body and at a jump back.
+TEST(Core, LongProgramsRestartTheDecodedForm) {
+  std::string body;
+  while (body.size() < 600000) body += "1 ni2 mI3 ";
+  Host h;
+  ASSERT_EQ(h.run("0n2 0m3 0m9 :L1 3 LM9I_ " + body + "G1 _ N2"), qor::kRetRegionEnd);
+  const int32_t per = static_cast<int32_t>(body.size() / 10);
+  EXPECT_EQ(h.X(), 3.0L * per);
+  EXPECT_EQ(h.MemM[3], 3 * per);
+  EXPECT_EQ(h.MemM[9], 3);
+}
+
 TEST(Core, RangeNotesOnReturn) {
   Host h;
   h.OpReg[qor::kOpX] = 123;
