@@ -166,7 +166,8 @@ void usage() {
                  "  --do \"menu NAME [ARG]\"  also the print window: FlPrntTrSt, FlPrntWndwShw, its buttons and\n"
                  "                  switch labels by name (a left click; right clicks are the keys\n"
                  "                  F3/F4), a box takes the focus and \"type TEXT\" replaces its text, \"key KEYS\"\n"
-                 "                  goes to the print window while it is shown (F3, Ctrl+F4, Shift+F1, ...).\n"
+                 "                  goes to the print window while it is shown (F3, Ctrl+F4, Shift+F1, F1 the\n"
+                 "                  manual's contents, ...); its names before FlPrntTrSt opened it exit 2.\n"
                  "                  ARG: BPrvwEnd Yes|No (none: No), LPrvwBkClrSet a hex colour (red low),\n"
                  "                  BPrntrSlct a path ending .pdf, BPrntEnd a PDF file for that document\n"
                  "  --do \"menu NAME [ARG]\"  also the database window's items: DBOpen [PATH] opens the window\n"
@@ -501,6 +502,12 @@ int main(int argc, char** argv) {
     RecordingPlayer player;
     Media media(m, player);
     Help help(m, Help::findManual(Help::programDir()), [&runner] { return runner.settings().text(u"HlpBP"); });
+    print.mainAction = [&help, &m](const std::string& name) {  // F1 in the print window
+        if (name == "HlpHtml" && m.menuOpBegin()) {
+            help.HlpHtml();
+            m.menuOpEnd();
+        }
+    };
     if (helpMode) {
         std::u16string word = u16(helpWord);
         if (!helpAt.empty()) {
@@ -606,12 +613,12 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        // The print window's operations, by name or as "menu NAME"; they see
-        // the edited text and the line at the caret. While the window is
-        // shown, keys and typing go to it.
-        const std::string printOp = verb == "menu" ? arg.substr(0, arg.find(' ')) : verb;
+        // The print window's operations as "menu NAME [ARG]", by the names of
+        // its one list of actions; they see the edited text and the line at
+        // the caret. While the window is shown, keys and typing go to it.
+        const std::string printOp = verb == "menu" ? arg.substr(0, arg.find(' ')) : std::string();
         const std::string printArg =
-            verb == "menu" ? (arg.find(' ') == std::string::npos ? std::string() : arg.substr(arg.find(' ') + 1)) : arg;
+            arg.find(' ') == std::string::npos ? std::string() : arg.substr(arg.find(' ') + 1);
         const bool printShown = print.loaded() && print.visible;
         if (printShown && verb == "type" && !print.focus.empty()) {
             print.box[print.focus] = u16(arg);
@@ -625,8 +632,11 @@ int main(int argc, char** argv) {
             }
             if (print.key(arg)) continue;
         }
-        if (printOp.rfind("FlPrnt", 0) == 0 || (print.loaded() && print.box.count(printOp)) ||
-            (print.loaded() && !printOp.empty() && (printOp[0] == 'B' || printOp[0] == 'L'))) {
+        if (Print::isAction(printOp) && printOp.rfind("FlPrnt", 0) != 0 && !print.loaded()) {
+            std::fprintf(stderr, "miqor-run: --do %s: the print window is not open\n", st.c_str());
+            return 2;
+        }
+        if (Print::isAction(printOp)) {
             const std::u16string all = m.joinedText();
             print.source = all;
             print.sourceName = m.tb.TxtBxName;

@@ -64,7 +64,7 @@ void Database::searchEnter(const std::u16string* text) {
     }
     if (m_.AbortCd == 0) {
         m_.cv.clear();
-        if (!FldVwShw.empty()) m_.printText(FldVwShw);
+        if (!FldVwShw.empty()) printLines(FldVwShw);
     }
     kyDwn_ = false;
     done();

@@ -134,27 +134,44 @@ void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, doubl
     p.restore();
 }
 
+void paintPrintSheet(const PrintDoc& doc, size_t sheet, QPainter& p, double pxPerMm) {
+    if (doc.pagesPerSheet != 2) {
+        if (sheet < doc.pages.size()) paintPrintPage(doc, doc.pages[sheet], p, pxPerMm);
+        return;
+    }
+    // Two pages per sheet: the paper turned, each page scaled into its half.
+    const double f = std::min((doc.height / 2) / doc.width, doc.width / doc.height);
+    const double sheetW = doc.height, sheetH = doc.width, w = doc.width * f, h = doc.height * f;
+    for (size_t k = 0; k < 2 && 2 * sheet + k < doc.pages.size(); ++k) {
+        p.save();
+        p.translate((static_cast<double>(k) * sheetW / 2 + (sheetW / 2 - w) / 2) * pxPerMm, ((sheetH - h) / 2) * pxPerMm);
+        p.scale(f, f);
+        paintPrintPage(doc, doc.pages[2 * sheet + k], p, pxPerMm);
+        p.restore();
+    }
+}
+
 void paintPrintDoc(const PrintDoc& doc, QPainter& p, QPagedPaintDevice& dev, const std::function<bool(int)>& progress) {
     const double pxPerMm = dev.logicalDpiX() / 25.4;
-    const bool two = doc.pagesPerSheet == 2;
-    // Two pages per sheet: the paper turned, each page scaled into its half.
-    const double f = two ? std::min((doc.height / 2) / doc.width, doc.width / doc.height) : 1.0;
-    for (size_t i = 0; i < doc.pages.size(); i += two ? 2 : 1) {
-        if (progress && !progress(static_cast<int>(i))) return;
-        if (i > 0) dev.newPage();
-        if (!two) {
-            paintPrintPage(doc, doc.pages[i], p, pxPerMm);
-            continue;
-        }
-        const double sheetW = doc.height, sheetH = doc.width, w = doc.width * f, h = doc.height * f;
-        for (size_t k = 0; k < 2 && i + k < doc.pages.size(); ++k) {
-            p.save();
-            p.translate((k * sheetW / 2 + (sheetW / 2 - w) / 2) * pxPerMm, ((sheetH - h) / 2) * pxPerMm);
-            p.scale(f, f);
-            paintPrintPage(doc, doc.pages[i + k], p, pxPerMm);
-            p.restore();
-        }
+    const size_t per = doc.pagesPerSheet == 2 ? 2 : 1;
+    for (size_t s = 0; s < static_cast<size_t>(doc.sheets()); ++s) {
+        if (progress && !progress(static_cast<int>(s * per))) return;
+        if (s > 0) dev.newPage();
+        paintPrintSheet(doc, s, p, pxPerMm);
     }
+}
+
+QImage renderPrintSheet(const PrintDoc& doc, size_t sheet, double pxPerMm) {
+    const bool two = doc.pagesPerSheet == 2;
+    const double wMm = two ? doc.height : doc.width, hMm = two ? doc.width : doc.height;
+    QImage img(std::max(1, static_cast<int>(std::lround(wMm * pxPerMm))), std::max(1, static_cast<int>(std::lround(hMm * pxPerMm))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    paintPrintSheet(doc, sheet, p, pxPerMm);
+    return img;
 }
 
 std::shared_ptr<const PrintImage> printImage(const QImage& src) {
@@ -199,6 +216,7 @@ bool PdfPrintDevice::output(const PrintDoc& doc, std::u16string& err) {
         if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = file_.size();
         current_ = file_.substr(0, dot) + "-" + std::to_string(count_) + file_.substr(dot);
     }
+    bool stopped = false;
     QSaveFile out(QString::fromStdString(current_));
     if (!out.open(QIODevice::WriteOnly)) {
         err = u"PDF ファイルを作成できない  " + std::u16string(reinterpret_cast<const char16_t*>(out.errorString().utf16()));
@@ -216,7 +234,15 @@ bool PdfPrintDevice::output(const PrintDoc& doc, std::u16string& err) {
                                     wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
         w.setCreator(QStringLiteral("MIQOR"));
         QPainter p(&w);
-        paintPrintDoc(doc, p, w);
+        const int pages = static_cast<int>(doc.pages.size());
+        paintPrintDoc(doc, p, w, [&](int page) {
+            if (progress && !progress(page, pages)) stopped = true;
+            return !stopped;
+        });
+    }
+    if (stopped) {  // stopped by the user: no file, no reason to report
+        out.cancelWriting();
+        return false;
     }
 
     if (!out.commit()) {

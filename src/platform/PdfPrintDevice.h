@@ -35,6 +35,10 @@ private:
 // before every sheet; false stops.
 void paintPrintDoc(const PrintDoc& doc, QPainter& p, QPagedPaintDevice& dev,
                    const std::function<bool(int)>& progress = {});
+// One sheet: a page, or two pages side by side on the turned paper.
+void paintPrintSheet(const PrintDoc& doc, size_t sheet, QPainter& p, double pxPerMm);
+// A sheet as a picture (the job preview), on white.
+QImage renderPrintSheet(const PrintDoc& doc, size_t sheet, double pxPerMm);
 // One page in millimetres at pxPerMm pixels per millimetre.
 void paintPrintPage(const PrintDoc& doc, const PrintPage& page, QPainter& p, double pxPerMm);
 // A page as a picture (the preview), white under the page's background.

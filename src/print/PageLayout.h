@@ -51,6 +51,7 @@ class PageBuilder {
 public:
     PageBuilder(const std::u16string& text, const PrintLayout& l, const PrintInput& in);
     bool done() const { return pos_ >= text_.size() && started_; }
+    size_t position() const { return pos_; }  // of the text, in characters
     // The next page: at most `rows` lines (and PageLineN), the two columns
     // joined in two-column mode. Lines start at the printing area's left
     // edge; the line-number field comes first.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -449,6 +450,12 @@ void Print::BPrntTxt() {
         }
         if (pb.done() || (layout.PrPgNm2 >= 0 && count >= layout.PrPgNm2)) break;
         if (keep) ++PrntPgNmbr;
+        if (progress && !preview &&
+            !progress(static_cast<int>(std::min<size_t>(pb.position(), INT32_MAX)),
+                      static_cast<int>(std::min<size_t>(printText_.size(), INT32_MAX)))) {
+            BCncl();  // stopped: the job goes
+            return;
+        }
     }
     if (preview) PrntPrvwSw = 11;
     endEnabled = true;
@@ -561,7 +568,10 @@ void Print::BPrntEnd() {
     if (!printing() || !endEnabled) return;
     footer();  // where Text did not print one
     std::u16string err;
-    if (!device || !device->output(doc_, err)) {
+    if (device) device->progress = progress;
+    const bool sent = device && device->output(doc_, err);
+    if (device) device->progress = nullptr;
+    if (!sent) {
         ++discarded;
         PrntEndTr();
         LMssgPr = u"印刷データを消去";
@@ -808,6 +818,42 @@ void Print::hint(const std::string& c) {
 // ---------------------------------------------------------------------------
 // Operations by name and keys
 
+const std::vector<PrintAction>& Print::actions() {
+    static const std::vector<PrintAction> list = {
+        {"FlPrntTrSt", "印刷 (&P)", 'M', 0},
+        {"FlPrntWndwShw", "印刷ウインドウ再表示 (&V)", 'M', 0},
+        {"TUSp", "上余白", 'T', 0}, {"TDSp", "下余白", 'T', 0}, {"TLSp", "左余白", 'T', 0}, {"TRSp", "右余白", 'T', 0},
+        {"TUDf", "上誤差", 'T', 0}, {"TLDf", "左誤差", 'T', 0}, {"TSDf", "前間隔", 'T', 0}, {"TEDf", "後間隔", 'T', 0},
+        {"TLNo", " 行番号間隔 ", 'T', 0}, {"TPagS", "最前ページ", 'T', 0}, {"TPagE", "最後ページ", 'T', 0},
+        {"TStPgNmbr", "開始ページ番号", 'T', 0}, {"TPSz1", "用紙 長辺", 'T', 0}, {"TPSz2", "用紙 短辺", 'T', 0},
+        {"TPctrX", "ピクチャー X", 'T', 0}, {"TPctrY", "ピクチャー Y", 'T', 0},
+        {"LUL", nullptr, 'L', 1}, {"LUC", nullptr, 'L', 1}, {"LUR", nullptr, 'L', 1},
+        {"LDL", nullptr, 'L', 1}, {"LDC", nullptr, 'L', 1}, {"LDR", nullptr, 'L', 1},
+        {"LPrDv", nullptr, 'L', 2}, {"LPrPgDf", nullptr, 'L', 2}, {"LPSz1", nullptr, 'L', 2},
+        {"LClrMd", nullptr, 'L', 2}, {"LPrntDplx", nullptr, 'L', 2}, {"LPrntQuality", nullptr, 'L', 2},
+        {"LPctrPt", nullptr, 'L', 2}, {"LPctrDt", nullptr, 'L', 2}, {"LFntLn", nullptr, 'L', 2},
+        {"LPSzName", "A4,　A5,　A6,　B4,　B5", 'L', 3}, {"LPSzNameOthr", "定義,　葉書,　封筒", 'L', 3},
+        {"LDrvrSzNm", nullptr, 'L', 3}, {"LPrvwBkClrSet", "背景色", 'L', 3},
+        {"LINISet", "設定をINIファイルに記録", 'L', 3},
+        {"LblPgA", "全ページ数", 'L', 4},
+        {"LMssgPr", nullptr, 'L', 5}, {"LMvMssgInf", nullptr, 'L', 5}, {"LMvMssgKy", nullptr, 'L', 5},
+        {"BPrntSt", "スタート (&S)", 'B', 1}, {"BPrntTxt", "テキスト (&T)", 'B', 1},
+        {"BLnPrnt", "１行選択 (&L)", 'B', 1}, {"BPrntPctr", "ピクチャー(&P)", 'B', 1},
+        {"BPrntEnd", "送信終了 (&Z)", 'B', 1}, {"BCncl", "キャンセル", 'B', 1},
+        {"BPrntPrvw", "プレビュー (&V)", 'B', 2}, {"BPrvwEnd", "プレビュー終了(&X)", 'B', 2},
+        {"BPrntJobPrvw", "印刷確認 (&K)", 'B', 2}, {"BPrntrSlct", "プリンタ選択 (&R)", 'B', 2},
+        {"BFPrDrvrSet", "ドライバ設定値", 'B', 2}, {"BFPrDrvrSend", "ドライバに送信", 'B', 2},
+        {"BEnd", "終了 (&E)", 'B', 2},
+    };
+    return list;
+}
+
+bool Print::isAction(const std::string& name) {
+    for (const PrintAction& a : actions())
+        if (name == a.name) return true;
+    return false;
+}
+
 bool Print::op(const std::string& name, const std::string& arg) {
     if (name == "FlPrntTrSt" || name == "FlPrntWndwShw") {
         if (name == "FlPrntTrSt" && !loaded_) load();
@@ -860,6 +906,8 @@ bool Print::op(const std::string& name, const std::string& arg) {
     else if (name == "LPSzNameOthr") stepSize(true, true);
     else if (name == "LPrvwBkClrSet") {
         if (!arg.empty()) idleOnly([&] { setPreviewBack(static_cast<uint32_t>(std::strtoul(arg.c_str(), nullptr, 16))); });
+    } else if (name == "BPrntJobPrvw" || name == "BPrntrSlct" || name == "LMvMssgInf" || name == "LDrvrSzNm") {
+        // dialogs and texts of the window alone: nothing for the job
     } else if (name == "LMvMssgKy") LMvMssgKy.clear();
     else if (name == "LMssgPr") {
     } else if (name == "LINISet") idleOnly([&] { LINISet(); });
@@ -887,6 +935,10 @@ bool Print::key(const std::string& k) {
         return true;
     }
     if (alt && base == "F4") return op("BEnd");
+    if (k == "F1") {  // the manual's contents, as the calculation window's menu opens it
+        if (mainAction) mainAction("HlpHtml");
+        return true;
+    }
     static const std::pair<const char*, const char*> plain[] = {
         {"F5", "BFPrDrvrSet"}, {"F6", "BFPrDrvrSend"}, {"F9", "LClrMd"}, {"F11", "LPctrPt"}, {"F12", "LPctrDt"}};
     static const std::pair<const char*, const char*> withCtrl[] = {

@@ -18,6 +18,16 @@ namespace miqor {
 
 class Machine;
 
+// One action of the print window: a menu item that opens it, a button, a
+// switch label or a box, by its object name. The window makes its controls
+// from this list and miqor-run's "menu NAME" reaches the same names.
+struct PrintAction {
+    const char* name;
+    const char* caption;  // UTF-8; nullptr: the label shows the state (labelText)
+    char kind;            // 'M' menu item, 'B' button, 'L' switch label, 'T' box
+    int row;              // the window's row of buttons or labels (boxes: 0)
+};
+
 class Print : public Subsystem {
 public:
     explicit Print(Machine& m);
@@ -117,6 +127,14 @@ public:
     // false when unknown. arg: the answer of BPrvwEnd ("Yes"), a colour for
     // LPrvwBkClrSet.
     bool op(const std::string& name, const std::string& arg = std::string());
+    static const std::vector<PrintAction>& actions();
+    static bool isAction(const std::string& name);
+    // The calculation window's items that the print window's keys reach
+    // (F1: "HlpHtml", the manual's contents); none: the key does nothing.
+    std::function<void(const std::string& name)> mainAction;
+    // Asked while long work runs (Text's pages, End's sheets) with what is
+    // done of the whole; false stops it and discards the job.
+    std::function<bool(int done, int total)> progress;
     // A key of the print window ("F3", "Ctrl+F4", "Shift+F1", "Ctrl+X");
     // false when the window has no such key.
     bool key(const std::string& keys);

@@ -3,6 +3,7 @@
 // the job is handed over, so a cancelled job leaves nothing behind.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ public:
     virtual bool output(const PrintDoc& doc, std::u16string& err) = 0;
     // A PDF printer: the next document goes to this file.
     virtual void setFileOnce(const std::string& file) { (void)file; }
+    // Asked before every sheet with the pages done and all pages; false
+    // stops the output, which then fails with no reason and leaves nothing.
+    std::function<bool(int done, int total)> progress;
 
     virtual int sendSettings(const DriverSettings& s, bool paper, bool other, std::u16string& err) {
         (void)err;

@@ -96,7 +96,10 @@ static void open(Editor& e, Machine& m, const char16_t* mode, const std::u16stri
 }
 
 void Editor::InptCrMvJ(Machine& m) { open(*this, m, u"CrMvJ", num(maintext::caret(m) + 1), kMsgJ); }
-void Editor::InptCrMvL(Machine& m) { open(*this, m, u"CrMvG", num(CrsrPtLine), kMsgG); }
+void Editor::InptCrMvL(Machine& m) {
+    CrsrPtShw(m);  // the line of the caret as it stands
+    open(*this, m, u"CrMvG", num(CrsrPtLine), kMsgG);
+}
 void Editor::InptCrMvPage(Machine& m) {
     open(*this, m, u"CrMvP", num(m.tb.TFXPage >= 1 ? m.tb.TFXPage : 1), kMsgP);
 }

@@ -18,6 +18,7 @@
 #include "ui/GraphUi.h"
 #include "ui/Desktop.h"
 #include "ui/EditUi.h"
+#include "ui/FPrnt.h"
 #include "ui/FilesUi.h"
 #include "ui/HelpMediaUi.h"
 #include "ui/PictureUi.h"
@@ -139,6 +140,10 @@ FMain::~FMain() {
     delete commUi_;
     commUi_ = nullptr;
     qApp->removeEventFilter(this);
+    // The print window's job is a subsystem of the machine: it leaves while
+    // the machine still lives (as a child widget it would go only after it).
+    delete fprnt_;
+    fprnt_ = nullptr;
     // The child widgets are deleted later, by QWidget's destructor, when this
     // window and its machine are already gone: no event filter or signal of
     // a dying widget may reach the helpers that work on them.
@@ -287,8 +292,21 @@ void FMain::setMainText(const std::u16string& t) {
     setModelText(TFX, t);
     settingMainText_ = false;
 }
-int32_t FMain::caret() const { return modelCaret(TFX); }
+// The caret is the start of the selection, whichever way it was made.
+int32_t FMain::caret() const { return toModelPos(TFX, TFX->textCursor().selectionStart()); }
 void FMain::setCaret(int32_t pos) { setModelCaret(TFX, pos); }
+int32_t FMain::selectionLength() const {
+    QTextCursor c = TFX->textCursor();
+    if (!c.hasSelection()) return 0;
+    return toModelPos(TFX, c.selectionEnd()) - toModelPos(TFX, c.selectionStart());
+}
+void FMain::setSelection(int32_t start, int32_t length) {
+    // Anchor at the end, the caret at the start of the selection.
+    QTextCursor c = TFX->textCursor();
+    c.setPosition(toQtPos(TFX, start + (length > 0 ? length : 0)));
+    c.setPosition(toQtPos(TFX, start), QTextCursor::KeepAnchor);
+    TFX->setTextCursor(c);
+}
 bool FMain::mainTextVisible() const { return TFX->isVisible(); }
 std::u16string FMain::dataText() const { return modelText(BxTxD); }
 void FMain::setDataText(const std::u16string& t) { setModelText(BxTxD, t); }
@@ -385,7 +403,7 @@ double FMain::msClock() const { return static_cast<double>(clock_.nsecsElapsed()
 bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(ev);
-        if (ev->type() == QEvent::KeyPress && keyPreview(k)) return true;
+        if (ev->type() == QEvent::KeyPress && keyPreview(k, obj)) return true;
         if (ev->type() == QEvent::ShortcutOverride) {
             Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
@@ -402,7 +420,7 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     return QMainWindow::eventFilter(obj, ev);
 }
 
-bool FMain::keyPreview(QKeyEvent* k) {
+bool FMain::keyPreview(QKeyEvent* k, QObject* to) {
     Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     int key = k->key();
     KeyShift = mods & Qt::ShiftModifier;
@@ -425,8 +443,11 @@ bool FMain::keyPreview(QKeyEvent* k) {
         m_->haltKey();
         return true;
     }
-    // The other keys belong to this window only (not to its dialogs).
+    // The other keys belong to this window only (not to its dialogs). A key
+    // sent to one of its widgets is that widget's key, whether or not the
+    // window's activation has arrived yet.
     QWidget* fw = QApplication::focusWidget();
+    if (auto* tw = qobject_cast<QWidget*>(to); tw && tw->window() == this) fw = tw;
     if (fw && fw->window() != this) return false;
     if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
         m_->haltKey();

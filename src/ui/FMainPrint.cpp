@@ -12,7 +12,12 @@ namespace miqor {
 void FMain::buildPrintUi() {
     QMenu* file = topMenu("MenuFile", QStringLiteral("ファイル(&F)"));
     file->addSeparator();
-    QAction* st = file->addAction(QStringLiteral("印刷 (&P)"));
+    auto caption = [](const char* name) {
+        for (const PrintAction& a : Print::actions())
+            if (std::string(a.name) == name) return QString::fromUtf8(a.caption);
+        return QString();
+    };
+    QAction* st = file->addAction(caption("FlPrntTrSt"));
     st->setObjectName(QStringLiteral("FlPrntTrSt"));
     st->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(st, &QAction::triggered, this, [this] {
@@ -22,7 +27,7 @@ void FMain::buildPrintUi() {
         fprnt_->PrntTrSt();
         m_->menuOpEnd();
     });
-    QAction* sh = file->addAction(QStringLiteral("印刷ウインドウ再表示 (&V)"));
+    QAction* sh = file->addAction(caption("FlPrntWndwShw"));
     sh->setObjectName(QStringLiteral("FlPrntWndwShw"));
     sh->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F2));
     connect(sh, &QAction::triggered, this, [this] {

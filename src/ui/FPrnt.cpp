@@ -1,6 +1,8 @@
 #include "ui/FPrnt.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -28,6 +29,7 @@
 #include "print/Print.h"
 #include "ui/FMain.h"
 #include "ui/GraphView.h"
+#include "ui/JobPreview.h"
 #include "platform/QtText.h"
 #include "ui/SettingsUi.h"
 
@@ -120,13 +122,6 @@ private:
     int PrvWndwSt_ = -1;
 };
 
-const char* kFieldLabels[6] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR"};
-// Boxes in the order Enter and the arrows move through them.
-const std::pair<const char*, const char*> kBoxes[] = {
-    {"TUSp", "上余白"},    {"TDSp", "下余白"},     {"TLSp", "左余白"},         {"TRSp", "右余白"},
-    {"TUDf", "上誤差"},    {"TLDf", "左誤差"},     {"TSDf", "前間隔"},         {"TEDf", "後間隔"},
-    {"TLNo", " 行番号間隔 "}, {"TPagS", "最前ページ"}, {"TPagE", "最後ページ"},      {"TStPgNmbr", "開始ページ番号"},
-    {"TPSz1", "用紙 長辺"}, {"TPSz2", "用紙 短辺"},  {"TPctrX", "ピクチャー X"}, {"TPctrY", "ピクチャー Y"}};
 // Captions of the boxes' labels that carry hints.
 const std::map<std::string, std::string> kBoxHintLabels = {{"TSDf", "LSDf"}, {"TEDf", "LEDf"}, {"TUDf", "LUDf"},
                                                             {"TLDf", "LLDf"}, {"TPctrX", "LPctrX"}, {"TPctrY", "LPctrY"},
@@ -159,38 +154,54 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
             return f.toStdString();
         },
         noPrinterWhy_);
-    dev->progress = [this](int page, int pages) {
-        static QProgressDialog* bar = nullptr;
-        if (!bar) {
-            bar = new QProgressDialog(QStringLiteral("印刷中"), QStringLiteral("キャンセル"), 0, pages, this);
-            bar->setMinimumDuration(300);
+    // Long work (Text's pages, End's sheets) shows a bar after a moment;
+    // events are taken at least every 50 ms, and the bar's button or
+    // Shift+Ctrl stops the work and discards the job.
+    print_->progress = [this](int done, int total) {
+        if (!progressBar_) {
+            progressBar_ = new QProgressDialog(QStringLiteral("印刷中"), QStringLiteral("キャンセル"), 0, std::max(1, total), this);
+            progressBar_->setObjectName(QStringLiteral("PrntProgress"));
+            progressBar_->setWindowModality(Qt::WindowModal);
+            progressBar_->setMinimumDuration(300);
+            progressBar_->setValue(0);
+            progressClock_.start();
+            progressPumped_ = -1000;
         }
-        bar->setMaximum(pages);
-        bar->setValue(page);
-        QApplication::processEvents();
-        const bool go = !bar->wasCanceled() &&
-                        !((QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
-                          (Qt::ShiftModifier | Qt::ControlModifier));
-        if (!go || page + 1 >= pages) {
-            bar->deleteLater();
-            bar = nullptr;
+        if (progressClock_.elapsed() - progressPumped_ >= 50) {
+            progressPumped_ = progressClock_.elapsed();
+            progressBar_->setMaximum(std::max(1, total));
+            progressBar_->setValue(std::min(done, std::max(1, total) - 1));
+            QApplication::processEvents();
         }
-        return go;
+        const auto mods = QGuiApplication::queryKeyboardModifiers();
+        return !progressBar_->wasCanceled() && (mods & (Qt::ShiftModifier | Qt::ControlModifier)) !=
+                                                   (Qt::ShiftModifier | Qt::ControlModifier);
+    };
+    // F1: the manual's contents through the calculation window's menu item,
+    // under its guard.
+    print_->mainAction = [this](const std::string& name) {
+        auto* a = w_.findChild<QAction*>(QString::fromStdString(name));
+        if (!a || !w_.machine().menuOpBegin()) return;
+        a->trigger();
+        w_.machine().menuOpEnd();
     };
     setDevice(std::move(dev));
 
+    // The controls from the one list of the window's actions.
     auto* v = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     int row = 0, col = 0;
-    for (auto& [name, caption] : kBoxes) {
-        auto* l = new QLabel(QString::fromUtf8(caption), this);
+    for (const PrintAction& a : Print::actions()) {
+        if (a.kind != 'T') continue;
+        auto* l = new QLabel(QString::fromUtf8(a.caption), this);
         auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
+        e->setObjectName(QString::fromLatin1(a.name));
         e->setMaximumWidth(70);
         e->installEventFilter(this);
-        boxes_[name] = e;
-        names_[e] = name;
-        auto hl = kBoxHintLabels.find(name);
+        boxes_[a.name] = e;
+        boxOrder_.push_back(e);
+        names_[e] = a.name;
+        auto hl = kBoxHintLabels.find(a.name);
         if (hl != kBoxHintLabels.end()) {
             l->setObjectName(QString::fromStdString(hl->second));
             l->installEventFilter(this);
@@ -203,85 +214,59 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
     v->addLayout(grid);
 
     // Labels that act as switches: a left click, a right click for the two
-    // paper lists.
-    auto addLabel = [&](QBoxLayout* lay, const char* name, const char* caption = nullptr) {
-        auto* l = new QLabel(caption ? QString::fromUtf8(caption) : QString(), this);
-        l->setObjectName(QString::fromLatin1(name));
+    // paper lists; the last row holds the messages.
+    std::map<int, QBoxLayout*> labelRows;
+    for (const PrintAction& a : Print::actions()) {
+        if (a.kind != 'L') continue;
+        QBoxLayout*& lay = labelRows[a.row];
+        if (!lay) {
+            lay = a.row == 5 ? static_cast<QBoxLayout*>(v) : new QHBoxLayout;
+            if (a.row != 5) v->addLayout(lay);
+        }
+        const std::string name = a.name;
+        if (name == "LUL") lay->addWidget(new QLabel(QStringLiteral("ヘッダー"), this));
+        if (name == "LDL") lay->addWidget(new QLabel(QStringLiteral("フッター"), this));
+        auto* l = new QLabel(a.caption ? QString::fromUtf8(a.caption) : QString(), this);
+        l->setObjectName(QString::fromLatin1(a.name));
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Raised);
         l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(60);
+        l->setMinimumWidth(name == "LblPgA" ? 300 : 60);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
-        labels_[name] = l;
-        names_[l] = name;
+        if (a.row == 5) {
+            l->setFrameShadow(QFrame::Sunken);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            l->setCursor(Qt::ArrowCursor);
+            l->setWordWrap(true);
+        }
+        labels_[a.name] = l;
+        names_[l] = a.name;
         lay->addWidget(l);
-        return l;
-    };
-    auto* r1 = new QHBoxLayout;
-    r1->addWidget(new QLabel(QStringLiteral("ヘッダー"), this));
-    for (int i = 0; i < 3; ++i) addLabel(r1, kFieldLabels[i]);
-    r1->addWidget(new QLabel(QStringLiteral("フッター"), this));
-    for (int i = 3; i < 6; ++i) addLabel(r1, kFieldLabels[i]);
-    v->addLayout(r1);
-    auto* r2 = new QHBoxLayout;
-    addLabel(r2, "LPrDv");
-    addLabel(r2, "LPrPgDf");
-    addLabel(r2, "LPSz1");
-    addLabel(r2, "LClrMd");
-    addLabel(r2, "LPrntDplx");
-    addLabel(r2, "LPrntQuality");
-    addLabel(r2, "LPctrPt");
-    addLabel(r2, "LPctrDt");
-    addLabel(r2, "LFntLn");
-    v->addLayout(r2);
-    auto* r3 = new QHBoxLayout;
-    addLabel(r3, "LPSzName", "A4,　A5,　A6,　B4,　B5");
-    addLabel(r3, "LPSzNameOthr", "定義,　葉書,　封筒");
-    addLabel(r3, "LDrvrSzNm");
-    addLabel(r3, "LPrvwBkClrSet", "背景色");
-    addLabel(r3, "LINISet", "設定をINIファイルに記録");
-    v->addLayout(r3);
-    auto* r4 = new QHBoxLayout;
-    addLabel(r4, "LblPgA")->setMinimumWidth(300);
-    v->addLayout(r4);
-    for (const char* n : {"LMssgPr", "LMvMssgInf", "LMvMssgKy"}) {
-        QLabel* l = addLabel(v, n);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        l->setCursor(Qt::ArrowCursor);
-        l->setWordWrap(true);
     }
 
-    auto addButton = [&](QBoxLayout* lay, const char* name, const char* caption, std::function<void()> fn) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+    // The buttons: the job's operations go to the subsystem; the printer
+    // choice, the job preview and the end are the window's own.
+    const std::map<std::string, std::function<void()>> own = {
+        {"BPrntJobPrvw", [this] { BPrntJobPrvw(); }},
+        {"BPrntrSlct", [this] { BPrntrSlct(); }},
+        {"BEnd", [this] { run("BEnd"); hide(); }},
+    };
+    std::map<int, QHBoxLayout*> buttonRows;
+    for (const PrintAction& a : Print::actions()) {
+        if (a.kind != 'B') continue;
+        QHBoxLayout*& lay = buttonRows[a.row];
+        if (!lay) v->addLayout(lay = new QHBoxLayout);
+        auto* b = new QPushButton(QString::fromUtf8(a.caption), this);
+        b->setObjectName(QString::fromLatin1(a.name));
         b->installEventFilter(this);
-        buttons_[name] = b;
-        names_[b] = name;
+        buttons_[a.name] = b;
+        names_[b] = a.name;
+        auto it = own.find(a.name);
+        std::function<void()> fn = it != own.end() ? it->second : std::function<void()>([this, n = std::string(a.name)] { run(n); });
         connect(b, &QPushButton::clicked, this, [fn] { fn(); });
         lay->addWidget(b);
-    };
-    auto* b1 = new QHBoxLayout;
-    addButton(b1, "BPrntSt", "スタート (&S)", [this] { run("BPrntSt"); });
-    addButton(b1, "BPrntTxt", "テキスト (&T)", [this] { run("BPrntTxt"); });
-    addButton(b1, "BLnPrnt", "１行選択 (&L)", [this] { run("BLnPrnt"); });
-    addButton(b1, "BPrntPctr", "ピクチャー(&P)", [this] { run("BPrntPctr"); });
-    addButton(b1, "BPrntEnd", "送信終了 (&Z)", [this] { run("BPrntEnd"); });
-    addButton(b1, "BCncl", "キャンセル", [this] { run("BCncl"); });
-    v->addLayout(b1);
-    auto* b2 = new QHBoxLayout;
-    addButton(b2, "BPrntPrvw", "プレビュー (&V)", [this] { run("BPrntPrvw"); });
-    addButton(b2, "BPrvwEnd", "プレビュー終了(&X)", [this] { run("BPrvwEnd"); });
-    addButton(b2, "BPrntJobPrvw", "印刷確認 (&K)", [this] { BPrntJobPrvw(); });
-    addButton(b2, "BPrntrSlct", "プリンタ選択 (&R)", [this] { BPrntrSlct(); });
-    addButton(b2, "BFPrDrvrSet", "ドライバ設定値", [this] { run("BFPrDrvrSet"); });
-    addButton(b2, "BFPrDrvrSend", "ドライバに送信", [this] { run("BFPrDrvrSend"); });
-    addButton(b2, "BEnd", "終了 (&E)", [this] {
-        run("BEnd");
-        hide();
-    });
-    v->addLayout(b2);
+    }
     w_.BxPctrF->flushIfDirty();
 }
 
@@ -384,6 +369,10 @@ void FPrnt::run(const std::string& op, const std::string& arg) {
     } else {
         print_->op(op, arg);
     }
+    if (progressBar_) {  // the work is over
+        delete progressBar_;
+        progressBar_ = nullptr;
+    }
     sync();
     if (op == "BPrntSt" || op == "BPrntPrvw") {
         if (!print_->idle() && button("BPrntTxt")->isEnabled()) button("BPrntTxt")->setFocus();
@@ -447,21 +436,10 @@ void FPrnt::BPrntrSlct() {
 }
 
 void FPrnt::BPrntJobPrvw() {
-    const PrintDoc doc = print_->document();
+    // The dialog is modal: the job stays as it is while it is shown.
+    const PrintDoc& doc = print_->document();
     if (doc.pages.empty()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    const bool two = doc.pagesPerSheet == 2;
-    const QSizeF size = two ? QSizeF(doc.height, doc.width) : QSizeF(doc.width, doc.height);
-    const bool wide = size.width() > size.height();
-    printer.setPageLayout(QPageLayout(QPageSize(wide ? size.transposed() : size, QPageSize::Millimeter),
-                                      wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-    QPrintPreviewDialog d(&printer, this);
-    d.setWindowTitle(QStringLiteral("印刷確認"));
-    connect(&d, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* pr) {
-        QPainter p(pr);
-        paintPrintDoc(doc, p, *pr);
-    });
+    JobPreview d(doc, this);
     d.exec();
 }
 
@@ -490,7 +468,6 @@ bool FPrnt::windowKey(QKeyEvent* e) {
         BPrntrSlct();
         return true;
     }
-    if (k == "F1") return false;
     if (k == "F2") {
         print_->visible = false;
         hide();
@@ -524,7 +501,7 @@ void FPrnt::keyPressEvent(QKeyEvent* e) {
 static bool ownKey(const QKeyEvent* k) {
     const int key = k->key();
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return key != Qt::Key_F1;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return true;
     if (mods == Qt::ControlModifier && (key == Qt::Key_X || key == Qt::Key_P)) return true;
     return mods == (Qt::ShiftModifier | Qt::ControlModifier);
 }
@@ -555,12 +532,12 @@ bool FPrnt::eventFilter(QObject* o, QEvent* e) {
         const int key = k->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up) {
             // Enter and the arrows move through the boxes.
-            std::vector<QLineEdit*> order;
-            for (auto& [n, c] : kBoxes) order.push_back(boxes_[n]);
+            const std::vector<QLineEdit*>& order = boxOrder_;
             const auto pos = std::find(order.begin(), order.end(), static_cast<QLineEdit*>(o)) - order.begin();
             const int step = key == Qt::Key_Up ? -1 : 1;
             for (int i = 1; i <= static_cast<int>(order.size()); ++i) {
-                QLineEdit* next = order[static_cast<size_t>((pos + step * i + 16 * 16) % 16)];
+                const auto n = static_cast<long>(order.size());
+                QLineEdit* next = order[static_cast<size_t>((pos + step * i + n * n) % n)];
                 if (next->isEnabled()) {
                     next->setFocus();
                     next->selectAll();

@@ -3,13 +3,16 @@
 // subsystem. The window only shows the subsystem's state and passes clicks,
 // keys and the pointer's hints on to it.
 #pragma once
+#include <QElapsedTimer>
 #include <QWidget>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 
 namespace miqor {
@@ -59,10 +62,14 @@ private:
     std::unique_ptr<PrintDevice> device_;
     std::unique_ptr<PrintPictures> pictures_;
     std::map<std::string, QLineEdit*> boxes_;
+    std::vector<QLineEdit*> boxOrder_;  // the order Enter and the arrows move through
     std::map<std::string, QLabel*> labels_;
     std::map<std::string, QPushButton*> buttons_;
     std::map<QObject*, std::string> names_;
     std::u16string noPrinterWhy_;
+    QProgressDialog* progressBar_ = nullptr;  // while long work of the job runs
+    QElapsedTimer progressClock_;
+    qint64 progressPumped_ = 0;
 };
 
 }  // namespace miqor

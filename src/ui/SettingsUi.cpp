@@ -276,6 +276,9 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
     }
     if (layout >= 0) startLayout_ = layout;
     if (runOnFocus_) w_.TFX->installEventFilter(this);
+    // The text box has the focus when the window first becomes active (a
+    // program asked to run with "*" starts then).
+    w_.TFX->setFocus(Qt::OtherFocusReason);
 }
 
 bool SettingsUi::launch(const std::u16string& specText, const QStringList& extra) {
@@ -317,6 +320,7 @@ void SettingsUi::SetRc() {
 
 void SettingsUi::SetShw(int mode) {
     if (!m_.menuOpBegin()) return;
+    if (mode == 0) applyLayout(3);  // the data box takes the graph area's room
     settings_->SetShw(mode);
     m_.menuOpEnd();
     w_.BxPctrF->flushIfDirty();
@@ -326,6 +330,7 @@ void SettingsUi::INIF() {
     if (!m_.menuOpBegin(true)) return;
     const QString path = QString::fromStdString(settings_->iniPath());
     if (settings_->num(u"INIEd") != 0) {
+        applyLayout(4);
         std::string bytes;
         std::u16string text;
         IniEncoding enc;

@@ -60,7 +60,7 @@ TEST(RunnerPictures, TheAdditionalBoxPrints) {
     const std::string prog = tempFile("pr.txt", "1=");
     const std::string pdf = tempFile("add.pdf", ""), list = tempFile("add.list", "");
     auto r = run("--json --pdf " + pdf + " --do \"menu AddPctrOpn " + bmp +
-                 "\" --do FlPrntTrSt --do LPctrDt --do LPctrDt --do BPrntSt --do BPrntPctr --do BPrntEnd " + prog);
+                 "\" --do \"menu FlPrntTrSt\" --do \"menu LPctrDt\" --do \"menu LPctrDt\" --do \"menu BPrntSt\" --do \"menu BPrntPctr\" --do \"menu BPrntEnd\" " + prog);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_FALSE(has(r.out, "データがない")) << r.out;
     ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + list).c_str()), 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/NumText.h"
@@ -152,8 +153,8 @@ TEST(PrintJob, PdfFromTheRunner) {
         for (int i = 1; i <= 120; ++i) f << "行 " << i << "\r\n";
     }
     std::remove(pdf.c_str());
-    std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --set PrPDf=2 --do FlPrntTrSt --do BPrntSt" +
-                      " --do BPrntTxt --do BPrntEnd " + prog + " >/dev/null 2>&1";
+    std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --set PrPDf=2 --do \"menu FlPrntTrSt\" --do \"menu BPrntSt\"" +
+                      " --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" " + prog + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + txt).c_str()), 0);
     std::ifstream in(txt);
@@ -173,10 +174,47 @@ TEST(PrintJob, PdfFromTheRunner) {
     EXPECT_NE(s2.str().find("行 120"), std::string::npos);
     // A cancelled job writes nothing.
     std::remove(pdf.c_str());
-    cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --do FlPrntTrSt --do BPrntSt --do BPrntTxt --do BCncl " + prog +
+    cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --do \"menu FlPrntTrSt\" --do \"menu BPrntSt\" --do \"menu BPrntTxt\" --do \"menu BCncl\" " + prog +
           " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(std::ifstream(pdf).good());
+}
+
+// The print window's steps are "menu NAME [ARG]" only, and only while the
+// window is loaded; F1 there opens the manual's contents.
+TEST(PrintJob, RunnerStepsTakeTheMenuForm) {
+    const std::string base = ::testing::TempDir() + "miqor-printsteps-" + std::to_string(::getpid());
+    const std::string prog = base + ".q", out = base + ".json";
+    {
+        std::ofstream f(prog, std::ios::binary);
+        f << "1+2=\r\n";
+    }
+    struct Row {
+        const char* steps;
+        int status;
+        const char* json;  // a part of the JSON, "" none
+    } rows[] = {
+        {"--do BPrntSt", 2, ""},
+        {"--do 'menu BPrntSt'", 2, ""},
+        {"--do 'menu FlPrntTrSt' --do BPrntSt", 2, ""},
+        {"--do 'menu FlPrntTrSt' --do 'menu BPrntSt'", 0, "\"state\":1"},
+        {"--do 'menu FlPrntTrSt' --do 'menu BPrntJobPrvw' --do 'menu TPagS' --do 'type 2'", 0, "\"TPagS\":\"2\""},
+        {"--do 'menu FlPrntTrSt' --do 'key F1'", 0, "\"help\":{\"word\":\"\",\"anchor\":\"\""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.steps);
+        const std::string cmd =
+            std::string(MIQOR_RUN) + " --json --pdf " + base + ".pdf " + r.steps + " " + prog + " > " + out + " 2>/dev/null";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), r.status);
+        std::ifstream in(out);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (*r.json) EXPECT_NE(ss.str().find(r.json), std::string::npos) << ss.str();
+    }
+    std::remove(prog.c_str());
+    std::remove(out.c_str());
 }
 
 TEST(PrintJob, PicturesAndPreviewThroughTheRunner) {
@@ -195,7 +233,7 @@ TEST(PrintJob, PicturesAndPreviewThroughTheRunner) {
     std::remove(pdf.c_str());
     // The graph area on turned A4, below the header, then the text.
     std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf +
-                      " --do FlPrntTrSt --do LPctrDt --do LPSz1 --do BPrntSt --do BPrntPctr --do BPrntTxt --do BPrntEnd " +
+                      " --do \"menu FlPrntTrSt\" --do \"menu LPctrDt\" --do \"menu LPSz1\" --do \"menu BPrntSt\" --do \"menu BPrntPctr\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" " +
                       prog + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + out).c_str()), 0);
@@ -203,12 +241,12 @@ TEST(PrintJob, PicturesAndPreviewThroughTheRunner) {
     // Preview: No discards, Yes prints the page cut to the printing area.
     std::remove(pdf.c_str());
     cmd = std::string(MIQOR_RUN) + " --json --pdf " + pdf +
-          " --do FlPrntTrSt --do BPrntPrvw --do BPrntTxt --do BPrntEnd --do BPrvwEnd " + prog + " > " + out + " 2>/dev/null";
+          " --do \"menu FlPrntTrSt\" --do \"menu BPrntPrvw\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" --do \"menu BPrvwEnd\" " + prog + " > " + out + " 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(std::ifstream(pdf).good());
     EXPECT_NE(slurp(out).find("\"discarded\":1"), std::string::npos);
     cmd = std::string(MIQOR_RUN) + " --json --pdf " + pdf +
-          " --do FlPrntTrSt --do BPrntPrvw --do BPrntTxt --do BPrntEnd --do \"BPrvwEnd Yes\" " + prog +
+          " --do \"menu FlPrntTrSt\" --do \"menu BPrntPrvw\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" --do \"menu BPrvwEnd Yes\" " + prog +
           " > " + out + " 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(std::system(("pdftotext -bbox " + pdf + " " + out).c_str()), 0);

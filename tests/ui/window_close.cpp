@@ -1,5 +1,6 @@
 // The desktop program's life in one run: start the window, run a program
-// with F11 and with F12, close the window and leave. Built and run only in
+// with F11 and with F12, open the print window and start a job, close the
+// window and leave. Built and run only in
 // the sanitizer build, where any undefined behaviour or memory fault on the
 // way (above all while the window is being destroyed) fails the test.
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QTimer>
 
 #include "ui/FMain.h"
+#include "ui/FPrnt.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,6 +27,15 @@ int main(int argc, char** argv) {
                 a->trigger();
             }
             if (w.machine().AbortCd != 0) status = 4;
+            // The print window stays open with a job holding pages: its job
+            // leaves the machine before the machine goes.
+            if (auto* pr = w.findChild<QAction*>(QStringLiteral("FlPrntTrSt"))) pr->trigger();
+            if (miqor::FPrnt* f = w.printWindow()) {
+                f->run("BPrntSt");
+                f->run("BPrntTxt");
+            } else {
+                status = 5;
+            }
             w.close();
         });
         status = app.exec() != 0 ? 1 : status;

@@ -72,6 +72,7 @@ bool QtPrinterDevice::output(const PrintDoc& doc, std::u16string& err) {
         if (file.empty() && askFile_) file = askFile_();
         if (file.empty()) return false;  // cancelled: the job is discarded
         PdfPrintDevice pdf(file);
+        pdf.progress = progress;
         if (!pdf.output(doc, err)) return false;
         lastFile_ = file;
         return true;

@@ -30,8 +30,6 @@ public:
     int sendSettings(const DriverSettings& s, bool paper, bool other, std::u16string& err) override;
     int readSettings(DriverSettings& s, std::u16string& err) override;
     int describe(std::u16string& device, std::u16string& driver, std::u16string& port, std::u16string& err) override;
-    // Progress while pages go out: false stops and discards.
-    std::function<bool(int page, int pages)> progress;
 
 private:
     bool usable(std::u16string& err) const;
