@@ -122,7 +122,7 @@ void Database::SrcSetExct() {
         int fi = 0;
         for (size_t i = 0; i < rs.fields.size(); ++i)
             if (rs.fields[i].name == FldName) fi = static_cast<int>(i);
-        m_.DTxt32Rc(cellText(rs.at(0, static_cast<size_t>(fi))));
+        m_.tb.DTxt32Rc(cellText(rs.at(0, static_cast<size_t>(fi))));
     }
 }
 
@@ -225,7 +225,7 @@ void Database::prepare(const std::u16string& caption) {
     } else if (caption == u"長テキスト変更") {
         CmbSrch.clear();
         m_.tb.TxtM[0] = cur;
-        m_.DTxt32Rc(cur);
+        m_.tb.DTxt32Rc(cur);
         m_.ui.showDataText();
         LMssg2 = u"TxtBx のデータに変更";
     } else if (caption == u"行追加") {
