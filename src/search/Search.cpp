@@ -1,6 +1,8 @@
 #include "search/Search.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "engine/Json.h"
 #include "engine/Machine.h"
@@ -21,6 +23,17 @@ template <class F> void guarded(Machine& m, F f) {
     if (!m.menuOpBegin()) return;
     f();
     m.menuOpEnd();
+}
+
+// Runs an operation; running out of memory (a whole text too large to copy
+// or to replace in) goes to the error report under the operation's name
+// instead of ending the program.
+template <class F> void reported(Machine& m, const char16_t* proc, F f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        m.PlatErr(7, u"メモリが不足しています。", proc);
+    } catch (const std::length_error&) { m.PlatErr(7, u"メモリが不足しています。", proc); }
 }
 
 // The word at a position for the find box.
@@ -72,8 +85,10 @@ void Search::hide(Machine& m) {
 }
 
 void Search::activated(Machine& m) {
-    maintext::whole(m);
-    if (!jumping) refreshLabels(m);
+    reported(m, u"FSrch_Activate", [&] {
+        maintext::whole(m);
+        if (!jumping) refreshLabels(m);
+    });
 }
 
 void Search::setFind(const std::u16string& t) {
@@ -122,21 +137,23 @@ bool Search::prepare(Machine& m) {
 }
 
 void Search::FndChPg(Machine& m, bool fromStart) {
-    addHistory(findList, find);
-    const std::u16string& all = maintext::whole(m);
-    if (all.empty()) {
-        LMssg = u"テキストボックスに文字がない";
+    reported(m, u"FndChPg", [&] {
+        addHistory(findList, find);
+        const std::u16string& all = maintext::whole(m);
+        if (all.empty()) {
+            LMssg = u"テキストボックスに文字がない";
+            notify();
+            return;
+        }
+        if (!prepare(m)) {
+            NoFnd = 1;
+            notify();
+            return;
+        }
+        if (fromStart) FndCnt = 0;
+        ChTrFnd(m);
         notify();
-        return;
-    }
-    if (!prepare(m)) {
-        NoFnd = 1;
-        notify();
-        return;
-    }
-    if (fromStart) FndCnt = 0;
-    ChTrFnd(m);
-    notify();
+    });
 }
 
 void Search::ChTrFnd(Machine& m) {
@@ -222,90 +239,100 @@ void Search::region(int64_t L, int64_t& from, int64_t& to) const {
 }
 
 void Search::RplcTr(Machine& m) {
-    if (!prepare(m) || FndChr.empty()) {
+    reported(m, u"RplcTr", [&] {
+        if (!prepare(m) || FndChr.empty()) {
+            notify();
+            return;
+        }
+        const std::u16string& all = maintext::whole(m);
+        const int64_t p0 = maintext::caret(m);
+        int64_t sel = maintext::selectionLength(m);
+        std::u16string under =
+            sel > 0 ? maintext::selectedText(m)
+                    : all.substr(static_cast<size_t>(std::min<int64_t>(p0, static_cast<int64_t>(all.size()))),
+                                 static_cast<size_t>(FndChLn));
+        bool equal = StrCmpSw == 1 ? foldCase(under) == foldCase(FndChr) : under == FndChr;
+        if (!equal) {
+            notify();
+            return;
+        }
+        if (find != FndTxtCh || replace != RplcTxtCh) RplcCnt = 0;
+        FndTxtCh = find;
+        RplcTxtCh = replace;
+        maintext::replaceAt(m, p0, static_cast<int64_t>(under.size()), replace);
+        ++RplcCnt;
+        RplcRslt = num(FndSrch) + u"    " + num(RplcCnt) + u" 個置換え  " + FndChShw;
+        m.ui.setCaption(LblId::L3, RplcRslt);
+        addHistory(replaceList, replace);
+        // The next search starts after the new text, never inside it.
+        if (FndCnt > 0) FndSrch = p0 + static_cast<int64_t>(replace.size());
         notify();
-        return;
-    }
-    const std::u16string& all = maintext::whole(m);
-    const int64_t p0 = maintext::caret(m);
-    int64_t sel = maintext::selectionLength(m);
-    std::u16string under = sel > 0 ? maintext::selectedText(m)
-                                   : all.substr(static_cast<size_t>(std::min<int64_t>(p0, static_cast<int64_t>(all.size()))),
-                                                static_cast<size_t>(FndChLn));
-    bool equal = StrCmpSw == 1 ? foldCase(under) == foldCase(FndChr) : under == FndChr;
-    if (!equal) {
-        notify();
-        return;
-    }
-    if (find != FndTxtCh || replace != RplcTxtCh) RplcCnt = 0;
-    FndTxtCh = find;
-    RplcTxtCh = replace;
-    maintext::replaceAt(m, p0, static_cast<int64_t>(under.size()), replace);
-    ++RplcCnt;
-    RplcRslt = num(FndSrch) + u"    " + num(RplcCnt) + u" 個置換え  " + FndChShw;
-    m.ui.setCaption(LblId::L3, RplcRslt);
-    addHistory(replaceList, replace);
-    // The next search starts after the new text, never inside it.
-    if (FndCnt > 0) FndSrch = p0 + static_cast<int64_t>(replace.size());
-    notify();
+    });
 }
 
 void Search::RplcAllTr(Machine& m, char16_t how) {
-    if (!RplcON || m.Busy) return;
-    std::u16string needle, repl;
-    if (how == u'E') {
-        needle = u"\r";
-        repl = replace + u"\r";
-    } else if (how == u'S') {
-        needle = u"\n";
-        repl = u"\n" + replace;
-    } else {
+    reported(m, u"RplcAllTr", [&] {
+        if (!RplcON || m.Busy) return;
+        std::u16string needle, repl;
+        if (how == u'E') {
+            needle = u"\r";
+            repl = replace + u"\r";
+        } else if (how == u'S') {
+            needle = u"\n";
+            repl = u"\n" + replace;
+        } else {
+            if (!prepare(m)) {
+                notify();
+                return;
+            }
+            needle = FndChr;
+            repl = replace;
+        }
+        const std::u16string& all = maintext::whole(m);
+        int64_t from, to;
+        region(static_cast<int64_t>(all.size()), from, to);
+        const bool ci = StrCmpSw == 1;
+        std::u16string t = all;
+        size_t n = replaceText(t, static_cast<size_t>(from), static_cast<size_t>(to), needle, repl, ci);
+        FndCnt = 0;
+        if (n == 0) {
+            LMssg = visibleForm(needle) + u"　　0 個";
+            notify();
+            return;
+        }
+        struct BusyMark {
+            Machine& m;
+            ~BusyMark() { m.Busy = 0; }
+        } busy{m};
+        m.Busy = 1;
+        maintext::replaceWhole(m, std::move(t), ChNCrPt - 1);
+        addHistory(replaceList, replace);
+        LMssg = num(static_cast<int64_t>(n)) + u" 個 置換え　　" + (how == u'A' ? FndChShw : visibleForm(needle));
+        notify();
+    });
+}
+
+void Search::ChNmbrSrch(Machine& m) {
+    reported(m, u"ChNmbrSrch", [&] {
+        if (m.Busy) return;
+        const std::u16string& all = maintext::whole(m);
+        const int64_t L = static_cast<int64_t>(all.size());
         if (!prepare(m)) {
             notify();
             return;
         }
-        needle = FndChr;
-        repl = replace;
-    }
-    const std::u16string& all = maintext::whole(m);
-    int64_t from, to;
-    region(static_cast<int64_t>(all.size()), from, to);
-    const bool ci = StrCmpSw == 1;
-    std::u16string t = all;
-    size_t n = replaceText(t, static_cast<size_t>(from), static_cast<size_t>(to), needle, repl, ci);
-    FndCnt = 0;
-    if (n == 0) {
-        LMssg = visibleForm(needle) + u"　　0 個";
+        int64_t from, to;
+        region(L, from, to);
+        size_t n = countText(std::u16string_view(all).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
+                             FndChr, StrCmpSw == 1);
+        regionText = ChNZPM == 0  ? u"全領域 ( 1～" + num(L) + u" )"
+                     : ChNZPM < 0 ? u"前領域 ( 1～" + num(ChNCrPt) + u" )"
+                                  : u"後領域 ( " + num(ChNCrPt) + u"～" + num(std::max(SrRrArLmtChN, ChNCrPt)) + u" )";
+        LMssg = FndChShw + u"　　" + num(static_cast<int64_t>(n)) + u" 個";
+        m.ui.setCaption(LblId::L2, regionText);
+        FndCnt = 0;
         notify();
-        return;
-    }
-    m.Busy = 1;
-    maintext::replaceWhole(m, std::move(t), ChNCrPt - 1);
-    m.Busy = 0;
-    addHistory(replaceList, replace);
-    LMssg = num(static_cast<int64_t>(n)) + u" 個 置換え　　" + visibleForm(needle);
-    notify();
-}
-
-void Search::ChNmbrSrch(Machine& m) {
-    if (m.Busy) return;
-    const std::u16string& all = maintext::whole(m);
-    const int64_t L = static_cast<int64_t>(all.size());
-    if (!prepare(m)) {
-        notify();
-        return;
-    }
-    int64_t from, to;
-    region(L, from, to);
-    size_t n = countText(std::u16string_view(all).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
-                         FndChr, StrCmpSw == 1);
-    regionText = ChNZPM == 0  ? u"全領域 ( 1～" + num(L) + u" )"
-                 : ChNZPM < 0 ? u"前領域 ( 1～" + num(ChNCrPt) + u" )"
-                              : u"後領域 ( " + num(ChNCrPt) + u"～" + num(std::max(SrRrArLmtChN, ChNCrPt)) + u" )";
-    LMssg = FndChShw + u"　　" + num(static_cast<int64_t>(n)) + u" 個";
-    m.ui.setCaption(LblId::L2, regionText);
-    FndCnt = 0;
-    notify();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -452,6 +479,12 @@ bool Search::listKey(const KeyChord& k, bool inReplace) {
 }
 
 bool Search::key(Machine& m, const KeyChord& k, bool inReplace) {
+    bool used = true;
+    reported(m, u"FSrch_KeyDown", [&] { used = keyDown(m, k, inReplace); });
+    return used;
+}
+
+bool Search::keyDown(Machine& m, const KeyChord& k, bool inReplace) {
     if (listKey(k, inReplace)) {
         notify();
         return true;

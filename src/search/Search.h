@@ -95,6 +95,7 @@ private:
     void message(Machine& m, const std::u16string& t);  // Lbl2 and the window
     void notify() { if (changed) changed(); }
     bool listKey(const KeyChord& k, bool inReplace);
+    bool keyDown(Machine& m, const KeyChord& k, bool inReplace);
 };
 
 }  // namespace miqor

@@ -124,7 +124,9 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         l->setMinimumWidth(old->minimumWidth());
         delete w_.labelRow_->replaceWidget(old, l);  // the old item is ours to delete
         w_.labelRow_->setStretchFactor(l, id == LblId::L1 ? 3 : 4);
-        if (id == LblId::L1) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("9999999[字]  99999[行]  999[列]  99/99[P]")));
+        if (id == LblId::L1)
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(
+                QStringLiteral("99999999[字]  999999[行]  999[列]  999/999[P]  変更あり")));
         w_.labels_[id] = l;
         old->deleteLater();
     }
@@ -155,6 +157,7 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     });
     w_.TFX->installEventFilter(this);
     w_.TFX->viewport()->installEventFilter(this);
+    w_.installEventFilter(this);  // minimised: the search window hides
 
     // ---- the search window ------------------------------------------------------
     srch = new FSrch(w_, m_, search);
@@ -308,6 +311,18 @@ void EditUi::placeMarkers() {
 }
 
 bool EditUi::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == &w_) {
+        if (ev->type() == QEvent::WindowStateChange) {
+            if (w_.isMinimized() && srch->isVisible()) {
+                srch->hide();
+                hiddenByMinimise_ = true;
+            } else if (!w_.isMinimized() && hiddenByMinimise_) {
+                hiddenByMinimise_ = false;
+                if (search.visible) srch->show();
+            }
+        }
+        return false;
+    }
     PromptBox* in = w_.textUi()->TInput;
     if (obj == in && ev->type() == QEvent::KeyPress && m_.tb.TInputSw == u"CrMvP") {
         // Page keys step the page number in the prompt.

@@ -48,6 +48,7 @@ private:
     FMain& w_;
     Machine& m_;
     int dragX_ = -1;
+    bool hiddenByMinimise_ = false;  // the search window, while the main window is minimised
 };
 
 }  // namespace miqor

@@ -208,15 +208,15 @@ void FMain::buildMenus() {
     group(st, {{&aStTop_, "PgCrsrStOFF", "テキストの最前 (&0)", [this] { setStartAtCaret(false); }},
                {&aStCrs_, "PgCrsrStON", "カーソル位置 (&1)", [this] { setStartAtCaret(true); }}});
     QMenu* hc = pg->addMenu(QStringLiteral("HLT時のカーソル (&H)"));
-    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.HltCr = 0; setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
-               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->cfg.HltCr = 1; setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
+    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.setHaltCaret(0); setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
+               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->cfg.setHaltCaret(1); setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
     QMenu* ec = pg->addMenu(QStringLiteral("終了時のカーソル (&E)"));
-    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.EndCr = 0; setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
-               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->cfg.EndCr = 1; setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
-               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->cfg.EndCr = 2; setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
+    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.setEndCaret(0); setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
+               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->cfg.setEndCaret(1); setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
+               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->cfg.setEndCaret(2); setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
     QMenu* cr = pg->addMenu(QStringLiteral("計算結果のクリップボード記録 (&C)"));
-    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->cfg.ClcRc = 0; setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
-               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->cfg.ClcRc = 1; setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
+    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->cfg.setResultToClipboard(false); setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
+               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->cfg.setResultToClipboard(true); setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
     pg->addSeparator();
     QAction* ini = pg->addAction(QStringLiteral("プログラム 初期化 (&P)"));
     ini->setObjectName(QStringLiteral("PrgrmINI"));
@@ -237,7 +237,7 @@ void FMain::syncChecks() {
 }
 
 void FMain::setStartAtCaret(bool on) {
-    m_->cfg.PgStP = on ? 1 : 0;
+    m_->cfg.setStartAtCaret(on);
     setCaption(LblId::PgMssg, on ? u"CrsSt" : u"");
     setCaption(LblId::L2, on ? u"カーソル位置 からスタート" : u"テキストの最前 からスタート");
     syncChecks();
@@ -292,8 +292,21 @@ void FMain::setMainText(const std::u16string& t) {
     setModelText(TFX, t);
     settingMainText_ = false;
 }
-int32_t FMain::caret() const { return modelCaret(TFX); }
+// The caret is the start of the selection, whichever way it was made.
+int32_t FMain::caret() const { return toModelPos(TFX, TFX->textCursor().selectionStart()); }
 void FMain::setCaret(int32_t pos) { setModelCaret(TFX, pos); }
+int32_t FMain::selectionLength() const {
+    QTextCursor c = TFX->textCursor();
+    if (!c.hasSelection()) return 0;
+    return toModelPos(TFX, c.selectionEnd()) - toModelPos(TFX, c.selectionStart());
+}
+void FMain::setSelection(int32_t start, int32_t length) {
+    // Anchor at the end, the caret at the start of the selection.
+    QTextCursor c = TFX->textCursor();
+    c.setPosition(toQtPos(TFX, start + (length > 0 ? length : 0)));
+    c.setPosition(toQtPos(TFX, start), QTextCursor::KeepAnchor);
+    TFX->setTextCursor(c);
+}
 bool FMain::mainTextVisible() const { return TFX->isVisible(); }
 std::u16string FMain::dataText() const { return modelText(BxTxD); }
 void FMain::setDataText(const std::u16string& t) { setModelText(BxTxD, t); }
@@ -390,7 +403,7 @@ double FMain::msClock() const { return static_cast<double>(clock_.nsecsElapsed()
 bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(ev);
-        if (ev->type() == QEvent::KeyPress && keyPreview(k)) return true;
+        if (ev->type() == QEvent::KeyPress && keyPreview(k, obj)) return true;
         if (ev->type() == QEvent::ShortcutOverride) {
             Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
@@ -407,7 +420,7 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     return QMainWindow::eventFilter(obj, ev);
 }
 
-bool FMain::keyPreview(QKeyEvent* k) {
+bool FMain::keyPreview(QKeyEvent* k, QObject* to) {
     Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     int key = k->key();
     KeyShift = mods & Qt::ShiftModifier;
@@ -430,8 +443,11 @@ bool FMain::keyPreview(QKeyEvent* k) {
         m_->haltKey();
         return true;
     }
-    // The other keys belong to this window only (not to its dialogs).
+    // The other keys belong to this window only (not to its dialogs). A key
+    // sent to one of its widgets is that widget's key, whether or not the
+    // window's activation has arrived yet.
     QWidget* fw = QApplication::focusWidget();
+    if (auto* tw = qobject_cast<QWidget*>(to); tw && tw->window() == this) fw = tw;
     if (fw && fw->window() != this) return false;
     if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
         m_->haltKey();

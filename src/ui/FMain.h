@@ -50,6 +50,8 @@ public:
     void setMainText(const std::u16string& text) override;
     int32_t caret() const override;
     void setCaret(int32_t pos) override;
+    int32_t selectionLength() const override;
+    void setSelection(int32_t start, int32_t length) override;
     bool mainTextVisible() const override;
     std::u16string dataText() const override;
     void setDataText(const std::u16string& text) override;
@@ -110,7 +112,8 @@ protected:
 
 private:
     void buildMenus();
-    bool keyPreview(QKeyEvent* k);
+    // to: the widget the key was sent to (null: the window's focus widget).
+    bool keyPreview(QKeyEvent* k, QObject* to = nullptr);
     void syncChecks();
 
     std::unique_ptr<Machine> m_;

@@ -1,5 +1,7 @@
 #include "ui/FSrch.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,6 +135,8 @@ FSrch::FSrch(FMain& w, Machine& m, Search& s) : QDialog(&w, Qt::Tool), w_(w), m_
     s_.changed = [this] { refresh(); };
     s_.hideWindow = [this] {
         hide();
+        // The main window takes the keys again (F3 there walks on).
+        w_.activateWindow();
         if (w_.TFX->isVisible()) w_.TFX->setFocus();
     };
     s_.focusReplaceBox = [this] { CmbRplc->setFocus(); };
@@ -163,13 +167,20 @@ void FSrch::refresh() {
     refreshing_ = false;
 }
 
+// Centred on the main window, its top 1.5 label heights above the main
+// window's bottom edge, kept on the screen.
 void FSrch::place() {
     QRect mw = w_.frameGeometry();
     int lh = w_.label(LblId::L1)->height();
     adjustSize();
     int x = mw.center().x() - width() / 2;
-    int y = mw.bottom() - static_cast<int>(lh * 1.5) - height();
-    move(x, y < mw.top() ? mw.top() : y);
+    int y = mw.bottom() - static_cast<int>(lh * 1.5);
+    if (QScreen* sc = w_.screen()) {
+        QRect av = sc->availableGeometry();
+        x = std::clamp(x, av.left(), std::max(av.left(), av.right() - frameGeometry().width()));
+        y = std::clamp(y, av.top(), std::max(av.top(), av.bottom() - frameGeometry().height()));
+    }
+    move(x, y);
 }
 
 void FSrch::showNear() {

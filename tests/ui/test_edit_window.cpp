@@ -4,6 +4,7 @@
 // a rear region is one undo step.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QAction>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -32,7 +33,7 @@ class EditWindowTest : public QObject {
     void show(const std::u16string& text, long page) {
         m().cfg.TxtEx = page;
         m().tb.TFXAll = text;
-        m().Txt32K01Rc();
+        m().tb.Txt32K01Rc();
         w->setCaret(0);
         m().tb.TFXChng = false;
     }
@@ -67,6 +68,7 @@ private slots:
         QTest::keyClick(e().srch->CmbFnd->lineEdit(), Qt::Key_F3);
         QCOMPARE(e().search.FndCnt, int64_t(2));
         QCOMPARE(caret(), 24L);
+        QCOMPARE(w->TFX->textCursor().selectedText(), QStringLiteral("alpha"));  // the match is selected
         QCOMPARE(lbl(LblId::L2), QStringLiteral("25    2 個検索"));
         // F2 back to the text; F3 there walks on and closes the window.
         QTest::keyClick(e().srch->CmbFnd->lineEdit(), Qt::Key_F2);
@@ -74,6 +76,7 @@ private slots:
         QTRY_VERIFY(w->TFX->hasFocus());
         for (int i = 0; i < 60; ++i) QTest::keyClick(w->TFX, Qt::Key_F3);
         QCOMPARE(caret(), 61L * 19 + 5);
+        QCOMPARE(w->selectionLength(), 5);
         QCOMPARE(m().tb.TFXPage, Long(2));
         QVERIFY(lbl(LblId::L1).startsWith(QStringLiteral("1165[字]  62[行]  6[列]  2/4[P]")));
     }
@@ -145,6 +148,9 @@ private slots:
         QCOMPARE(qs(after.substr(1995, 16)), QStringLiteral("word alpha B 5\r\n"));
         QVERIFY(m().tb.TFXChng);
         QCOMPARE(caret(), 1995L);
+        QLabel* l1 = w->label(LblId::L1);
+        QVERIFY(l1->text().endsWith(QStringLiteral("  変更あり")));
+        QVERIFY(l1->minimumWidth() >= l1->fontMetrics().horizontalAdvance(l1->text()));  // not cut off
         QCOMPARE(qs(e().search.LMssg), QStringLiteral("95 個 置換え　　beta"));
         QApplication::setActiveWindow(w);
         w->TFX->setFocus();
@@ -179,6 +185,58 @@ private slots:
             QCOMPARE(spy.count(), 1);
             QCOMPARE(e().srch->isVisible(), !c.hides);
         }
+    }
+
+    // The find box takes the user's selection, made either way, before
+    // the word at the cursor.
+    void findBoxTakesTheSelection() {
+        show(u"word alpha beta\r\n", 1000);
+        w->setCaret(5);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(w->TFX, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(caret(), 5L);
+        QTest::keyClick(w->TFX, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(e().srch->CmbFnd->currentText(), QStringLiteral("alph"));
+        QTest::keyClick(e().srch->CmbFnd->lineEdit(), Qt::Key_F2);
+        w->setCaret(15);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(w->TFX, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(caret(), 12L);
+        QTest::keyClick(w->TFX, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(e().srch->CmbFnd->currentText(), QStringLiteral("eta"));
+    }
+
+    // A key sent to the text box is the text box's key even while the
+    // window's activation has not arrived (it arrives later on a real
+    // display): the jump prompts open every time.
+    void jumpKeysDoNotWaitForActivation() {
+        show(lines(30), 1000);
+        QApplication::setActiveWindow(nullptr);
+        PromptBox* in = w->textUi()->TInput;
+        struct Case {
+            Qt::Key key;
+            const char* mode;
+            const char* entry;
+            long caret;
+        } cases[] = {{Qt::Key_J, "CrMvJ", "40", 39}, {Qt::Key_L, "CrMvG", "3", 38}, {Qt::Key_A, "CrMvP", "1", 0}};
+        for (const Case& c : cases) {
+            w->TFX->setFocus();
+            QTest::keyClick(w->TFX, c.key, Qt::AltModifier);
+            QCOMPARE(m().tb.TInputSw, us(QString::fromLatin1(c.mode)));
+            in->setText(QString::fromLatin1(c.entry));
+            QTest::keyClick(in, Qt::Key_Return);
+            QCOMPARE(caret(), c.caret);
+            QTest::keyClick(in, Qt::Key_Escape);
+        }
+    }
+
+    void searchWindowHidesWhileMinimised() {
+        show(lines(3), 1000);
+        QTest::keyClick(w->TFX, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(e().srch->isVisible());
+        w->showMinimized();
+        QTRY_VERIFY(!e().srch->isVisible());
+        QVERIFY(e().search.visible);  // its state stays
+        w->showNormal();
+        QTRY_VERIFY(e().srch->isVisible());
     }
 
     void overwriteModeKeepsLineEnds() {
