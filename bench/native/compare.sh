@@ -9,6 +9,8 @@
 #   RUNS=5     runs per measurement (median); hyperfine when installed
 #   ONLY="count fib"  a subset of the workloads
 #   INSNS=1    instructions per command of both engines (callgrind, slow)
+#   CLOCK=cpu  medians of the processes' CPU time (user + system) instead of
+#              the wall time: steadier on a machine that other work shares
 #
 # Workloads: count (a counting loop that sums), sieve (primes over M
 # memories), sinsqrt (sine and square root), fib (recursive calls), and
@@ -143,6 +145,24 @@ printf 'print(1)\n' > "$tmp/one.lua"
 # ---------------------------------------------------------------------------
 # Median wall time of a command in seconds (hyperfine when installed).
 median() {
+  if [[ ${CLOCK:-wall} == cpu ]]; then
+    python3 - "$RUNS" "$@" <<'PY'
+import resource, subprocess, sys
+runs, cmd = int(sys.argv[1]), sys.argv[2:]
+subprocess.run(cmd, stdout=subprocess.DEVNULL)  # warm-up
+def cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+t = []
+for _ in range(runs):
+    a = cpu()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL)
+    t.append(cpu() - a)
+t.sort()
+print("%.4f" % (t[(runs - 1) // 2] if runs % 2 else (t[runs // 2 - 1] + t[runs // 2]) / 2))
+PY
+    return
+  fi
   if command -v hyperfine > /dev/null; then
     hyperfine -N --style none --warmup 1 --runs "$RUNS" --export-json "$tmp/h.json" -- "$*" > /dev/null 2>&1
     python3 -c 'import json,sys; print("%.4f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$tmp/h.json"

@@ -153,7 +153,12 @@ void Comm::cipherHelp() {
         u"復元の確認が必要。",
         u"ファイルのバイト数が1MB以上では相当時間が掛かる。",
     };
-    for (auto* l : lines) print(l);
+    std::vector<std::u16string> all;
+    for (auto* l : lines) {
+        print(l);
+        all.emplace_back(l);
+    }
+    host_.cipherHelp(all);
 }
 
 void Comm::cipherInput(const std::u16string& t) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace miqor {
 
@@ -42,6 +43,9 @@ public:
     std::function<void(const std::string& path)> onPicture, onMedia;
     // The cipher input was opened: switch to the picture layout.
     std::function<void()> onCipherLayout;
+    // The cipher help was printed; a window that cannot show all of it on
+    // the graph area shows it where it can be read whole.
+    std::function<void(const std::vector<std::u16string>& lines)> onCipherHelp;
 
     virtual bool binaryMemory(int n, std::string& bytes, std::u16string& name) {
         return getBinary && getBinary(n, bytes, name);
@@ -63,6 +67,9 @@ public:
     }
     virtual void cipherLayout() {
         if (onCipherLayout) onCipherLayout();
+    }
+    virtual void cipherHelp(const std::vector<std::u16string>& lines) {
+        if (onCipherHelp) onCipherHelp(lines);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "database/Csv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -99,7 +100,15 @@ bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable
     out.name = name;
     if (recs.empty()) return true;
     auto dec = [&](const RawField& f, std::u16string& t) {
-        auto d = decodeCp932(unquote(f));
+        std::string b = unquote(f);
+        // ASCII is the same in CP932: no converter needed for most fields.
+        bool ascii = true;
+        for (unsigned char c : b) ascii = ascii && c < 0x80;
+        if (ascii) {
+            t.assign(b.begin(), b.end());
+            return true;
+        }
+        auto d = decodeCp932(b);
         if (!d) return false;
         t = *d;
         return true;
@@ -118,6 +127,8 @@ bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable
     std::vector<int> kind(nf, 0);  // 0 integer, 1 numeric, 2 text (while any value is seen)
     std::vector<std::vector<std::u16string>> texts;
     std::vector<std::vector<bool>> nulls;
+    texts.reserve(recs.size());
+    nulls.reserve(recs.size());
     for (size_t r = 1; r < recs.size(); ++r) {
         const auto& fs = recs[r].fields;
         if (fs.size() == 1 && fs[0].bytes.empty() && recs[r].end.empty()) continue;  // trailing
@@ -141,17 +152,28 @@ bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable
         out.fields[i].type = code[kind[i]];
         out.fields[i].size = size[kind[i]];
     }
+    recs.clear();
+    recs.shrink_to_fit();
     out.rows.reserve(texts.size());
+    char buf[80];
+    auto ascii = [&](const std::u16string& t) {
+        size_t n = std::min(t.size(), sizeof buf - 1);
+        for (size_t k = 0; k < n; ++k) buf[k] = static_cast<char>(t[k]);
+        buf[n] = 0;
+        return buf;
+    };
     for (size_t r = 0; r < texts.size(); ++r) {
         std::vector<Value> row(nf);
         for (size_t i = 0; i < nf; ++i) {
             if (nulls[r][i]) continue;
-            const std::u16string& t = texts[r][i];
-            if (kind[i] == 0) row[i] = Value::ofInt(std::strtoll(std::string(t.begin(), t.end()).c_str(), nullptr, 10));
-            else if (kind[i] == 1) row[i] = Value::ofReal(std::strtod(std::string(t.begin(), t.end()).c_str(), nullptr));
-            else row[i] = Value::ofText(t);
+            std::u16string& t = texts[r][i];
+            // Integers and numbers were checked ASCII and short above.
+            if (kind[i] == 0) row[i] = Value::ofInt(std::strtoll(ascii(t), nullptr, 10));
+            else if (kind[i] == 1) row[i] = Value::ofReal(std::strtod(ascii(t), nullptr));
+            else row[i] = Value::ofText(std::move(t));
         }
         out.rows.push_back(std::move(row));
+        std::vector<std::u16string>().swap(texts[r]);
     }
     return true;
 }

@@ -651,7 +651,7 @@ void Database::DtBsOpnTr() {
             }
         }
         m_.tb.DtTxtBxName = u"DtBsSrch.TXT";
-        m_.DTxt32Rc(t);
+        m_.tb.DTxt32Rc(t);
         DtBsFlOpnSw = 4;
         setFocus(3);
     } else {
@@ -672,12 +672,12 @@ void Database::showTextValue() {
         m_.tb.TxtM[0] = cellText(v);
         m_.tb.TxtMName[0] = u"DB_" + name + u".TXT";
         m_.tb.DtTxtBxName = u"DB_" + name + u".TXT";
-        m_.DTxt32Rc(cellText(v));
+        m_.tb.DTxt32Rc(cellText(v));
         LMssg2 = u"TxtM0 に " + name + u" を記録";
         m_.ui.setCaption(LblId::L2, name);
     } else {
         m_.tb.DtTxtBxName = u"DB_" + name + u".TXT";
-        m_.DTxt32Rc(cellText(v));
+        m_.tb.DTxt32Rc(cellText(v));
         m_.ui.setCaption(LblId::L2, f.name + u" " + num(RcrdCnt));
         if (isLogicalType(f.type)) LMssg2 = u"論理型データ ( 0のデータはカウントされない )";
     }
@@ -744,7 +744,7 @@ void Database::tableEnter() {
     }
     m_.cv.clear();
     if (!TblVwShw.empty()) {
-        m_.printText(TblVwShw);
+        printLines(TblVwShw);
         if (m_.AbortCd == 0) LMssg2 = u"DtTxtBox [ F7 ]      表 [ F8 ]";
     } else {
         m_.printText(u"テーブルはない");
@@ -869,6 +869,18 @@ void Database::closeWindow() {
     m_.ui.hideDataText();
     if (win_) win_->showWindow(false);
     shown();
+}
+
+// A text of CR LF lines printed on the graph area line by line.
+void Database::printLines(const std::u16string& t) {
+    size_t p = 0;
+    while (p <= t.size()) {
+        size_t e = t.find(u"\r\n", p);
+        std::u16string line = t.substr(p, e == std::u16string::npos ? std::u16string::npos : e - p);
+        if (!(line.empty() && p == 0)) m_.printText(line);  // the lists begin with a line break
+        if (e == std::u16string::npos) break;
+        p = e + 2;
+    }
 }
 
 void Database::forcedStop() {

@@ -147,6 +147,7 @@ public:
     void closeWindow();
     // Ctrl+Alt+End: a running program stopped, Busy cleared, the forced-stop error.
     void forcedStop();
+    void printLines(const std::u16string& text);
     void DBSetTr(const std::u16string& text);
 
     // The grid's cell text at a grid row and column (1-based).

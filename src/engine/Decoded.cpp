@@ -14,6 +14,7 @@ uint64_t textGeneration = 1;
 bool decodedOn = true;
 
 inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr char16_t kDone = u'T';  // a pending operation carried out, as the operator handlers mark it
 
 // Digits of the operand that ends at position e.
 int digitsBefore(const Machine& m, int32_t e) {
@@ -174,6 +175,7 @@ int32_t DecodedProgram::decode(int32_t p) {
             }
             break;
         case qdec::kRet: d.op = kRet; break;
+        case qdec::kAddSub: case qdec::kMulDiv: d.op = kArith; break;
         default: break;
     }
     if (d.op == kNone) {
@@ -210,7 +212,7 @@ int32_t DecodedProgram::runBatch(int32_t n) {
         &&L_kNone,  &&L_kLit,    &&L_kRclN,  &&L_kStoN,  &&L_kAddN,  &&L_kRclM, &&L_kStoM,
         &&L_kAddM,  &&L_kIncM,   &&L_kMemN,  &&L_kMemX,  &&L_kMemM,  &&L_kLoopNI, &&L_kLoopMI,
         &&L_kLoopN, &&L_kLoopX,  &&L_kLoopM, &&L_kCond,  &&L_kJmp,   &&L_kCall,  &&L_kRet,
-        &&L_kMemInd, &&L_kLoopInd, &&L_kCondInd, &&L_kJmpInd, &&L_kCallInd};
+        &&L_kMemInd, &&L_kLoopInd, &&L_kCondInd, &&L_kJmpInd, &&L_kCallInd, &&L_kArith};
 
     // Goes on at cursor `to`; `cache` keeps the instruction found there.
 #define DEC_GO(to, cache)                                    \
@@ -311,12 +313,21 @@ L_kIncM: {
 }
 L_kMemInd: {
     // As the memory commands find the cell: the bank's limit against the
-    // value as it is, then the value rounded, halves to even.
-    DEC_VIA();
-    if (!(ref <= (in->kind == 'N' ? 2050.0 : in->kind == 'X' ? 1050.0 : 20050.0))) goto out;
-    ref = ref < -1 ? -1 : op::roundEven(ref);
-    if (ref < 0) goto out;
-    kk = static_cast<int32_t>(ref);
+    // value as it is, then the value rounded, halves to even (a whole
+    // number from an M memory: within 0 and the limit).
+    {
+        const int32_t limit = in->kind == 'N' ? 2050 : in->kind == 'X' ? 1050 : 20050;
+        if (in->via == 'M') {
+            kk = memM[in->k];
+            if (static_cast<uint32_t>(kk) > static_cast<uint32_t>(limit)) goto out;
+        } else {
+            DEC_VIA();
+            if (!(ref <= limit)) goto out;
+            ref = ref < -1 ? -1 : op::roundEven(ref);
+            if (ref < 0) goto out;
+            kk = static_cast<int32_t>(ref);
+        }
+    }
     if (in->kind == 'M') goto memM;
     goto memNX;
 }
@@ -447,6 +458,11 @@ loopNX: {
     DEC_NEXT();
 }
 L_kCondInd:
+    if (in->via == 'M' && in->kind == 'M') {  // a whole number within the bank's storage
+        kk = memM[in->k];
+        if (static_cast<uint32_t>(kk) > static_cast<uint32_t>(op::kStorage[op::kBankM])) goto out;
+        goto cond;
+    }
     if (indexThrough(in, DEC_VIA(), kk)) goto out;
     goto cond;
 L_kCond:
@@ -491,6 +507,40 @@ call: {
     m.CallN += 1;
     m.CallStck[static_cast<size_t>(m.CallN)] = in->end;
     DEC_JUMP(to);
+}
+L_kArith: {
+    // As the operator's handler: the pending * or / first, then the
+    // pending + or -; an error in either leaves everything to the handler.
+    const char16_t c = in->c, xd = m.Ch4XD, pm = m.Ch4PM;
+    const bool pmOrEq = c == u'+' || c == u'-' || c == u'=';
+    double v = x;
+    if (xd == u'*' || xd == u'/') {
+        if (xd == u'*') {
+            v = y * v;
+        } else {
+            if (v == 0) goto out;
+            v = y / v;
+        }
+        if (!std::isfinite(v)) goto out;
+    }
+    if (pmOrEq && (pm == u'+' || pm == u'-')) {
+        v = pm == u'+' ? m.AddReg() + v : m.AddReg() - v;
+        if (!std::isfinite(v)) goto out;
+    }
+    x = v;
+    if (!pmOrEq) {
+        m.Ch4XD = c;
+    } else {
+        if (xd == u'*' || xd == u'/') m.Ch4XD = kDone;
+        if (c == u'=') {
+            m.Ch4PM = kDone;
+            if (inLongRange(x)) ix = toLong(x);
+        } else {
+            m.Ch4PM = c;
+            m.AddReg() = x;
+        }
+    }
+    DEC_NEXT();
 }
 L_kRet: {
     if (m.CallN < 1 || m.CallN > 100) goto out;

@@ -51,6 +51,7 @@ public:
         kCondInd,  // z on bank `kind`
         kJmpInd,
         kCallInd,
+        kArith,  // + - * / = with the pending operators
         kOpCount
     };
     struct Ins {

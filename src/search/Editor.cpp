@@ -232,7 +232,7 @@ static void compareFrom(Editor& e, Machine& m, size_t from, bool first, size_t& 
         return;
     }
     const std::u16string a = maintext::whole(m);
-    const std::u16string b = m.dataTextAll();
+    const std::u16string b = m.tb.dataTextAll();
     if (a.empty()) {
         m.Err(ek::ErMsg, u"テキストボックスにデータがない", u"CmprsnTr");
         return;
@@ -243,7 +243,7 @@ static void compareFrom(Editor& e, Machine& m, size_t from, bool first, size_t& 
     }
     auto la = splitLines(a), lb = splitLines(b);
     size_t n = std::max(la.size(), lb.size());
-    if (first) m.PctrBClr();
+    if (first) m.ga.PctrBClr();
     size_t d = firstDifference(la, lb, from);
     if (d == 0) {
         m.printText(found ? u"比較終了 [" + num(static_cast<int64_t>(n)) + u"行]"
@@ -332,7 +332,7 @@ bool Editor::undo(Machine& m) {
     undo_.reset();
     m.tb.TFXAll = std::move(s.all);
     replacing = true;
-    m.Txt32K01Rc();
+    m.tb.Txt32K01Rc();
     replacing = false;
     m.tb.TFXChng = s.chng;
     maintext::moveTo(m, s.caret);
@@ -473,7 +473,7 @@ bool Editor::control(Machine& m, const std::u16string& w) {
     }
     if (w == u"TC") {
         if (m.PgON != Pg::Idle) m.ui.setCaption(LblId::L2, u"プログラム処理中は無効");
-        else m.TxtBxClrTr();
+        else m.tb.TxtBxClrTr();
         return true;
     }
     return false;

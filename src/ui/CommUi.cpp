@@ -1,10 +1,17 @@
 #include "ui/CommUi.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "comm/Comm.h"
 #include "comm/Neighbours.h"
@@ -49,7 +56,10 @@ CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     // The cipher input opens in the layout with the largest picture box.
     host_.onCipherLayout = [this] {
         if (auto* a = w_.findChild<QAction*>(QStringLiteral("SzPctr"))) a->trigger();
+        // The help is printed next: on the picture box at its new size.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     };
+    host_.onCipherHelp = [this](const std::vector<std::u16string>& lines) { showCipherHelp(lines); };
     m_.subs.add(comm_.get());
     comm_->reloadSettings(m_);
 
@@ -157,6 +167,50 @@ void CommUi::openCipherInput() {
     QPoint at = l1 && central ? l1->mapTo(central, QPoint(0, 0)) - QPoint(0, box->sizeHint().height()) : QPoint(0, 0);
     if (at.y() < 0) at.setY(0);
     box->open(u"BnryQ", QString(), u"", at);
+}
+
+}  // namespace miqor
+
+namespace miqor {
+
+// The help is printed on the graph area; when the area is too small for all
+// of it (lines beyond the bottom are printed over, long ones cut at the
+// right), it is also shown in a window of its own that wraps and scrolls.
+void CommUi::showCipherHelp(const std::vector<std::u16string>& lines) {
+    Canvas& cv = m_.cv;
+    double height = 1.2 * cv.textHeight(u"A"), width = 0;
+    for (const auto& l : lines) {
+        height += cv.textHeight(l.empty() ? u" " : l);
+        width = std::max(width, cv.textWidth(l));
+    }
+    bool fits = height <= 2000 && width <= std::abs(cv.scaleWidth());
+    if (fits) {
+        if (help_) help_->hide();
+        return;
+    }
+    if (!help_) {
+        help_ = new QDialog(&w_, Qt::Tool);
+        help_->setObjectName(QStringLiteral("CmmcQHelp"));
+        help_->setWindowTitle(QStringLiteral("暗号通信準備"));
+        auto* text = new QPlainTextEdit(help_);
+        text->setObjectName(QStringLiteral("CmmcQHelpText"));
+        text->setReadOnly(true);
+        text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, help_);
+        buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
+        connect(buttons, &QDialogButtonBox::rejected, help_, &QDialog::hide);
+        auto* box = new QVBoxLayout(help_);
+        box->addWidget(text);
+        box->addWidget(buttons);
+        help_->resize(560, 360);
+    }
+    QStringList all;
+    for (const auto& l : lines) all << QString::fromStdU16String(l);
+    auto* text = help_->findChild<QPlainTextEdit*>(QStringLiteral("CmmcQHelpText"));
+    text->setPlainText(all.join(QLatin1Char('\n')));
+    text->moveCursor(QTextCursor::Start);
+    help_->show();
+    help_->raise();
 }
 
 }  // namespace miqor

@@ -2,7 +2,11 @@
 // the cipher input (Alt+Q), and the port and timers of the subsystem.
 #pragma once
 #include <QObject>
+#include <QDialog>
+#include <QPointer>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/QtCommHost.h"
 #include "platform/QtSerialPort.h"
@@ -33,12 +37,14 @@ public:
 private:
     void guarded(const std::function<void()>& op);
     void openCipherInput();
+    void showCipherHelp(const std::vector<std::u16string>& lines);
 
     FMain& w_;
     Machine& m_;
     QtSerialPort port_;
     WindowCommHost host_;
     std::unique_ptr<Comm> comm_;
+    QPointer<QDialog> help_;
 };
 
 // "All ( *.* )|*.*|TXT|*.Txt|" as a Qt filter list.

@@ -33,6 +33,8 @@ void expectSame(const Machine& a, const Machine& b, const std::string& p) {
     ASSERT_TRUE(sameBits(a.OpReg[qor::kOpY], b.OpReg[qor::kOpY])) << p;
     ASSERT_TRUE(sameBits(a.OpReg[qor::kOpAdd], b.OpReg[qor::kOpAdd])) << p;
     ASSERT_EQ(a.IntReg[qor::kIntX], b.IntReg[qor::kIntX]) << p;
+    ASSERT_EQ(a.Ch4XD, b.Ch4XD) << p;
+    ASSERT_EQ(a.Ch4PM, b.Ch4PM) << p;
     ASSERT_TRUE(sameBits(a.NmbrReg, b.NmbrReg)) << p;
     ASSERT_EQ(std::memcmp(a.MemN, b.MemN, sizeof(double) * kMemNN), 0) << p;
     ASSERT_EQ(std::memcmp(a.MemM, b.MemM, sizeof(Long) * kMemMN), 0) << p;
@@ -92,8 +94,15 @@ TEST(Decoded, AgreesWithTheCharacterLoop) {
         "0 m1 3 m2 :L1 20 LMM2I_ G1 _ 1 zMM2<_ 2 _ zNM2=_ 3 _ zXM2>=_ 4 _",
         "2 m9 0 n2 :L1 -4 LNM9D_ G1 _ 24001 m9 LMM9I_ 24002 m9 zMM9=_ -1 m9 zNM9<_",
         "1.5 n1 GN1 :L2 5 2.5 n1 GN1",
+        "-1 m1 NM1", "-3 m2 zMM2=_ 4 _", "20050 m3 mIM3 MM3 20051 m3 MM3", "1050 m4 XM4 1051 m4 xM4",
         "3 m1 CM1 G9 :L3 7 R :L9 2 n2 GN2 :L2 4 10001 m3 GM3",
         "0 m1 5 m2 :L5 mI1 100 zM1<_ CM2 _ M1",
+        // The operators and their pending operations: order, "=", errors
+        // after a part of the work is done.
+        "2*3+4/2-1= 7- 3+4* 5= 1/3*3= 2*3*4/ 6 + 1E15*1E15= 2147483647.5+1=",
+        "5/0= 3+ 2/0= 1E308*10= 1E308+1E308= 1 1E308*10+ 4=",
+        "1E308 + 1 * 1E308 + 5= -1E308-1E308= 3 (1+2)*3= 2-(3*4",
+        "0n1 :L1 1000 LN1I_ N1*2+1= ni2 N1/3- 2= G1 _ N2",
     };
     Both b;
     for (const char* p : programs) {

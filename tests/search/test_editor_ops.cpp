@@ -136,7 +136,7 @@ TEST_F(EditorOps, CsvMoveAndItsMessages) {
 
 TEST_F(EditorOps, Comparison) {
     show(u"x\r\ny\r\nz");
-    m.DTxt32Rc(u"x\r\nY\r\nz\r\nw");
+    m.tb.DTxt32Rc(u"x\r\nY\r\nz\r\nw");
     ed.CmprsnTr(m);
     EXPECT_EQ(caret(), 3);  // line 2
     EXPECT_EQ(r.prints(), (std::vector<std::string>{"データテキストボックス", "2行", "Y"}));
@@ -145,10 +145,10 @@ TEST_F(EditorOps, Comparison) {
     EXPECT_EQ(r.prints()[r.prints().size() - 2], "4行");
     ed.CmprsnNext(m);
     EXPECT_EQ(r.prints().back(), "比較終了 [4行]");
-    m.DTxt32Rc(u"x\r\ny\r\nz");
+    m.tb.DTxt32Rc(u"x\r\ny\r\nz");
     ed.CmprsnTr(m);
     EXPECT_EQ(r.prints().back(), "比較終了 3行まで同じ");
-    m.DTxt32Rc(u"");
+    m.tb.DTxt32Rc(u"");
     ed.CmprsnTr(m);
     EXPECT_EQ(r.errMsgLine(), "データテキストボックスにデータがない");
 }

@@ -203,6 +203,7 @@ int32_t Mach::execForm(void* form) {
   int32_t ixl = ix, st = steps, op = ops, lvl = level;
   bool ng = neg;
   Ins* in;
+  double lx;  // X rounded to a double for a loop head on an N memory
 
   // Instruction at cursor c.
 #define QOR_AT(c)                                                   \
@@ -393,6 +394,7 @@ dispatch:
     mov(y, x);
     mov(x, in->v);
     if (in->setIx) ixl = in->ixv;
+    lx = static_cast<double>(in->v);
     in = code + in->nx;
     if (in->op == qdec::kLoopNI) goto loopNI;
     goto loopMI;
@@ -410,9 +412,13 @@ dispatch:
   }
   QOR_OP(kLoopNI) {
     QOR_STEP();
+    lx = static_cast<double>(x);
   loopNI:
     double& c = MemN[in->k];
-    if (compareLd(static_cast<double>(x), c) != 0) {
+    // compareLd(lx, c) != 0 for two doubles: their difference in double
+    // rounds to zero or below the normal range exactly when the extended
+    // one does, and keeps its sign.
+    if (!(std::fabs(lx - c) < DBL_MIN)) {
       ng = false;
       c += 1.0;
       QOR_NEXT();
