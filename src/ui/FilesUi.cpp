@@ -234,7 +234,7 @@ void FilesUi::openText(bool programFolder) {
                        QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L2, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         if (path.isEmpty()) {
@@ -264,7 +264,7 @@ void FilesUi::TxtSvCmDlg() {
         const QString path = fileDialog(true, dir, name, QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L2, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         files_->TxtFSvTr(us(path));
@@ -292,7 +292,7 @@ void FilesUi::BnryMOpnCmDlg(int n) {
         const QString path = fileDialog(false, dir, QString(), QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L4, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         files_->BnryFOpnTr(n, us(path));
@@ -315,7 +315,7 @@ void FilesUi::BnryMSvCmDlg(int n) {
         const QString path = fileDialog(true, dir, name, QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L4, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         files_->BnryFSvTr(n, us(path));
