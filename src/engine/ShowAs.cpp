@@ -46,16 +46,7 @@ void Machine::VBTr1() {
             }
             return;
         case u'S': pushValue(DLLSt == 1 ? 1 : 0); return;
-        case u'W':
-        {
-            double no = 0;
-            if (!ui.windowLayoutNo(no)) {  // window layouts are not built yet
-                unknownChar();
-                return;
-            }
-            pushValue(no);
-            return;
-        }
+        case u'W': pushValue(ui.layout.WndLayout); return;  // the window layout number
         case u'T': pushValue(DfTmHlt); return;
         default:
             Err(ek::ErMsg, u"@_", u"VBTr1");
@@ -113,7 +104,7 @@ void Machine::VBTr1() {
     if (O == u'\'') {
         printAtColumn(text);
     } else {
-        appendDataText(text);
+        tb.appendDataText(text);
     }
 }
 

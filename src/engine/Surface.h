@@ -83,8 +83,6 @@ public:
     virtual void textLookChanged() {}
     virtual void textFontReset() {}
     virtual void graphUiChanged() {}
-    // "@W": the window layout number; false when the window has none.
-    virtual bool windowLayoutNo(double& no) const { (void)no; return false; }
 
     // Millisecond clock.
     virtual double msClock() const = 0;

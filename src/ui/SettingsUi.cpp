@@ -244,8 +244,7 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
                 break;
             }
             w_.setMainText(lfToCrLf(*text));
-            m_.tb.TxtBxName = us(path);
-            m_.tb.TFXChng = false;
+            m_.tb.textLoaded(us(path));
             m_.ui.setCaption(LblId::L4, us(QFileInfo(path).fileName()));
             if (kindOf(path) == Kind::Text && spec.native) runOnFocus_ = true;
             break;
@@ -277,6 +276,9 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
     }
     if (layout >= 0) startLayout_ = layout;
     if (runOnFocus_) w_.TFX->installEventFilter(this);
+    // The text box has the focus when the window first becomes active (a
+    // program asked to run with "*" starts then).
+    w_.TFX->setFocus(Qt::OtherFocusReason);
 }
 
 bool SettingsUi::launch(const std::u16string& specText, const QStringList& extra) {
@@ -318,6 +320,7 @@ void SettingsUi::SetRc() {
 
 void SettingsUi::SetShw(int mode) {
     if (!m_.menuOpBegin()) return;
+    if (mode == 0) applyLayout(3);  // the data box takes the graph area's room
     settings_->SetShw(mode);
     m_.menuOpEnd();
     w_.BxPctrF->flushIfDirty();
@@ -327,13 +330,13 @@ void SettingsUi::INIF() {
     if (!m_.menuOpBegin(true)) return;
     const QString path = QString::fromStdString(settings_->iniPath());
     if (settings_->num(u"INIEd") != 0) {
+        applyLayout(4);
         std::string bytes;
         std::u16string text;
         IniEncoding enc;
         if (readWholeFile(path.toStdString(), bytes) && decodeIni(bytes, text, enc)) {
             w_.setMainText(text);
-            m_.tb.TxtBxName = us(path);
-            m_.tb.TFXChng = false;
+            m_.tb.textLoaded(us(path));
             m_.ui.setCaption(LblId::L4, us(path));
         } else {
             m_.ui.setCaption(LblId::L2, u"QOR.INI がない");
@@ -473,7 +476,7 @@ bool SettingsUi::saveMainText() {
                                                                  QString::fromStdString(r.message));
         return false;
     }
-    m_.tb.TFXChng = false;
+    m_.tb.textSaved();
     return true;
 }
 

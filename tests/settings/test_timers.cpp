@@ -228,4 +228,8 @@ TEST_F(TimerRun, LayoutWords) {
     EXPECT_EQ(s.num(u"WndSt"), 3);
     go("%S6 ");
     EXPECT_EQ(words.seen.back(), u"S6");  // not a layout word
+    // "@W" pushes the layout number.
+    Machine& m = go("7 %S5 @W");
+    EXPECT_EQ(m.X(), 5);
+    EXPECT_EQ(m.Y(), 7);
 }
