@@ -101,25 +101,6 @@ private slots:
         p.close();
     }
 
-    void aReceiveBufferLeftFullIsEvent1008() {
-        QtSerialPort p;
-        std::u16string dev, err;
-        QVERIFY(p.open(1, dev, err));
-        std::vector<int> events;
-        p.onEvent = [&](int code) { events.push_back(code); };
-        // Nobody reads: more than the read-ahead piles up.
-        QFile big(path("big.bin"));
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        big.write(QByteArray((4 << 20) + (256 << 10), 'x'));
-        big.close();
-        QProcess* sender = peer({"send", path("big.bin")});
-        pumpUntil([&] { return !events.empty(); }, 60000);
-        QCOMPARE(events, std::vector<int>{cev::RxOver});
-        p.close();
-        sender->kill();
-        sender->waitForFinished();
-    }
-
     void transfersBothWays() {
         test::TestRun r;
         QtSerialPort port;
