@@ -68,7 +68,7 @@ EditSteps::~EditSteps() {
 
 void EditSteps::showNew(std::u16string text) {
     m_.tb.TFXAll = std::move(text);
-    m_.Txt32K01Rc();
+    m_.tb.Txt32K01Rc();
     ui_.setCaret(0);
     m_.tb.TFXChng = false;
     editor.CrsrPtShw(m_);
@@ -115,7 +115,7 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
         return true;
     }
     if (verb == "data") {
-        m_.DTxt32Rc(unescapeStep(arg));
+        m_.tb.DTxt32Rc(unescapeStep(arg));
         return true;
     }
     if (verb == "clipboard") {
@@ -194,7 +194,7 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
         } else if (k.is(u"PageUp", 0, 1, 0) || k.is(u"PageDown", 0, 1, 0) || k.is(u"Home", 0, 1, 0) ||
                    k.is(u"End", 0, 1, 0)) {
             int which = k.key == u"PageUp" ? 0 : k.key == u"PageDown" ? 1 : k.key == u"Home" ? 2 : 3;
-            m_.pageKey(which, false);
+            m_.tb.pageKey(which, false);
             editor.CrsrPtShw(m_);
         } else {
             editor.key(m_, k);

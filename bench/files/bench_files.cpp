@@ -29,7 +29,7 @@ struct Run {
         }
         // As a loaded file: the whole text, shown from page 1.
         m.tb.TFXAll = std::move(t);
-        m.Txt32K01Rc();
+        m.tb.Txt32K01Rc();
         ui.setCaret(0);
         m.StartVB();
     }

@@ -48,7 +48,7 @@ void BM_Plot2D(benchmark::State& state) {
     Machine m(ui, cv);
     m.GrfReg[4] = 0.5;
     m.GrfReg[5] = 0.5;
-    m.GEx(0);
+    m.ga.GEx(0);
     const auto& pts = lissajous();
     size_t i = 0;
     for (auto _ : state) {

@@ -32,8 +32,8 @@ static void BM_Join10MB(benchmark::State& st) {
     HeadlessCanvas cv;
     Machine m(ui, cv);
     m.tb.TFXAll = bigText(k10MB);
-    m.Txt32K01Rc();
-    m.pageKey(1, false);  // page 2: front and rear both long
+    m.tb.Txt32K01Rc();
+    m.tb.pageKey(1, false);  // page 2: front and rear both long
     for (auto _ : st) {
         std::u16string all = m.tb.TFXFront + ui.mainText() + m.tb.TFXRear;
         benchmark::DoNotOptimize(all.data());
@@ -48,10 +48,10 @@ static void BM_PageSwitch10MB(benchmark::State& st) {
     HeadlessCanvas cv;
     Machine m(ui, cv);
     m.tb.TFXAll = bigText(k10MB);
-    m.Txt32K01Rc();
+    m.tb.Txt32K01Rc();
     for (auto _ : st) {
-        if (m.tb.TFXPage >= m.tb.TFXPageN) m.pageKey(2, false);
-        m.pageKey(1, false);
+        if (m.tb.TFXPage >= m.tb.TFXPageN) m.tb.pageKey(2, false);
+        m.tb.pageKey(1, false);
     }
 }
 BENCHMARK(BM_PageSwitch10MB)->Unit(benchmark::kMillisecond);
@@ -62,9 +62,9 @@ static void BM_RepageAtRunStart10MB(benchmark::State& st) {
     HeadlessCanvas cv;
     Machine m(ui, cv);
     m.tb.TFXAll = bigText(k10MB);
-    m.Txt32K01Rc();
-    m.pageKey(3, false);
-    for (auto _ : st) benchmark::DoNotOptimize(m.Txt32KRcCrsr());
+    m.tb.Txt32K01Rc();
+    m.tb.pageKey(3, false);
+    for (auto _ : st) benchmark::DoNotOptimize(m.tb.Txt32KRcCrsr());
 }
 BENCHMARK(BM_RepageAtRunStart10MB)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -76,6 +78,31 @@ void BM_ReplayToPdf(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(doc.pages.size());
 }
 BENCHMARK(BM_ReplayToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the progress asked before every sheet (as the window's bar
+// is): the longest gap between two questions is what a stop waits for.
+void BM_ReplayToPdfWithProgress(benchmark::State& state) {
+    const PrintDoc doc = job(text(200 << 10));
+    const std::string file = "/tmp/miqor-bench-" + std::to_string(getpid()) + ".pdf";
+    double gapMs = 0;
+    for (auto _ : state) {
+        PdfPrintDevice pdf(file);
+        auto last = std::chrono::steady_clock::now();
+        pdf.progress = [&](int, int) {
+            const auto now = std::chrono::steady_clock::now();
+            gapMs = std::max(gapMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            return true;
+        };
+        std::u16string err;
+        pdf.output(doc, err);
+    }
+    std::remove(file.c_str());
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(doc.pages.size() * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["max_gap_ms"] = gapMs;
+}
+BENCHMARK(BM_ReplayToPdfWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PreviewPage(benchmark::State& state) {
     const PrintDoc doc = job(text(8 << 10));

@@ -35,7 +35,7 @@ struct Desk {
         m.subs.add(&ed);
         m.subs.add(&s);
         m.tb.TFXAll = bigText();
-        m.Txt32K01Rc();
+        m.tb.Txt32K01Rc();
         ui.setCaret(0);
     }
 };

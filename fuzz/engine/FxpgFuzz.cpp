@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m->tb.DtTxtRear.clear();
     m->stepLimit = 20000;
     m->Busy = 0;
-    if (m->PgON != 0) m->PgOfTr();
+    if (m->PgON != Pg::Idle) m->PgOfTr();
     m->StartVB();
-    for (int i = 0; i < 4 && m->PgON != 0 && m->HLTON != u"0" && m->AbortCd == 0; ++i) m->StartVB();
-    if (m->PgON != 0) {
+    for (int i = 0; i < 4 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) m->StartVB();
+    if (m->PgON != Pg::Idle) {
         m->Busy = 0;
         m->PgOfTr();
     }

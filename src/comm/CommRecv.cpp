@@ -481,7 +481,7 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
         return true;
     }
     if (c == u'D' || c == u'd') {
-        m_.DTxt32Rc(c == u'D' ? text : m_.dataTextAll() + text);
+        m_.tb.DTxt32Rc(c == u'D' ? text : m_.tb.dataTextAll() + text);
         if (c == u'D') m_.tb.DtTxtBxName = u"DtTxtBx.TXT";
         m_.ui.showDataText();
         name = c == u'D' ? u"DtTxtBx" : u"DtTxtBx [ + ]";
@@ -491,7 +491,7 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
         if (m_.PgON != Pg::Idle) m_.PgOfTr();
         m_.tb.TFXAll = c == u'T' ? text : m_.joinedText() + text;
         m_.tb.TxtBxName = u"TxBxTmp.TXT";
-        m_.Txt32K01Rc();
+        m_.tb.Txt32K01Rc();
         m_.ui.setCaret(0);
         m_.tb.TFXChng = false;
         m_.textChanged = false;

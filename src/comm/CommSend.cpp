@@ -179,7 +179,7 @@ void Comm::CmmcSndSt(const std::u16string& mode) {
             text = m_.tb.TxtM[static_cast<size_t>(n)];
             shown = u"TxtMmry" + n16(n) + u"( " + m_.tb.TxtMName[static_cast<size_t>(n)] + u" )";
         } else if (f5 == u"D") {
-            text = m_.dataTextAll();
+            text = m_.tb.dataTextAll();
             shown = u"DtTxtBx";
         } else if (f5 == u"T") {
             text = m_.joinedText();
@@ -423,7 +423,7 @@ bool Comm::prepareBinary(std::u16string& kind, std::string& file, std::u16string
             t = m_.joinedText();
             lbl(4, u"Q  TxtBx ( " + m_.tb.TxtBxName + u" )");
         } else {
-            t = m_.dataTextAll();
+            t = m_.tb.dataTextAll();
             lbl(4, u"Q  DtTxtBx");
         }
         if (t.empty()) {

@@ -651,7 +651,7 @@ void Database::DtBsOpnTr() {
             }
         }
         m_.tb.DtTxtBxName = u"DtBsSrch.TXT";
-        m_.DTxt32Rc(t);
+        m_.tb.DTxt32Rc(t);
         DtBsFlOpnSw = 4;
         setFocus(3);
     } else {
@@ -672,12 +672,12 @@ void Database::showTextValue() {
         m_.tb.TxtM[0] = cellText(v);
         m_.tb.TxtMName[0] = u"DB_" + name + u".TXT";
         m_.tb.DtTxtBxName = u"DB_" + name + u".TXT";
-        m_.DTxt32Rc(cellText(v));
+        m_.tb.DTxt32Rc(cellText(v));
         LMssg2 = u"TxtM0 に " + name + u" を記録";
         m_.ui.setCaption(LblId::L2, name);
     } else {
         m_.tb.DtTxtBxName = u"DB_" + name + u".TXT";
-        m_.DTxt32Rc(cellText(v));
+        m_.tb.DTxt32Rc(cellText(v));
         m_.ui.setCaption(LblId::L2, f.name + u" " + num(RcrdCnt));
         if (isLogicalType(f.type)) LMssg2 = u"論理型データ ( 0のデータはカウントされない )";
     }

@@ -122,7 +122,7 @@ void Database::SrcSetExct() {
         int fi = 0;
         for (size_t i = 0; i < rs.fields.size(); ++i)
             if (rs.fields[i].name == FldName) fi = static_cast<int>(i);
-        m_.DTxt32Rc(cellText(rs.at(0, static_cast<size_t>(fi))));
+        m_.tb.DTxt32Rc(cellText(rs.at(0, static_cast<size_t>(fi))));
     }
 }
 
@@ -225,7 +225,7 @@ void Database::prepare(const std::u16string& caption) {
     } else if (caption == u"長テキスト変更") {
         CmbSrch.clear();
         m_.tb.TxtM[0] = cur;
-        m_.DTxt32Rc(cur);
+        m_.tb.DTxt32Rc(cur);
         m_.ui.showDataText();
         LMssg2 = u"TxtBx のデータに変更";
     } else if (caption == u"行追加") {
@@ -410,24 +410,34 @@ void Database::DtBsVrRc() {
             report(u"ErMsg", 3, u"行を特定できない ( 主キーのないテーブル )", u"DtBsVrRc");
             return;
         }
-        ResultSet all;
+        // The fields from an empty read; the record's key by its position
+        // (the table is not read whole).
+        ResultSet head, at;
         std::u16string err;
-        if (!src_->query({u"SELECT " + key + u", * FROM " + T, {}, true}, all, err)) {
+        if (!src_->query({u"SELECT " + key + u", * FROM " + T + u" WHERE 1 = 0", {}, true}, head, err)) {
             platformError(err, 3, u"DtBsVrRc");
             return;
         }
         int fi = -1;
-        for (size_t i = 0; i < all.fields.size(); ++i)
-            if (all.fields[i].name == p[0]) fi = static_cast<int>(i);
-        if (fi < 0 || !isBinaryType(all.fields[static_cast<size_t>(fi)].type)) {
+        for (size_t i = 0; i < head.fields.size(); ++i)
+            if (head.fields[i].name == p[0]) fi = static_cast<int>(i);
+        if (fi < 0 || !isBinaryType(head.fields[static_cast<size_t>(fi)].type)) {
             report(u"ErMsg", 3, u"フィールドが バイナリ型でない", u"DtBsVrRc");
             return;
         }
-        if (all.rows.empty()) { report(u"NRcrd", -2, {}, u"DtBsVrRc"); return; }
         const long long row = static_cast<long long>(rowD);
-        if (row < 1 || row > static_cast<long long>(all.rows.size())) { report(u"ErMsg", 3, u"実在しない行", u"DtBsVrRc"); return; }
+        if (row < 1) { report(u"ErMsg", 3, u"実在しない行", u"DtBsVrRc"); return; }
+        if (!src_->query({u"SELECT " + key + u" FROM " + T + u" LIMIT 1 OFFSET ?", {Value::ofInt(row - 1)}, false}, at, err)) {
+            platformError(err, 3, u"DtBsVrRc");
+            return;
+        }
+        if (at.rows.empty() || at.rows[0].empty()) {
+            if (row == 1) report(u"NRcrd", -2, {}, u"DtBsVrRc");
+            else report(u"ErMsg", 3, u"実在しない行", u"DtBsVrRc");
+            return;
+        }
         if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(p[0]) + u" = ? WHERE " + key + u" = ?",
-                         {Value::ofBlob(bytes), all.keys[static_cast<size_t>(row - 1)]}, false}},
+                         {Value::ofBlob(bytes), at.rows[0][0]}, false}},
                        u"DtBsVrRc"))
             return;
         CmbFldVw = p[0];

@@ -137,8 +137,8 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
              for (int c = 1; c <= gridCols(); ++c)
                  if (cell(gridRows(), c).find(u'/') != std::u16string::npos) { l = cell(gridRows(), c); break; }
              widthsEnter(l); gridRow = gridCol = 1; TInputDtBs.clear(); shown(); }},
-        {"TxtM0Shw", [&]() { m_.MShwTxt(0); }},
-        {"TxtM1Shw", [&]() { m_.MShwTxt(1); }},
+        {"TxtM0Shw", [&]() { m_.tb.MShwTxt(0); }},
+        {"TxtM1Shw", [&]() { m_.tb.MShwTxt(1); }},
         {"BFrst", [&]() { TxtBxDBVw(u'S'); }},
         {"BPrvs", [&]() { TxtBxDBVw(u'P'); }},
         {"BNxt", [&]() { TxtBxDBVw(u'N'); }},

@@ -32,18 +32,25 @@ void Machine::F4PM() {
     X() = v;
 }
 
+// Carries out the pending * / and then the pending + - (before a + - or
+// "="); false after an error.
+static inline bool finishPending(Machine& m) {
+    if (isXD(m.Ch4XD)) {
+        m.F4XD();
+        if (m.AbortCd) return false;
+        m.Ch4XD = kTr;
+    }
+    if (isPM(m.Ch4PM)) {
+        m.F4PM();
+        if (m.AbortCd) return false;
+    }
+    return true;
+}
+
 void Machine::F4Tr() {
     char16_t c = PgCh;
     if (isPM(c)) {
-        if (isXD(Ch4XD)) {
-            F4XD();
-            if (AbortCd) return;
-            Ch4XD = kTr;
-        }
-        if (isPM(Ch4PM)) {
-            F4PM();
-            if (AbortCd) return;
-        }
+        if (!finishPending(*this)) return;
         Ch4PM = c;
         AddReg() = X();
     } else if (isXD(c)) {
@@ -53,15 +60,7 @@ void Machine::F4Tr() {
         }
         Ch4XD = c;
     } else {  // "="
-        if (isXD(Ch4XD)) {
-            F4XD();
-            if (AbortCd) return;
-            Ch4XD = kTr;
-        }
-        if (isPM(Ch4PM)) {
-            F4PM();
-            if (AbortCd) return;
-        }
+        if (!finishPending(*this)) return;
         Ch4PM = kTr;
         if (inLongRange(X())) IntX() = toLong(X());
     }

@@ -53,32 +53,32 @@ bool machineRow(Machine& m, const std::u16string& w) {
         m.MmryINI();
         return true;
     }
-    if (w == u"DCb") { m.DtTxtClpb(false); return true; }
-    if (w == u"dCb") { m.DtTxtClpb(true); return true; }
-    if (w == u"CbD") { m.ClpbCpyDtTxt(); return true; }
-    if (int n = numbered(w, u"DM", u"", 0, 3); n >= 0) { m.MShwDTxt(n); return true; }
+    if (w == u"DCb") { m.tb.DtTxtClpb(false); return true; }
+    if (w == u"dCb") { m.tb.DtTxtClpb(true); return true; }
+    if (w == u"CbD") { m.tb.ClpbCpyDtTxt(); return true; }
+    if (int n = numbered(w, u"DM", u"", 0, 3); n >= 0) { m.tb.MShwDTxt(n); return true; }
     // Target first, as in "DCb": M1D copies the data box into TxtM1.
-    if (int n = numbered(w, u"M", u"D", 1, 3); n >= 0) { m.MCpyDtTxt(n); return true; }
-    if (int n = numbered(w, u"m", u"D", 1, 3); n >= 0) { m.MAddDtTxt(n); return true; }
-    if (int n = numbered(w, u"M", u"C", 1, 3); n >= 0) { m.MCpyClpb(n); return true; }
-    if (int n = numbered(w, u"m", u"C", 1, 3); n >= 0) { m.MAddClpb(n); return true; }
-    if (int n = numbered(w, u"CM", u"", 0, 3); n >= 0) { m.ClpbCpyM(n); return true; }
-    if (int n = numbered(w, u"TM", u"C", 1, 3); n >= 0) { m.TxtMClr(n); return true; }
-    if (w == u"TMC") { m.TxtMINI(); return true; }
+    if (int n = numbered(w, u"M", u"D", 1, 3); n >= 0) { m.tb.MCpyDtTxt(n); return true; }
+    if (int n = numbered(w, u"m", u"D", 1, 3); n >= 0) { m.tb.MAddDtTxt(n); return true; }
+    if (int n = numbered(w, u"M", u"C", 1, 3); n >= 0) { m.tb.MCpyClpb(n); return true; }
+    if (int n = numbered(w, u"m", u"C", 1, 3); n >= 0) { m.tb.MAddClpb(n); return true; }
+    if (int n = numbered(w, u"CM", u"", 0, 3); n >= 0) { m.tb.ClpbCpyM(n); return true; }
+    if (int n = numbered(w, u"TM", u"C", 1, 3); n >= 0) { m.tb.TxtMClr(n); return true; }
+    if (w == u"TMC") { m.tb.TxtMINI(); return true; }
     if (w == u"D0") {
         m.ui.hideDataText();
         if (m.ui.mainTextVisible()) m.ui.focusMainText();
         return true;
     }
     if (w == u"D1") { m.ui.showDataText(); return true; }
-    if (w == u"DC") { m.DtTxtClr(); return true; }
+    if (w == u"DC") { m.tb.DtTxtClr(); return true; }
     if (w == u"PC") {  // the pictures' subsystem also removes the picture
-        if (!m.subs.control(m, w)) m.PctrBClr();
+        if (!m.subs.control(m, w)) m.ga.PctrBClr();
         return true;
     }
     if (w == u"PI") {
-        m.PctrFntINI();
-        m.PctrBClr();
+        m.ga.PctrFntINI();
+        m.ga.PctrBClr();
         return true;
     }
     if (w == u"TC") {
@@ -86,7 +86,7 @@ bool machineRow(Machine& m, const std::u16string& w) {
             m.Err(ek::ErMsg, u"プログラム処理中は無効", u"CntrlTr");
             return true;
         }
-        m.TxtBxClrTr();
+        m.tb.TxtBxClrTr();
         return true;
     }
     return false;

@@ -313,12 +313,21 @@ L_kIncM: {
 }
 L_kMemInd: {
     // As the memory commands find the cell: the bank's limit against the
-    // value as it is, then the value rounded, halves to even.
-    DEC_VIA();
-    if (!(ref <= (in->kind == 'N' ? 2050.0 : in->kind == 'X' ? 1050.0 : 20050.0))) goto out;
-    ref = ref < -1 ? -1 : op::roundEven(ref);
-    if (ref < 0) goto out;
-    kk = static_cast<int32_t>(ref);
+    // value as it is, then the value rounded, halves to even (a whole
+    // number from an M memory: within 0 and the limit).
+    {
+        const int32_t limit = in->kind == 'N' ? 2050 : in->kind == 'X' ? 1050 : 20050;
+        if (in->via == 'M') {
+            kk = memM[in->k];
+            if (static_cast<uint32_t>(kk) > static_cast<uint32_t>(limit)) goto out;
+        } else {
+            DEC_VIA();
+            if (!(ref <= limit)) goto out;
+            ref = ref < -1 ? -1 : op::roundEven(ref);
+            if (ref < 0) goto out;
+            kk = static_cast<int32_t>(ref);
+        }
+    }
     if (in->kind == 'M') goto memM;
     goto memNX;
 }
@@ -449,6 +458,11 @@ loopNX: {
     DEC_NEXT();
 }
 L_kCondInd:
+    if (in->via == 'M' && in->kind == 'M') {  // a whole number within the bank's storage
+        kk = memM[in->k];
+        if (static_cast<uint32_t>(kk) > static_cast<uint32_t>(op::kStorage[op::kBankM])) goto out;
+        goto cond;
+    }
     if (indexThrough(in, DEC_VIA(), kk)) goto out;
     goto cond;
 L_kCond:

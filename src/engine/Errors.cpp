@@ -173,7 +173,7 @@ void Machine::ErrINI(const std::u16string& R, Long P) {
     if (!startingUp) {
         Long C = P;
         if (C < 1) C = 1;
-        setAbsCaret(C - 1);
+        tb.setAbsCaret(C - 1);
         PgPt = PgLen + 2;
     }
 }

@@ -21,7 +21,7 @@ std::u16string axisText(const double* g, bool z) {
 }  // namespace
 
 // A number as the graph area prints a single-precision value: 7 digits.
-std::u16string Machine::graphSingleText(double v) const {
+std::u16string GraphArea::graphSingleText(double v) const {
     // Beyond the single range the value is shown as it is.
     double s = toSingle(v);
     if (std::isfinite(s)) {
@@ -29,27 +29,27 @@ std::u16string Machine::graphSingleText(double v) const {
         std::snprintf(b, sizeof b, "%.6e", s);
         v = std::strtod(b, nullptr);
     }
-    return graphNumText(v);
+    return m_.graphNumText(v);
 }
 
 // ---------------------------------------------------------------------------
 // Graph scale for the current mode, from the graph registers or from the
 // coordinate boxes when they are shown.
-bool Machine::XYEx() {
-    double* g = GrfReg;
+bool GraphArea::XYEx() {
+    double* g = m_.GrfReg;
     double W = 0, H = 0;
-    if (ga.GrfPtSw == 2) {
-        if (ga.GrfPSwTxt >= 2) {
-            g[4] = std::fabs(leadingNumber(ga.TXYZTxt[0]));
-            g[5] = std::fabs(leadingNumber(ga.TXYZTxt[1]));
+    if (GrfPtSw == 2) {
+        if (GrfPSwTxt >= 2) {
+            g[4] = std::fabs(leadingNumber(TXYZTxt[0]));
+            g[5] = std::fabs(leadingNumber(TXYZTxt[1]));
         }
         if (g[4] * g[5] == 0) g[4] = g[5] = 1;
         W = 4 * g[4];
         H = 4 * g[5];
         ui.setCaption(LblId::L2, axisText(g, false));
-    } else if (ga.GrfPtSw == 3) {
-        if (ga.GrfPSwTxt == 3) {
-            for (int i = 0; i < 3; ++i) g[4 + i] = std::fabs(leadingNumber(ga.TXYZTxt[static_cast<size_t>(i)]));
+    } else if (GrfPtSw == 3) {
+        if (GrfPSwTxt == 3) {
+            for (int i = 0; i < 3; ++i) g[4 + i] = std::fabs(leadingNumber(TXYZTxt[static_cast<size_t>(i)]));
         }
         if (g[4] * g[5] * g[6] == 0) g[4] = g[5] = g[6] = 1;
         W = 4 * g[5];
@@ -57,118 +57,118 @@ bool Machine::XYEx() {
         ui.setCaption(LblId::L2, axisText(g, true));
     }
     if (W * H == 0) W = H = 4;
-    ScaleRect r = graphScale(W, H, cv.pixelWidth(), cv.pixelHeight(), ga.ScrGX, ga.ScrGY);
+    ScaleRect r = graphScale(W, H, cv.pixelWidth(), cv.pixelHeight(), ScrGX, ScrGY);
     if (!std::isfinite(r.width) || !std::isfinite(r.height) || !std::isfinite(W * H)) {
-        PlatErr(kErrOverflow, u"オーバーフローしました。", u"XYEx");
+        m_.PlatErr(kErrOverflow, u"オーバーフローしました。", u"XYEx");
         return false;
     }
-    ga.GrfW = W;
-    ga.GrfH = H;
+    GrfW = W;
+    GrfH = H;
     cv.setScaleRect(r.left, r.top, r.width, r.height);
     return true;
 }
 
 // 2-D frame; md = 1 draws the axes with their ticks and unit values.
-bool Machine::GEx(int md) {
-    ga.GrfPtSw = 2;
+bool GraphArea::GEx(int md) {
+    GrfPtSw = 2;
     ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
-    ga.GrfExNX = toSingle(std::fabs(cv.scaleLeft()) * 0.98);
-    ga.GrfExNY = toSingle(std::fabs(cv.scaleTop()) * 0.98);
+    GrfExNX = toSingle(std::fabs(cv.scaleLeft()) * 0.98);
+    GrfExNY = toSingle(std::fabs(cv.scaleTop()) * 0.98);
     if (md == 1) {
-        cv.drawWidth = static_cast<int>(ga.PXYSz);
-        Color axis = registerColor(GrfReg[qor::kGrfColour2]);
+        cv.drawWidth = static_cast<int>(PXYSz);
+        Color axis = registerColor(m_.GrfReg[qor::kGrfColour2]);
         cv.foreColor = axis;
-        for (const Segment& s : frame2D(ga.GrfW, ga.GrfH, ga.GrfExNX, ga.GrfExNY)) cv.line(s.x1, s.y1, s.x2, s.y2, axis);
-        cv.drawWidth = static_cast<int>(ga.PGrSz);
-        cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
-        cv.currentX = ga.GrfW / 4;
+        for (const Segment& s : frame2D(GrfW, GrfH, GrfExNX, GrfExNY)) cv.line(s.x1, s.y1, s.x2, s.y2, axis);
+        cv.drawWidth = static_cast<int>(PGrSz);
+        cv.foreColor = registerColor(m_.GrfReg[qor::kGrfColour]);
+        cv.currentX = GrfW / 4;
         cv.currentY = 0;
-        cv.print(graphSingleText(ga.GrfW / 4));
+        cv.print(graphSingleText(GrfW / 4));
         cv.currentX = 0;
-        cv.currentY = ga.GrfH / 4;
-        cv.print(graphSingleText(ga.GrfH / 4));
+        cv.currentY = GrfH / 4;
+        cv.print(graphSingleText(GrfH / 4));
         return true;
     }
-    cv.drawWidth = static_cast<int>(ga.PGrSz);
-    cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
+    cv.drawWidth = static_cast<int>(PGrSz);
+    cv.foreColor = registerColor(m_.GrfReg[qor::kGrfColour]);
     return true;
 }
 
 // 3-D frame: the rotation of cells 7 to 9; md = 1 draws the three axes.
-bool Machine::GExZ(int md) {
-    ga.GrfPtSw = 3;
+bool GraphArea::GExZ(int md) {
+    GrfPtSw = 3;
     ui.hideDataText();  // first: hiding it may give the graph area more room
     if (!XYEx()) return false;
     for (int i = 7; i <= 9; ++i)
-        if (!checkFinite(GrfReg[i], u"GExZ")) return false;
-    Rotation r = Rotation::fromDegrees(GrfReg[7], GrfReg[8], GrfReg[9]);
-    ga.GrfSx = r.sx;
-    ga.GrfCx = r.cx;
-    ga.GrfSy = r.sy;
-    ga.GrfCy = r.cy;
-    ga.GrfSz = r.sz;
-    ga.GrfCz = r.cz;
+        if (!m_.checkFinite(m_.GrfReg[i], u"GExZ")) return false;
+    Rotation r = Rotation::fromDegrees(m_.GrfReg[7], m_.GrfReg[8], m_.GrfReg[9]);
+    GrfSx = r.sx;
+    GrfCx = r.cx;
+    GrfSy = r.sy;
+    GrfCy = r.cy;
+    GrfSz = r.sz;
+    GrfCz = r.cz;
     if (md != 1) return true;
     double p[3][2];
-    r.axisImages(GrfReg[4], GrfReg[5], GrfReg[6], p);
-    cv.drawWidth = static_cast<int>(ga.PXYSz);
-    Color axis = registerColor(GrfReg[qor::kGrfColour2]);
+    r.axisImages(m_.GrfReg[4], m_.GrfReg[5], m_.GrfReg[6], p);
+    cv.drawWidth = static_cast<int>(PXYSz);
+    Color axis = registerColor(m_.GrfReg[qor::kGrfColour2]);
     cv.foreColor = axis;
     for (auto& q : p) cv.line(0, 0, 2 * q[0], 2 * q[1], axis);
-    cv.foreColor = registerColor(GrfReg[qor::kGrfColour]);
+    cv.foreColor = registerColor(m_.GrfReg[qor::kGrfColour]);
     static const char16_t* names[3] = {u"X", u"Y", u"Z"};
     for (int i = 0; i < 3; ++i) {
         cv.currentX = p[i][0];
         cv.currentY = p[i][1];
-        cv.print(graphNumText(GrfReg[4 + i]));
+        cv.print(m_.graphNumText(m_.GrfReg[4 + i]));
     }
     for (int i = 0; i < 3; ++i) {
         cv.currentX = 2 * p[i][0];
         cv.currentY = 2 * p[i][1];
         cv.print(names[i]);
     }
-    cv.drawWidth = static_cast<int>(ga.PGrSz);
+    cv.drawWidth = static_cast<int>(PGrSz);
     return true;
 }
 
-void Machine::PctrSclPrntMd(int md) {
+void GraphArea::PctrSclPrntMd(int md) {
     cv.setPrintScale();
-    PrntPt = 0;
+    m_.PrntPt = 0;
     cv.currentX = 0;
     cv.currentY = 0;
-    if (md == 0) ga.GrfPtSw = 0;
+    if (md == 0) GrfPtSw = 0;
 }
 
-void Machine::GrfPtON() {
-    if (ga.GrfPtSw != 2 && ga.GrfPtSw != 3) ga.GrfPtSw = 2;
+void GraphArea::GrfPtON() {
+    if (GrfPtSw != 2 && GrfPtSw != 3) GrfPtSw = 2;
     if (!XYEx()) return;
-    PrntPt = 0;
+    m_.PrntPt = 0;
     cv.currentX = 0;
     cv.currentY = cv.scaleTop();
     ui.graphUiChanged();
 }
 
-void Machine::GrfPtOFF() {
-    ga.GrfPSwTxt = 0;
+void GraphArea::GrfPtOFF() {
+    GrfPSwTxt = 0;
     ui.setCaption(LblId::L2, u"");
     ui.setCaption(LblId::L3, u"");
     PctrSclPrntMd(0);
     ui.graphUiChanged();
 }
 
-void Machine::GrfXYSet(int n) {
-    ga.GrfPSwTxt = ga.GrfPtSw = static_cast<int16_t>(n == 3 ? 3 : 2);
+void GraphArea::GrfXYSet(int n) {
+    GrfPSwTxt = GrfPtSw = static_cast<int16_t>(n == 3 ? 3 : 2);
     XYEx();
     ui.graphUiChanged();
 }
 
-void Machine::GrfPtTxtOFF() {
-    ga.GrfPSwTxt = 0;
+void GraphArea::GrfPtTxtOFF() {
+    GrfPSwTxt = 0;
     ui.graphUiChanged();
 }
 
-void Machine::GrfEndTr() {
+void GraphArea::GrfEndTr() {
     PctrSclPrntMd(5);
     GrfPtON();
 }
@@ -244,8 +244,8 @@ void Machine::GrfCmd(char16_t c) {
                 return;
             }
             GrfTr = 1;
-            if (c == u'S') GEx(md);
-            else GExZ(md);
+            if (c == u'S') ga.GEx(md);
+            else ga.GExZ(md);
             return;
         }
         case u'E':
@@ -255,7 +255,7 @@ void Machine::GrfCmd(char16_t c) {
                 return;
             }
             GrfTr = 0;
-            GrfEndTr();
+            ga.GrfEndTr();
             return;
         case u'J':
             if (!GrfJPrnt(IntX())) Err(ek::ErMsg, u"JX  22000 < X", kGrphTr);

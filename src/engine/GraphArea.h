@@ -12,7 +12,45 @@
 
 namespace miqor {
 
-struct GraphArea {
+class Machine;
+class Surface;
+
+// The window mirrors the coordinate boxes into TXYZTxt and is told of
+// changes through Surface::graphUiChanged.
+class GraphArea {
+public:
+    GraphArea(Machine& m, Surface& ui, Canvas& cv) : m_(m), ui(ui), cv(cv) {}
+    GraphArea(const GraphArea&) = delete;
+    GraphArea& operator=(const GraphArea&) = delete;
+
+    // ---- scales and frames (Graph.cpp) --------------------------------------
+    bool XYEx();                 // scale from the registers or the boxes; false after an overflow report
+    bool GEx(int md);            // 2-D frame, axes when md = 1; false after a report
+    bool GExZ(int md);           // 3-D frame
+    void PctrSclPrntMd(int md);  // print scale; md 0 also ends the position display
+    void GrfPtON();              // position display on
+    void GrfPtOFF();             // ... and off
+    void GrfXYSet(int n);        // coordinate input with 2 or 3 boxes
+    void GrfPtTxtOFF();          // coordinate boxes hidden
+    void GrfEndTr();             // end of a graph block: print scale, display on
+
+    // ---- position display, demonstrations, fonts, colours (GraphShow.cpp) ---
+    // Position display at a point of the current scale: mode 1 move, 2 click.
+    void PctrPtShw(double x, double y, int mode);
+    void PctrPtMark(double x, double y);  // Ctrl+click: values and a circle
+    void PctrClrDt(int mode);             // colour data display
+    void GrfDemo(int which);              // 1 sine, 2 cosine
+    void PctrFntINI();                    // font and colours back to the settings
+    void applyPctrFont();                 // current font and colours to the area
+    void setPctrFont(const std::u16string& name, double size, Color c, int32_t style);
+    void setPctrForeColor(Color c);
+    void setPctrBackColor(Color c);
+    void setPctrAxisColor(Color c);
+    void setPctrRedraw(bool on);
+    void PctrLnSet(const std::u16string& text);  // "axis,graph" line widths
+    void PctrBClr();                             // clear the graph area
+    void VrblFntLinePctr();                      // per-line font check
+
     // Graph extents used by gP (visible half-extents) and the 3-D scale.
     double GrfExNX = 2000, GrfExNY = 1000;
     double GrfSx = 0, GrfCx = 1, GrfSy = 0, GrfCy = 1, GrfSz = 0, GrfCz = 1;
@@ -40,6 +78,13 @@ struct GraphArea {
     std::u16string PctrFlName, AddPctrFlName;
     double PctrFlSize = 0, AddPctrFlSize = 0;
     LineFontTable PrFntTbl;  // per-line print fonts
+
+private:
+    std::u16string graphSingleText(double v) const;  // 7 digits, as a single
+
+    Machine& m_;
+    Surface& ui;
+    Canvas& cv;
 };
 
 }  // namespace miqor

@@ -15,38 +15,38 @@ std::u16string num(double v) { return numText16(v); }
 
 // ---------------------------------------------------------------------------
 // Position display. (x, y) is the pointer in the current scale (y down).
-void Machine::PctrPtShw(double x, double y, int mode) {
-    if (PgON == Pg::Idle || mode == 2) {
-        int n = mode == 2 ? ga.XYPtC : ga.XYPtM;
+void GraphArea::PctrPtShw(double x, double y, int mode) {
+    if (m_.PgON == Pg::Idle || mode == 2) {
+        int n = mode == 2 ? XYPtC : XYPtM;
         if (n >= 16) {
-            Err(ek::ErMsg, u"15桁まで", u"PctrN45");
+            m_.Err(ek::ErMsg, u"15桁まで", u"PctrN45");
             return;
         }
         if (n < 1) n = 1;
         x = roundSig(x, n);
         y = roundSig(y, n);
-        snapToAxes(x, y, snapDistance(ga.GrfH, ui.layout.WndLayout));
+        snapToAxes(x, y, snapDistance(GrfH, ui.layout.WndLayout));
     }
-    ga.PctrDX = x;
-    ga.PctrDY = y;
+    PctrDX = x;
+    PctrDY = y;
     double yUp = y == 0 ? 0.0 : -y;
     if (mode == 1) {
         ui.setCaption(LblId::L3, num(x) + u"   " + num(yUp));
         return;
     }
-    std::u16string l2 = u"X = " + num(GrfReg[4]) + u"  Y = " + num(GrfReg[5]);
-    if (ga.GrfPtSw == 3) l2 += u"   Z = " + num(GrfReg[6]);
-    l2 += u"    ポインタ移動量 = " + num(ga.PntrMvDfN);
+    std::u16string l2 = u"X = " + num(m_.GrfReg[4]) + u"  Y = " + num(m_.GrfReg[5]);
+    if (GrfPtSw == 3) l2 += u"   Z = " + num(m_.GrfReg[6]);
+    l2 += u"    ポインタ移動量 = " + num(PntrMvDfN);
     ui.setCaption(LblId::L2, l2);
-    ui.setCaption(LblId::L4, num(x) + u"  " + num(yUp) + u"    ピクチャー⊿ = " + num(ga.PctrMvDfPs) +
-                                 u"  倍率 = " + num(ga.PctrTrDX));
+    ui.setCaption(LblId::L4,
+                  num(x) + u"  " + num(yUp) + u"    ピクチャー⊿ = " + num(PctrMvDfPs) + u"  倍率 = " + num(PctrTrDX));
 }
 
-void Machine::PctrPtMark(double x, double y) {
-    cv.foreColor = ga.PLClr;
+void GraphArea::PctrPtMark(double x, double y) {
+    cv.foreColor = PLClr;
     cv.currentX = x;
     cv.currentY = y;
-    cv.print(graphNumText(ga.PctrDX));
+    cv.print(m_.graphNumText(PctrDX));
     double r = cv.scaleWidth() / 500;
     if (ui.layout.WndLayout == 0) r *= 2;
     cv.circle(x, y, r, cv.foreColor);
@@ -59,14 +59,14 @@ void Machine::PctrPtMark(double x, double y) {
     }
     cv.currentX = x;
     cv.currentY = y + d;
-    cv.print(graphNumText(ga.PctrDY == 0 ? 0.0 : -ga.PctrDY));
+    cv.print(m_.graphNumText(PctrDY == 0 ? 0.0 : -PctrDY));
 }
 
 // ---------------------------------------------------------------------------
-void Machine::GrfDemo(int which) {
+void GraphArea::GrfDemo(int which) {
     double t0 = ui.msClock();
-    GrfReg[4] = 2;
-    GrfReg[5] = 1;
+    m_.GrfReg[4] = 2;
+    m_.GrfReg[5] = 1;
     if (!GEx(1)) return;
     Color c = paletteColor(which == 1 ? 14 : 11);
     cv.foreColor = c;
@@ -79,26 +79,26 @@ void Machine::GrfDemo(int which) {
     GrfPtON();
     ui.setBusyPointer(false);
     ui.setCaption(LblId::L3, secondsText((ui.msClock() - t0) / 1000) + u"[Sec]");
-    cv.foreColor = ga.PFClr;
+    cv.foreColor = PFClr;
 }
 
 // ---------------------------------------------------------------------------
 // Fonts and colours.
-void Machine::applyPctrFont() { applyFont(cv, ga.PFnNm, ga.PFnSz, ga.PFnOt); }
+void GraphArea::applyPctrFont() { applyFont(cv, PFnNm, PFnSz, PFnOt); }
 
-void Machine::PctrFntINI() {
-    ga.PFnNm = cfg.PFnNmI;
-    ga.PFnSz = cfg.PFnSzI;
-    ga.PFnOt = cfg.PFnOtI;
-    ga.PFClr = cfg.PFClrI;
-    ga.PBClr = cfg.PBClrI;
-    ga.PLClr = cfg.PLClrI;
-    ga.PXYSz = cfg.PXYSzI;
-    ga.PGrSz = cfg.PGrSzI;
+void GraphArea::PctrFntINI() {
+    PFnNm = m_.cfg.PFnNmI;
+    PFnSz = m_.cfg.PFnSzI;
+    PFnOt = m_.cfg.PFnOtI;
+    PFClr = m_.cfg.PFClrI;
+    PBClr = m_.cfg.PBClrI;
+    PLClr = m_.cfg.PLClrI;
+    PXYSz = m_.cfg.PXYSzI;
+    PGrSz = m_.cfg.PGrSzI;
     applyPctrFont();
-    cv.foreColor = ga.PFClr;
-    if (cv.backColor != ga.PBClr) {
-        cv.backColor = ga.PBClr;
+    cv.foreColor = PFClr;
+    if (cv.backColor != PBClr) {
+        cv.backColor = PBClr;
         cv.clear();
     }
 }
@@ -107,61 +107,61 @@ static std::u16string sizeColorText(const char16_t* key, double size, Color c) {
     return u"  PFnSz=" + numText16(size) + u"  " + key + u"=" + colorHex(c);
 }
 
-void Machine::setPctrFont(const std::u16string& name, double size, Color c, Long style) {
-    ga.PFnNm = name;
-    ga.PFnSz = size;
-    ga.PFClr = c & 0xFFFFFFu;
-    ga.PFnOt = style;
+void GraphArea::setPctrFont(const std::u16string& name, double size, Color c, Long style) {
+    PFnNm = name;
+    PFnSz = size;
+    PFClr = c & 0xFFFFFFu;
+    PFnOt = style;
     applyPctrFont();
-    cv.foreColor = ga.PFClr;
+    cv.foreColor = PFClr;
     ui.setCaption(LblId::L2, u"");
-    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", ga.PFnSz, ga.PFClr));
+    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", PFnSz, PFClr));
 }
 
-void Machine::setPctrForeColor(Color c) {
-    ga.PFClr = c & 0xFFFFFFu;
-    cv.foreColor = ga.PFClr;
+void GraphArea::setPctrForeColor(Color c) {
+    PFClr = c & 0xFFFFFFu;
+    cv.foreColor = PFClr;
     ui.setCaption(LblId::L2, u"");
-    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", ga.PFnSz, ga.PFClr));
+    ui.setCaption(LblId::L4, sizeColorText(u"PFClr", PFnSz, PFClr));
 }
 
-void Machine::setPctrBackColor(Color c) {
-    ga.PBClr = c & 0xFFFFFFu;
-    cv.backColor = ga.PBClr;
+void GraphArea::setPctrBackColor(Color c) {
+    PBClr = c & 0xFFFFFFu;
+    cv.backColor = PBClr;
     cv.clear();  // a new background erases the area
     ui.setCaption(LblId::L2, u"");
-    ui.setCaption(LblId::L4, sizeColorText(u"PBClr", ga.PFnSz, ga.PBClr));
+    ui.setCaption(LblId::L4, sizeColorText(u"PBClr", PFnSz, PBClr));
 }
 
-void Machine::setPctrAxisColor(Color c) {
-    ga.PLClr = c & 0xFFFFFFu;
-    ui.setCaption(LblId::L4, ui.caption(LblId::L4) + u"  PLClr=" + colorHex(ga.PLClr));
+void GraphArea::setPctrAxisColor(Color c) {
+    PLClr = c & 0xFFFFFFu;
+    ui.setCaption(LblId::L4, ui.caption(LblId::L4) + u"  PLClr=" + colorHex(PLClr));
 }
 
-void Machine::setPctrRedraw(bool on) {
-    ga.PctrR = on ? 1 : 0;
+void GraphArea::setPctrRedraw(bool on) {
+    PctrR = on ? 1 : 0;
     cv.autoRedraw = on;
     ui.setCaption(LblId::L2, on ? u"画像自動記録 ON  ( PctrR = 1 )" : u"画像自動記録 OFF  ( PctrR = 0 )");
 }
 
-void Machine::PctrLnSet(const std::u16string& text) {
+void GraphArea::PctrLnSet(const std::u16string& text) {
     long a = 0, g = 0;
     if (!parseLineWidths(text, a, g)) {
         ui.setCaption(LblId::L2, u" ,がない");
         return;
     }
-    ga.PXYSz = static_cast<Long>(a);
-    ga.PGrSz = static_cast<Long>(g);
-    ui.setCaption(LblId::L2, u"PXYSz = " + longText16(ga.PXYSz) + u" ,  PGrSz = " + longText16(ga.PGrSz));
+    PXYSz = static_cast<Long>(a);
+    PGrSz = static_cast<Long>(g);
+    ui.setCaption(LblId::L2, u"PXYSz = " + longText16(PXYSz) + u" ,  PGrSz = " + longText16(PGrSz));
 }
 
-void Machine::PctrBClr() {
+void GraphArea::PctrBClr() {
     cv.clear();
-    if (ga.GrfPtSw != 0) ui.setCaption(LblId::L2, u"");
+    if (GrfPtSw != 0) ui.setCaption(LblId::L2, u"");
     PctrSclPrntMd(0);
     ui.setBusyPointer(false);
-    err.ErrYPt = 25;
-    if (!cv.background()) ga.PctrFlName.clear();  // the name stays with a picture that stays
+    m_.err.ErrYPt = 25;
+    if (!cv.background()) PctrFlName.clear();  // the name stays with a picture that stays
     ui.setCaption(LblId::L4, u"");
     ui.graphUiChanged();
 }
@@ -169,26 +169,26 @@ void Machine::PctrBClr() {
 // ---------------------------------------------------------------------------
 // Colour data of the graph area's image (10), its picture file (11), the
 // additional box's image (20) and its master copy (21).
-void Machine::PctrClrDt(int mode) {
-    if (ga.GtDIBtsSw == 10) {
-        ga.GtDIBtsSw = 2;
+void GraphArea::PctrClrDt(int mode) {
+    if (GtDIBtsSw == 10) {
+        GtDIBtsSw = 2;
         return;
     }
-    ga.GtDIBtsSw = 10;
+    GtDIBtsSw = 10;
     bool graphArea = mode == 10 || mode == 11;
     if (graphArea) cv.autoRedraw = true;
     BitmapInfo bi;
     std::u16string err;
-    bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : subs.pictureInfo(*this, mode, bi, err);
+    bool ok = mode == 10 ? cv.bitmapInfo(bi, err) : m_.subs.pictureInfo(m_, mode, bi, err);
     if (!ok) {
         if (err.empty()) err = u"ファイルデータがない";
-        ga.GtDIBtsSw = 3;
-        if (graphArea) ga.PctrFlName.clear();
+        GtDIBtsSw = 3;
+        if (graphArea) PctrFlName.clear();
         GrfPtOFF();
-        Err(ek::ErMsgNPg, err, u"PctrClrDt");
+        m_.Err(ek::ErMsgNPg, err, u"PctrClrDt");
         return;
     }
-    ga.BtMpHdr = bi;
+    BtMpHdr = bi;
     const char16_t* depth = u"";
     switch (bi.bitsPerPixel) {
         case 1: depth = u"2色"; break;
@@ -204,18 +204,18 @@ void Machine::PctrClrDt(int mode) {
                                  num(bi.width) + u"×" + num(bi.height) + u"[Pixel]" + word);
     switch (mode) {
         case 10: ui.setCaption(LblId::L2, u"ピクチャーボックス"); break;
-        case 11: ui.setCaption(LblId::L2, num(ga.PctrFlSize) + u"[B]  " + ga.PctrFlName); break;
+        case 11: ui.setCaption(LblId::L2, num(PctrFlSize) + u"[B]  " + PctrFlName); break;
         case 20: ui.setCaption(LblId::L2, u"Addピクチャーボックス"); break;
-        default: ui.setCaption(LblId::L2, num(ga.AddPctrFlSize) + u"[B]  " + ga.AddPctrFlName); break;
+        default: ui.setCaption(LblId::L2, num(AddPctrFlSize) + u"[B]  " + AddPctrFlName); break;
     }
-    if (graphArea) cv.autoRedraw = ga.PctrR != 0;
-    ga.GtDIBtsSw = 1;
+    if (graphArea) cv.autoRedraw = PctrR != 0;
+    GtDIBtsSw = 1;
 }
 
 // ---------------------------------------------------------------------------
 // Prints the lines of the program text box, each in its per-line font.
-void Machine::VrblFntLinePctr() {
-    if (!ga.PrFntTbl.made()) {
+void GraphArea::VrblFntLinePctr() {
+    if (!PrFntTbl.made()) {
         ui.setCaption(LblId::L2, u" #PrFSE, #PrFnt の実行後");
         return;
     }
@@ -229,8 +229,8 @@ void Machine::VrblFntLinePctr() {
         size_t e = t.find(u'\r', s);
         if (e == std::u16string::npos) break;  // text after the last line end is not shown
         ++n;
-        if (n >= ga.PrFntTbl.firstLine && n <= ga.PrFntTbl.lastLine) {
-            if (const LineFont* f = ga.PrFntTbl.fontOfLine(n)) {
+        if (n >= PrFntTbl.firstLine && n <= PrFntTbl.lastLine) {
+            if (const LineFont* f = PrFntTbl.fontOfLine(n)) {
                 applyFont(cv, f->name, f->size, f->style);
                 cv.foreColor = f->color;
                 ui.appendDataText(u"  " + f->name);
@@ -241,8 +241,8 @@ void Machine::VrblFntLinePctr() {
         cv.print(line.empty() ? u" " : line);
         s = e + 1;
     }
-    applyFont(cv, ga.PFnNm, cfg.PFnSzI, cfg.PFnOtI);
-    cv.foreColor = cfg.PFClrI;
+    applyFont(cv, PFnNm, m_.cfg.PFnSzI, m_.cfg.PFnOtI);
+    cv.foreColor = m_.cfg.PFClrI;
     ui.textFontReset();
 }
 

@@ -47,7 +47,7 @@ void Machine::HltTr() {
     L3Cptn = u"HLT " + longText16(HltLC) + u"  " + runSummaryTail();
     ui.setCaption(LblId::L3, L3Cptn);
     yield();
-    if (cfg.HltCr == 1) setAbsCaret(HltLC - 1);
+    if (cfg.HltCr == 1) tb.setAbsCaret(HltLC - 1);
     if (timer) {
         // The timer releases the run: a key halt becomes a code halt.
         if (HLTON == Hlt::DllKey || HLTON == Hlt::DllFrmKey) HLTON = Hlt::DllCode;
@@ -63,7 +63,7 @@ void Machine::HltOfTr() {
     if (codeHalt && textChanged && GrfTr == 0) {
         // The text was edited during the halt: join it again and take the
         // program from it; the run goes on at the same position.
-        if (!Txt32KRcCrsr()) return;
+        if (!tb.Txt32KRcCrsr()) return;
         extractProgram(tb.TFXAll);
         textChanged = false;
         subs.programReread(*this);

@@ -177,45 +177,13 @@ public:
     // ---- owned state -------------------------------------------------------
     ErrorRecord err;   // error record and last report (Errors.cpp)
     RunSettings cfg;   // current and initial copies of the settings
-    TextBoxes tb;      // main text pages, data box tail, text memories (TextBox.cpp)
-    GraphArea ga;      // scales, position display, fonts, colours (Graph.cpp, GraphShow.cpp)
+    TextBoxes tb{*this, ui};      // main text pages, data box tail, text memories (TextBox.cpp)
+    GraphArea ga{*this, ui, cv};  // scales, position display, fonts, colours (Graph.cpp, GraphShow.cpp)
 
-    // ---- text boxes, paging and text memories (TextBox.cpp) ---------------
-    void Txt32K01Rc();            // show page 1 of TFXAll
-    void Txt32KRc(int mode);      // mode 1: TFXAll was just replaced; else reassemble first
-    void reassembleText();        // TFXAll = TFXFront + the box + TFXRear
-    bool Txt32KRcCrsr();          // reassemble and re-page, caret kept; false on error
-    void DTxt32Rc(std::u16string all);  // show a text in the data box (tail hidden)
-    void appendDataText(const std::u16string& t);  // add at the end of box + tail
-    Long absCaret() const;        // 0-based caret in the whole main text
-    void setAbsCaret(Long p0);    // caret at a 0-based position, showing its page
-    void pageKey(int key, bool caretToEnd);  // 0 prev, 1 next, 2 first, 3 last
-    std::u16string dataTextAll() const;      // data box text + hidden tail
     // Menu operation guard: false when the operation must not run.
     bool menuOpBegin(bool idleOnly = false);
     void menuOpEnd();
     void StrtINI();
-    // Text memory operations (n is the memory number).
-    void MRcTxt(int n);
-    void MShwTxt(int n);
-    void MShwDTxt(int n);
-    void MAddDtTxt(int n);
-    void MCpyDtTxt(int n);
-    void MAddClpb(int n);
-    void MCpyClpb(int n);
-    void ClpbCpyM(int n);
-    void TxtM0Cpy(int n);
-    void TxtMClr(int n);
-    void TxtMINI();
-    bool TxtFMOpnTr(int n, const std::u16string& path);  // load a file into TxtM n
-    bool TxtFMSvTr(int n, const std::u16string& path);   // save TxtM n to a file
-    void TxBxRcClpBData();   // clipboard to the main text box
-    void TxBxAllPgClpBRc();  // all pages to the clipboard
-    void DtTxtClpb(bool append);  // clipboard to (or appended to) the data box
-    void ClpbCpyDtTxt();     // data box to the clipboard
-    void DtTxtExchngTxt();   // exchange the two boxes
-    void TxtBxClrTr();
-    void DtTxtClr();
 
     // ====================================================================
     // Run control
@@ -327,41 +295,12 @@ public:
     void plot2D();
     void plot3D();
 
-    // ---- graph area: scales, frames, position display, colours, fonts ----
-    // (Graph.cpp, GraphShow.cpp; the state is in ga). The window mirrors the
-    // coordinate boxes into ga.TXYZTxt and is told of changes through
-    // Surface::graphUiChanged.
-    bool XYEx();  // false after an overflow report
-    bool GEx(int md);   // false after a report
-    bool GExZ(int md);
-    void PctrSclPrntMd(int md);
-    void GrfPtON();
-    void GrfPtOFF();
-    void GrfXYSet(int n);  // coordinate input with 2 or 3 boxes
-    void GrfPtTxtOFF();
-    // Services shared with the native engine's service loop. Each returns
-    // false when the value is out of range; nothing is reported then.
+    // Graph area commands shared with the native engine's service loop.
+    // Each returns false when the value is out of range; nothing is
+    // reported then.
     bool GrfJPrnt(double n);                // text of J memory n at the graph point
     bool GrfClr16(int cell, double n);      // palette entry n into cell 0 or 10
     bool GrfClr16M(int cell, double n);     // colour value n into cell 0 or 10
-    void GrfEndTr();                        // end of a graph block: print scale, display on
-    // Position display at a point of the current scale: mode 1 move, 2 click.
-    void PctrPtShw(double x, double y, int mode);
-    void PctrPtMark(double x, double y);    // Ctrl+click: values and a circle
-    void PctrClrDt(int mode);               // colour data display
-    void GrfDemo(int which);                // 1 sine, 2 cosine
-    void PctrFntINI();                      // font and colours back to the settings
-    void applyPctrFont();                   // current font and colours to the area
-    void setPctrFont(const std::u16string& name, double size, Color c, Long style);
-    void setPctrForeColor(Color c);
-    void setPctrBackColor(Color c);
-    void setPctrAxisColor(Color c);
-    void setPctrRedraw(bool on);
-    void PctrLnSet(const std::u16string& text);  // "axis,graph" line widths
-    void PctrBClr();                        // clear the graph area
-    void VrblFntLinePctr();                 // per-line font check
-    std::u16string graphSingleText(double v) const;
-    // ---- end of graph area ----
 };
 
 // Conversion of a real to a Long: nearest, halves to even. Callers check

@@ -201,7 +201,7 @@ static void jRcTr(Machine& m) {
         }
         case u']': r.set(x, u"]", r.plus(), false); return;
         case u'D': {
-            std::u16string t = m.dataTextAll();
+            std::u16string t = m.tb.dataTextAll();
             r.set(x, std::move(t), r.plus(), true);
             return;
         }
@@ -481,12 +481,12 @@ static void JShwTr(Machine& m) {
     double v = 0;
     switch (c) {
         case u'\'': m.cv.print(jx); return;
-        case u'"': m.appendDataText(jx); return;
+        case u'"': m.tb.appendDataText(jx); return;
         case u'`': m.ui.setCaption(LblId::L2, jx); return;
         case u'D':
             soft();
             m.tb.DtTxtBxName = jn + u".TXT";
-            m.DTxt32Rc(jx);
+            m.tb.DTxt32Rc(jx);
             m.ui.showDataText();
             return;
         case u'C':

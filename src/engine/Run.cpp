@@ -127,7 +127,7 @@ bool Machine::extractProgram(const std::u16string& all) {
 
 bool Machine::PgStTr1() {
     PgStINI();
-    if (!Txt32KRcCrsr()) return false;  // join the pages (the page shown may move)
+    if (!tb.Txt32KRcCrsr()) return false;  // join the pages (the page shown may move)
     if (!extractProgram(tb.TFXAll)) return false;
     PgPt = 1;
     ClcDt.clear();
@@ -500,7 +500,7 @@ void Machine::PgEndTr() {
         Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
         if (endCaret < 0) endCaret = 0;
         if (cfg.EndCr == 1) ui.setCaret(StartPt);
-        else if (cfg.EndCr == 2) setAbsCaret(endCaret);
+        else if (cfg.EndCr == 2) tb.setAbsCaret(endCaret);
         DLLSt = -1;
         PgSt = 0;
         PgOFF = 0;

@@ -33,6 +33,29 @@ struct RunSettings {
     double PFnSzI = kDefaultPctrFontSize;
     int32_t PFnOtI = 0, PXYSzI = 1, PGrSzI = 1;
     Color PFClrI = 0xFF0000, PBClrI = 0x808080, PLClrI = 0xD0D0D0;
+
+    // ---- what the menus of the window set ----------------------------------
+    void setStartAtCaret(bool on) { PgStP = on ? 1 : 0; }
+    void setHaltCaret(int16_t mode) { HltCr = mode; }  // 0 kept, 1 to the halt position
+    void setEndCaret(int16_t mode) { EndCr = mode; }   // 0 kept, 1 start, 2 end point
+    void setResultToClipboard(bool on) { ClcRc = on ? 1 : 0; }
+    // The text boxes' built-in look: font, size, colours, style, tab stop.
+    void resetTextLook() {
+        TFnNm = u"ＭＳ 明朝";
+        TFnSz = 12;
+        TFClr = 0xFF0000;
+        TBClr = 0xFFFFFF;
+        TFnOt = 0;
+        TbStp = 32;
+    }
+    // A size of 0 or less keeps the current size.
+    void setTextFont(const std::u16string& name, double size, int32_t style) {
+        TFnNm = name;
+        if (size > 0) TFnSz = size;
+        TFnOt = style;
+    }
+    void setTextForeColor(Color c) { TFClr = c; }
+    void setTextBackColor(Color c) { TBClr = c; }
 };
 
 }  // namespace miqor

@@ -104,7 +104,7 @@ void Machine::VBTr1() {
     if (O == u'\'') {
         printAtColumn(text);
     } else {
-        appendDataText(text);
+        tb.appendDataText(text);
     }
 }
 

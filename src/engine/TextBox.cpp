@@ -20,18 +20,18 @@ std::u16string nText(int n) { return longText16(n); }
 
 // TFXAll from the pages around the box and the box's page, built in place:
 // a long text is held once more, not three times over.
-void Machine::reassembleText() {
-    std::u16string& all = tb.TFXAll;
+void TextBoxes::reassembleText() {
+    std::u16string& all = TFXAll;
     all.clear();
     all.shrink_to_fit();
-    all.reserve(std::max<size_t>(static_cast<size_t>(tb.TFXAllLen > 0 ? tb.TFXAllLen : 0),
-                                 tb.TFXFront.size() + tb.TFXRear.size()) + 4096);
-    all += tb.TFXFront;
+    all.reserve(std::max<size_t>(static_cast<size_t>(TFXAllLen > 0 ? TFXAllLen : 0), TFXFront.size() + TFXRear.size()) +
+                4096);
+    all += TFXFront;
     ui.appendMainText(all);
-    all += tb.TFXRear;
+    all += TFXRear;
 }
 
-Long Machine::absCaret() const { return static_cast<Long>(tb.TFXFront.size()) + ui.caret(); }
+Long TextBoxes::absCaret() const { return static_cast<Long>(TFXFront.size()) + ui.caret(); }
 
 // Shows a page of TFXAll. When TFXAll was just reassembled from the box and
 // the boundaries did not move, the box keeps its text (and its undo history).
@@ -55,101 +55,97 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newT
     m.subs.mainTextShown(m, newText);
 }
 
-void Machine::Txt32K01Rc() {
+void TextBoxes::Txt32K01Rc() {
     try {
-        applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, 1), false, true);
-    } catch (const std::bad_alloc&) {
-        Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc");
-    }
+        applyPage(m_, pageAt(TFXAll, m_.cfg.TxtEx, 1), false, true);
+    } catch (const std::bad_alloc&) { m_.Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc"); }
 }
 
-void Machine::Txt32KRc(int mode) {
-    bool chg = tb.TFXChng;
+void TextBoxes::Txt32KRc(int mode) {
+    bool chg = TFXChng;
     try {
         if (mode != 1) reassembleText();
-        Long c = tb.TFXPage < 1 ? 1 : tb.TFXPage;
-        applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, c), mode != 1);
-    } catch (const std::bad_alloc&) {
-        Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc");
-    }
-    tb.TFXChng = chg;
+        Long c = TFXPage < 1 ? 1 : TFXPage;
+        applyPage(m_, pageAt(TFXAll, m_.cfg.TxtEx, c), mode != 1);
+    } catch (const std::bad_alloc&) { m_.Err(ek::ErMsg, u"  (TxtEx を少なくする)", u"Txt32K01Rc"); }
+    TFXChng = chg;
 }
 
-bool Machine::Txt32KRcCrsr() {
+bool TextBoxes::Txt32KRcCrsr() {
     Long c = absCaret();
     Txt32KRc(0);
-    if (AbortCd == kAbortReported) return false;
+    if (m_.AbortCd == kAbortReported) return false;
     setAbsCaret(c);
     return true;
 }
 
-void Machine::setAbsCaret(Long p0) {
+void TextBoxes::setAbsCaret(Long p0) {
     if (p0 < 0) p0 = 0;
-    Long front = static_cast<Long>(tb.TFXFront.size());
+    Long front = static_cast<Long>(TFXFront.size());
     size_t shown = ui.mainTextSize();
-    if (tb.TFXPage >= 1 && (p0 < front || static_cast<size_t>(p0 - front) > shown)) {
-        bool chg = tb.TFXChng;
+    if (TFXPage >= 1 && (p0 < front || static_cast<size_t>(p0 - front) > shown)) {
+        bool chg = TFXChng;
         reassembleText();
-        Long c = pageOfPos(tb.TFXAll, cfg.TxtEx, static_cast<size_t>(p0) + 1);
-        applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, c < 1 ? 1 : c), true);
-        tb.TFXChng = chg;
-        front = static_cast<Long>(tb.TFXFront.size());
+        Long c = pageOfPos(TFXAll, m_.cfg.TxtEx, static_cast<size_t>(p0) + 1);
+        applyPage(m_, pageAt(TFXAll, m_.cfg.TxtEx, c < 1 ? 1 : c), true);
+        TFXChng = chg;
+        front = static_cast<Long>(TFXFront.size());
     }
     Long off = p0 - front;
     ui.setCaret(off < 0 ? 0 : off);
 }
 
-void Machine::pageKey(int key, bool caretToEnd) {
-    const bool paged = tb.TFXPage >= 1;
+void TextBoxes::pageKey(int key, bool caretToEnd) {
+    const bool paged = TFXPage >= 1;
     if (!paged) {
         if (!caretToEnd) ui.setCaret(0);
         return;
     }
     switch (key) {
         case 0:
-            if (tb.TFXPage <= 1) {
+            if (TFXPage <= 1) {
                 if (!caretToEnd) {
                     ui.setCaret(0);
                     return;
                 }
             }
-            tb.TFXPage -= 1;
+            TFXPage -= 1;
             break;
-        case 1: tb.TFXPage += 1; break;
-        case 2: tb.TFXPage = 1; break;
-        default: tb.TFXPage = tb.TFXPageN; break;
+        case 1: TFXPage += 1; break;
+        case 2: TFXPage = 1; break;
+        default: TFXPage = TFXPageN; break;
     }
-    if (tb.TFXPage < 1) tb.TFXPage = 1;
+    if (TFXPage < 1) TFXPage = 1;
     reassembleText();
-    bool chg = tb.TFXChng;
-    applyPage(*this, pageAt(tb.TFXAll, cfg.TxtEx, tb.TFXPage), true);
-    tb.TFXChng = chg;
+    bool chg = TFXChng;
+    applyPage(m_, pageAt(TFXAll, m_.cfg.TxtEx, TFXPage), true);
+    TFXChng = chg;
     ui.setCaret(caretToEnd ? static_cast<int32_t>(ui.mainTextSize()) : 0);
 }
 
 // ---------------------------------------------------------------------------
 // The data text box.
 
-std::u16string Machine::dataTextAll() const { return ui.dataText() + tb.DtTxtRear; }
+std::u16string TextBoxes::dataTextAll() const { return ui.dataText() + DtTxtRear; }
 
 // Appends a text at the end of the data text without joining the box and
 // its tail again: a program that shows values in a loop stays linear.
-void Machine::appendDataText(const std::u16string& t) {
-    if (!tb.DtTxtRear.empty()) {
-        tb.DtTxtRear += t;
+void TextBoxes::appendDataText(const std::u16string& t) {
+    if (!DtTxtRear.empty()) {
+        DtTxtRear += t;
         return;
     }
     size_t box = ui.dataTextSize();
-    if (box + t.size() <= static_cast<size_t>(cfg.TxtEx < 0 ? 0 : cfg.TxtEx)) {
+    if (box + t.size() <= static_cast<size_t>(m_.cfg.TxtEx < 0 ? 0 : m_.cfg.TxtEx)) {
         ui.appendDataText(t);
         return;
     }
     DTxt32Rc(ui.dataText() + t);  // the box fills up: split once
 }
 
-void Machine::DTxt32Rc(std::u16string all) {
-    size_t n = dataBoxLen(all, cfg.TxtEx);
-    tb.DtTxtRear.assign(all, n, std::u16string::npos);
+void TextBoxes::DTxt32Rc(std::u16string all) {
+    size_t n = dataBoxLen(all, m_.cfg.TxtEx);
+    DtTxtRear.assign(all, n, std::u16string::npos);
     all.resize(n);
     ui.setDataText(all);
 }
@@ -182,96 +178,96 @@ void Machine::menuOpEnd() { Busy = 0; }
 // ---------------------------------------------------------------------------
 // Text memories.
 
-void Machine::MRcTxt(int n) {
+void TextBoxes::MRcTxt(int n) {
     if (n < 1 || n > 3) return;
     if (!Txt32KRcCrsr()) return;
     auto i = static_cast<size_t>(n);
-    tb.TxtM[i] = tb.TFXAll;
-    tb.TxtMName[i] = tb.TxtBxName.empty() ? u"Tmp" + nText(n) + u".TXT" : tb.TxtBxName;
-    ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" = " + tb.TxtMName[i]);
+    TxtM[i] = TFXAll;
+    TxtMName[i] = TxtBxName.empty() ? u"Tmp" + nText(n) + u".TXT" : TxtBxName;
+    ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" = " + TxtMName[i]);
 }
 
-void Machine::MShwTxt(int n) {
+void TextBoxes::MShwTxt(int n) {
     if (n < 0 || n > 3) return;
-    if (PgON != Pg::Idle) {
+    if (m_.PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
     }
     auto i = static_cast<size_t>(n);
-    tb.TFXAll = tb.TxtM[i];
+    TFXAll = TxtM[i];
     Txt32K01Rc();
-    if (AbortCd == kAbortReported) return;
-    tb.TxtBxName = tb.TxtMName[i];
+    if (m_.AbortCd == kAbortReported) return;
+    TxtBxName = TxtMName[i];
     ui.setCaret(0);
-    tb.TFXChng = false;
+    TFXChng = false;
     ui.focusMainText();
-    ui.setCaption(LblId::L2, tb.TxtMName[i] + u"  ( TxtM" + nText(n) + u" )");
+    ui.setCaption(LblId::L2, TxtMName[i] + u"  ( TxtM" + nText(n) + u" )");
 }
 
-void Machine::MShwDTxt(int n) {
+void TextBoxes::MShwDTxt(int n) {
     if (n < 0 || n > 3) return;
     auto i = static_cast<size_t>(n);
-    tb.DtTxtBxName = tb.TxtMName[i];
-    DTxt32Rc(tb.TxtM[i]);
+    DtTxtBxName = TxtMName[i];
+    DTxt32Rc(TxtM[i]);
     ui.showDataText();
-    ui.setCaption(LblId::L4, tb.TxtMName[i] + u" (DtTxtBx)");
+    ui.setCaption(LblId::L4, TxtMName[i] + u" (DtTxtBx)");
     ui.setCaption(LblId::L2, u"[TxtM" + nText(n) + u"]  DtTxtBx にコピー");
 }
 
-void Machine::MAddDtTxt(int n) {
+void TextBoxes::MAddDtTxt(int n) {
     if (n < 1 || n > 3) return;
-    tb.TxtM[static_cast<size_t>(n)] += dataTextAll();
+    TxtM[static_cast<size_t>(n)] += dataTextAll();
     ui.setCaption(LblId::L2, u"[DtTxtBx]  TxtM" + nText(n) + u" に追記");
 }
 
-void Machine::MCpyDtTxt(int n) {
+void TextBoxes::MCpyDtTxt(int n) {
     if (n < 1 || n > 3) return;
-    tb.TxtM[static_cast<size_t>(n)] = dataTextAll();
-    tb.TxtMName[static_cast<size_t>(n)] = u"DtTxtBxCpy.TXT";
+    TxtM[static_cast<size_t>(n)] = dataTextAll();
+    TxtMName[static_cast<size_t>(n)] = u"DtTxtBxCpy.TXT";
     ui.setCaption(LblId::L2, u"[DtTxtBx]  TxtM" + nText(n) + u" にコピー");
 }
 
-void Machine::MAddClpb(int n) {
+void TextBoxes::MAddClpb(int n) {
     if (n < 1 || n > 3) return;
-    tb.TxtM[static_cast<size_t>(n)] += ui.clipboardText();
+    TxtM[static_cast<size_t>(n)] += ui.clipboardText();
     ui.setCaption(LblId::L2, u"[クリップボード]  TxtM" + nText(n) + u" に追記");
 }
 
-void Machine::MCpyClpb(int n) {
+void TextBoxes::MCpyClpb(int n) {
     if (n < 1 || n > 3) return;
-    tb.TxtM[static_cast<size_t>(n)] = ui.clipboardText();
-    tb.TxtMName[static_cast<size_t>(n)] = u"ClpbrdCpy.TXT";
+    TxtM[static_cast<size_t>(n)] = ui.clipboardText();
+    TxtMName[static_cast<size_t>(n)] = u"ClpbrdCpy.TXT";
     ui.setCaption(LblId::L2, u"[クリップボード]  TxtM" + nText(n) + u" にコピー");
 }
 
-void Machine::ClpbCpyM(int n) {
+void TextBoxes::ClpbCpyM(int n) {
     if (n < 0 || n > 3) return;
-    ui.setClipboardText(tb.TxtM[static_cast<size_t>(n)]);
+    ui.setClipboardText(TxtM[static_cast<size_t>(n)]);
     ui.setCaption(LblId::L2, u"[TxtM" + nText(n) + u"]  クリップボードにコピー");
 }
 
-void Machine::TxtM0Cpy(int n) {
+void TextBoxes::TxtM0Cpy(int n) {
     if (n < 1 || n > 3) return;
-    if (tb.TxtM[0].empty()) {
+    if (TxtM[0].empty()) {
         ui.setCaption(LblId::L2, u"TxtM0 にデータがない");
         return;
     }
-    tb.TxtM[static_cast<size_t>(n)] = tb.TxtM[0];
-    tb.TxtMName[static_cast<size_t>(n)] = tb.TxtMName[0];
+    TxtM[static_cast<size_t>(n)] = TxtM[0];
+    TxtMName[static_cast<size_t>(n)] = TxtMName[0];
     ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" = TxtM0");
 }
 
-void Machine::TxtMClr(int n) {
+void TextBoxes::TxtMClr(int n) {
     if (n < 1 || n > 3) return;
-    tb.TxtM[static_cast<size_t>(n)].clear();
-    tb.TxtMName[static_cast<size_t>(n)].clear();
+    TxtM[static_cast<size_t>(n)].clear();
+    TxtMName[static_cast<size_t>(n)].clear();
     ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u"をクリアー");
 }
 
-void Machine::TxtMINI() {
-    for (auto& t : tb.TxtM) t.clear();
-    for (auto& t : tb.TxtMName) t.clear();
+void TextBoxes::TxtMINI() {
+    for (auto& t : TxtM) t.clear();
+    for (auto& t : TxtMName) t.clear();
     ui.setCaption(LblId::L2, u"テキストメモリ(TxtM0～3)を消去");
 }
 
@@ -304,37 +300,37 @@ bool fileError(Machine& m, const FileResult& r, const char16_t* proc) {
 }
 }  // namespace
 
-bool Machine::TxtFMOpnTr(int n, const std::u16string& path) {
+bool TextBoxes::TxtFMOpnTr(int n, const std::u16string& path) {
     if (n < 0 || n > 3) return false;
     if (path.empty()) {
-        Err(ek::ErMsg, u"ファイル名がない", u"TxtFlOpnMCmDlg");
+        m_.Err(ek::ErMsg, u"ファイル名がない", u"TxtFlOpnMCmDlg");
         return false;
     }
     auto i = static_cast<size_t>(n);
     ui.setBusyPointer(true);
     std::uintmax_t size = 0;
-    FileResult r = loadTextMemory(tb.TxtM[i], tb.TxtMName[i], u8(path), path, &size);
-    ui.setBusyPointer(PgON != Pg::Idle);
-    if (!r) return fileError(*this, r, u"TxtFMOpn");
+    FileResult r = loadTextMemory(TxtM[i], TxtMName[i], u8(path), path, &size);
+    ui.setBusyPointer(m_.PgON != Pg::Idle);
+    if (!r) return fileError(m_, r, u"TxtFMOpn");
     ui.setCaption(LblId::L2, numText16(static_cast<double>(size)) + u"[B]");
     ui.setCaption(LblId::L4, path + u" (TxtM" + nText(n) + u")");
     return true;
 }
 
-bool Machine::TxtFMSvTr(int n, const std::u16string& path) {
+bool TextBoxes::TxtFMSvTr(int n, const std::u16string& path) {
     if (n < 0 || n > 3) return false;
     auto i = static_cast<size_t>(n);
-    if (tb.TxtM[i].empty()) {
+    if (TxtM[i].empty()) {
         ui.setCaption(LblId::L2, u"TxtM" + nText(n) + u" に文字がない");
         return false;
     }
     if (path.empty()) {
-        Err(ek::ErMsg, u"ファイル名がない", u"TxtSvMCmDlg");
+        m_.Err(ek::ErMsg, u"ファイル名がない", u"TxtSvMCmDlg");
         return false;
     }
-    FileResult r = saveCp932Text(u8(path), tb.TxtM[i]);
-    if (!r) return fileError(*this, r, u"TxtFMSv");
-    tb.TxtMName[i] = path;
+    FileResult r = saveCp932Text(u8(path), TxtM[i]);
+    if (!r) return fileError(m_, r, u"TxtFMSv");
+    TxtMName[i] = path;
     ui.setCaption(LblId::L2, u"[TxtM" + nText(n) + u"] " + path + u" に保存");
     return true;
 }
@@ -342,84 +338,84 @@ bool Machine::TxtFMSvTr(int n, const std::u16string& path) {
 // ---------------------------------------------------------------------------
 // Moving texts between the boxes and the clipboard.
 
-void Machine::TxBxRcClpBData() {
-    tb.TxtBxName = u"Clpbrd.TXT";
-    tb.TFXAll = ui.clipboardText();
+void TextBoxes::TxBxRcClpBData() {
+    TxtBxName = u"Clpbrd.TXT";
+    TFXAll = ui.clipboardText();
     Txt32KRc(1);
-    if (AbortCd == kAbortReported) return;
-    tb.TFXChng = false;
+    if (m_.AbortCd == kAbortReported) return;
+    TFXChng = false;
     ui.setCaption(LblId::L2, u"クリップボードから TxBx にコピー");
 }
 
-void Machine::TxBxAllPgClpBRc() {
+void TextBoxes::TxBxAllPgClpBRc() {
     if (!Txt32KRcCrsr()) return;
-    ui.setClipboardText(tb.TFXAll);
+    ui.setClipboardText(TFXAll);
     ui.setCaption(LblId::L2, u"TxBx からクリップボードにコピー");
 }
 
-void Machine::DtTxtClpb(bool append) {
+void TextBoxes::DtTxtClpb(bool append) {
     if (append) {
         DTxt32Rc(dataTextAll() + ui.clipboardText());
         ui.setCaption(LblId::L2, u"[クリップボード]  DtTxtBx に追記");
     } else {
-        tb.DtTxtBxName = u"Clpbrd.TXT";
+        DtTxtBxName = u"Clpbrd.TXT";
         DTxt32Rc(ui.clipboardText());
         ui.setCaption(LblId::L2, u"[クリップボード]  DtTxtBx にコピー");
     }
 }
 
-void Machine::ClpbCpyDtTxt() {
+void TextBoxes::ClpbCpyDtTxt() {
     ui.setClipboardText(dataTextAll());
     ui.setCaption(LblId::L2, u"[DtTxtBx]  クリップボードにコピー");
 }
 
-void Machine::DtTxtExchngTxt() {
-    if (PgON != Pg::Idle) {
+void TextBoxes::DtTxtExchngTxt() {
+    if (m_.PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
     }
     Long caretBefore = absCaret();
-    std::u16string mainAll = tb.TFXFront + ui.mainText() + tb.TFXRear;
+    std::u16string mainAll = TFXFront + ui.mainText() + TFXRear;
     std::u16string dataAll = dataTextAll();
-    tb.TFXFront.clear();
-    tb.TFXRear.clear();
-    tb.DtTxtRear.clear();
+    TFXFront.clear();
+    TFXRear.clear();
+    DtTxtRear.clear();
     DTxt32Rc(std::move(mainAll));
-    tb.TFXAll = std::move(dataAll);
+    TFXAll = std::move(dataAll);
     Txt32K01Rc();
-    if (AbortCd == kAbortReported) return;
-    std::swap(tb.TxtBxName, tb.DtTxtBxName);
-    tb.CrsrTBxDTBx2 = tb.CrsrTBxDTBx1;
-    tb.CrsrTBxDTBx1 = caretBefore;
+    if (m_.AbortCd == kAbortReported) return;
+    std::swap(TxtBxName, DtTxtBxName);
+    CrsrTBxDTBx2 = CrsrTBxDTBx1;
+    CrsrTBxDTBx1 = caretBefore;
     ui.setCaret(0);
-    tb.TFXChng = false;
-    ui.setCaption(LblId::L2, tb.TxtBxName);
-    ui.setCaption(LblId::L4, tb.DtTxtBxName);
+    TFXChng = false;
+    ui.setCaption(LblId::L2, TxtBxName);
+    ui.setCaption(LblId::L4, DtTxtBxName);
 }
 
-void Machine::TxtBxClrTr() {
-    if (PgON != Pg::Idle) {
+void TextBoxes::TxtBxClrTr() {
+    if (m_.PgON != Pg::Idle) {
         ui.setCaption(LblId::L2, u"プログラムの終了が必要");
         ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
     }
-    tb.TFXAll.clear();
-    tb.TFXFront.clear();
-    tb.TFXRear.clear();
+    TFXAll.clear();
+    TFXFront.clear();
+    TFXRear.clear();
     ui.setMainText(u"");
-    tb.TFXPage = -1;
-    tb.TFXPageN = 1;
-    tb.TFXAllLen = tb.TFXPageSft = tb.TFXPageCut = 0;
-    tb.TFXChng = false;
-    tb.TxtBxName.clear();
+    TFXPage = -1;
+    TFXPageN = 1;
+    TFXAllLen = TFXPageSft = TFXPageCut = 0;
+    TFXChng = false;
+    TxtBxName.clear();
     for (LblId id : {LblId::L1, LblId::L2, LblId::L3}) ui.setCaption(id, u"");
-    subs.mainTextShown(*this, true);
+    m_.subs.mainTextShown(m_, true);
 }
 
-void Machine::DtTxtClr() {
-    tb.DtTxtRear.clear();
-    tb.DtTxtBxName.clear();
+void TextBoxes::DtTxtClr() {
+    DtTxtRear.clear();
+    DtTxtBxName.clear();
     ui.setDataText(u"");
     if (!ui.dataTextVisible()) ui.setCaption(LblId::L2, u"DtTxtBx クリア");
 }

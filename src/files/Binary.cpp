@@ -171,7 +171,7 @@ void Files::BnryMmryShw(int n, bool external) {
             return;
         }
         m_.tb.DtTxtBxName = path;
-        m_.DTxt32Rc(std::move(text));
+        m_.tb.DTxt32Rc(std::move(text));
         m_.ui.showDataText();
         return;
     }

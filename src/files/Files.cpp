@@ -369,7 +369,7 @@ bool Files::CntrlJ(const std::u16string& word) {
     const int le = suffix[1] - u'0';
     if (cmd == u"JFS") {
         if (suffix == u"DT") {
-            FileResult r = saveCp932Text(p8, m_.dataTextAll());
+            FileResult r = saveCp932Text(p8, m_.tb.dataTextAll());
             if (!r) return fileFail(r, u"TxtFSvD");
             m_.tb.DtTxtBxName = path;
             lbl2(u"[DtTxtBx] " + path + u" に保存");
@@ -427,7 +427,7 @@ bool Files::CntrlJ(const std::u16string& word) {
         FileResult r = readTextFile(p8, text, &size);
         if (!r) return fileFail(r, u"TxtFOpnD");
         m_.tb.DtTxtBxName = path;
-        m_.DTxt32Rc(std::move(text));
+        m_.tb.DTxt32Rc(std::move(text));
         lbl2(numText16(static_cast<double>(size)) + u"[B]");
         m_.ui.setCaption(LblId::L4, path + u" (DtTxtBx)");
         return true;

@@ -10,7 +10,7 @@ namespace miqor {
 
 void Files::DD() {
     m_.tb.DtTxtBxName = u"ClcMmryDt.TXT";
-    m_.DTxt32Rc(m_.ClcDt);
+    m_.tb.DTxt32Rc(m_.ClcDt);
     m_.ui.showDataText();
     m_.ui.setCaption(LblId::L2, u"DtTxtBx にメモリデータを記録");
 }
@@ -32,7 +32,7 @@ void Files::sendClcDt(const std::u16string& d) {
     if (d == u"0" || d == u"Z" || d == u"P" || d == u"M" || d == u"MF") m_.ui.hideDataText();
     m_.dataRecOn = d == u"P" || d == u"M" || d == u"M+" || d == u"T" || d == u"T+";
     if (d == u"P") {
-        m_.PctrBClr();
+        m_.ga.PctrBClr();
         size_t a = 0;
         const std::u16string& t = m_.ClcDt;
         while (a < t.size()) {
@@ -52,7 +52,7 @@ void Files::sendClcDt(const std::u16string& d) {
     } else if (d == u"T" || d == u"TF") {
         DD();
     } else if (d == u"T+") {
-        m_.DTxt32Rc(m_.dataTextAll() + m_.ClcDt);
+        m_.tb.DTxt32Rc(m_.tb.dataTextAll() + m_.ClcDt);
         m_.ui.showDataText();
         lbl2(u"DtTxtBx にメモリデータを追記");
     }

@@ -67,7 +67,7 @@ bool Files::TxtFOpnTr(const std::u16string& path) {
     m_.tb.TFXAll = std::move(text);
     m_.tb.TFXFront.clear();
     m_.tb.TFXRear.clear();
-    m_.Txt32K01Rc();
+    m_.tb.Txt32K01Rc();
     if (m_.AbortCd == kAbortReported) return false;
     TFOpn = true;
     TPOpen = u'T';
@@ -86,7 +86,7 @@ bool Files::TxtFSvTr(const std::u16string& path) {
         m_.Err(ek::ErMsg, u"ファイル名がない", u"TxtSvCmDlg");
         return false;
     }
-    if (!m_.Txt32KRcCrsr()) return false;
+    if (!m_.tb.Txt32KRcCrsr()) return false;
     if (m_.tb.TFXAll.empty() && !(askOkCancel && askOkCancel(u"テキストボックスにデータがなくても保存"))) return false;
     FileResult r = saveCp932Text(u8(path), m_.tb.TFXAll);
     if (!r) {
@@ -119,14 +119,14 @@ bool Files::TxtFOpnD(const std::u16string& path) {
         return false;
     }
     m_.tb.DtTxtBxName = path;
-    m_.DTxt32Rc(std::move(text));
+    m_.tb.DTxt32Rc(std::move(text));
     m_.ui.setCaption(LblId::L2, numText16(static_cast<double>(size)) + u"[B]");
     m_.ui.setCaption(LblId::L4, path + u" (DtTxtBx)");
     return true;
 }
 
 bool Files::TxtFSvD(const std::u16string& path) {
-    FileResult r = saveCp932Text(u8(path), m_.dataTextAll());
+    FileResult r = saveCp932Text(u8(path), m_.tb.dataTextAll());
     if (!r) {
         reportFile(r, u"TxtFSvD");
         return false;
@@ -152,7 +152,7 @@ bool Files::EDIT() {
     std::u16string file = m_.tb.TxtBxName;
     if (file.empty() || splitPath(file).folder.empty()) {
         // An unnamed text goes through a file of its own.
-        if (!m_.Txt32KRcCrsr()) return false;
+        if (!m_.tb.Txt32KRcCrsr()) return false;
         std::u16string dir = recordDir();
         file = dir + (dir.back() == u'/' ? u"" : u"/") + u"EdtrTemp.TXT";
         auto bytes = encodeCp932(m_.tb.TFXAll);
@@ -204,7 +204,7 @@ bool Files::FPthLst(const std::u16string& entry) {
     m_.tb.TFXRear.clear();
     m_.tb.TxtBxName = u"FilePathList.TXT";
     m_.tb.TFXPage = page;
-    m_.Txt32KRc(1);
+    m_.tb.Txt32KRc(1);
     m_.tb.TFXChng = false;
     m_.ui.setCaption(LblId::L2, folder + u" ディレクトリーのリスト");
     return true;

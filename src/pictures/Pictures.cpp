@@ -209,7 +209,7 @@ bool Pictures::PctrFOpn(const std::u16string& path) {
         if (files_->recentChanged) files_->recentChanged();
     }
     m_.yield();
-    m_.PctrClrDt(11);
+    m_.ga.PctrClrDt(11);
     m_.ui.hideDataText();
     toSlot0(path, *p);
     return true;
@@ -255,7 +255,7 @@ void Pictures::AddPctrBxVsbl() {
     boxVisible = true;
     BxPctrVVsbl = 1;
     showBox(true);
-    m_.PctrClrDt(21);
+    m_.ga.PctrClrDt(21);
     m_.ga.PctrTrDX = 1;
     cuts = PictureCuts{};
 }
@@ -488,7 +488,7 @@ void Pictures::ClpBGrfShw(int md) {
         setGraphPicture(p);
         m_.ga.PctrFlSize = 0;
         m_.ga.PctrFlName = u"ClpBrd.BMP";
-        m_.PctrClrDt(11);
+        m_.ga.PctrClrDt(11);
         m_.ui.hideDataText();
     } else {
         m_.ga.AddPctrFlName = u"ClpBrd.BMP";
@@ -616,7 +616,7 @@ void Pictures::AddPctrAddTr() {
     m_.cv.paintPicture(*master, g.srcX / k, g.srcY / k, g.srcW / k, g.srcH / k, PctrVLft / k, PctrVTp / k, g.boxW / k,
                        g.boxH / k);
     AddPctrClr();
-    m_.PctrSclPrntMd(5);
+    m_.ga.PctrSclPrntMd(5);
     m_.ui.setCaption(LblId::L4, u"倍率 = " + n16(f) + u"    左,上,右,下 = " + n16(cuts.left) + u"," + n16(cuts.top) +
                                     u"," + n16(cuts.right) + u"," + n16(cuts.bottom));
     used = true;
@@ -647,7 +647,7 @@ void Pictures::AddPctrClr() {
 void Pictures::PctrBClr() {
     m_.cv.setBackground(nullptr);
     graphBits = 0;
-    m_.PctrBClr();
+    m_.ga.PctrBClr();
     PctrFOpnDlg = 0;
     if (m_.ui.dataTextVisible()) m_.ui.setCaption(LblId::L2, u"ピクチャーボックス クリア");
 }
@@ -671,7 +671,7 @@ void Pictures::pictureReset() {
     m_.ga.PntrMvDfN = 10;
     m_.ga.PctrMvDfPs = 20;
     m_.ga.PctrMvDfMs = -10;
-    m_.PctrFntINI();
+    m_.ga.PctrFntINI();
 }
 
 void Pictures::PctrINITr() {
@@ -814,7 +814,7 @@ bool Pictures::act(const std::string& name) {
     else if (n == "PntrMvUp") return pointer(0, -1);
     else if (n == "PntrMvDown") return pointer(0, 1);
     else if (n == "PntrCntr") {
-        if (m_.ga.GrfPtSw == 0) m_.GrfPtON();
+        if (m_.ga.GrfPtSw == 0) m_.ga.GrfPtON();
         if (pointerToCentre) pointerToCentre();
     } else
         return false;

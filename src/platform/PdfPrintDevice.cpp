@@ -166,6 +166,9 @@ QImage renderPrintSheet(const PrintDoc& doc, size_t sheet, double pxPerMm) {
     const double wMm = two ? doc.height : doc.width, hMm = two ? doc.width : doc.height;
     QImage img(std::max(1, static_cast<int>(std::lround(wMm * pxPerMm))), std::max(1, static_cast<int>(std::lround(hMm * pxPerMm))),
                QImage::Format_ARGB32_Premultiplied);
+    // Font sizes in points follow the picture's resolution.
+    img.setDotsPerMeterX(static_cast<int>(std::lround(pxPerMm * 1000)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(pxPerMm * 1000)));
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);

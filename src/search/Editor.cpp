@@ -1,6 +1,7 @@
 #include "search/Editor.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Machine.h"
 #include "engine/NumText.h"
@@ -231,7 +232,7 @@ static void compareFrom(Editor& e, Machine& m, size_t from, bool first, size_t& 
         return;
     }
     const std::u16string a = maintext::whole(m);
-    const std::u16string b = m.dataTextAll();
+    const std::u16string b = m.tb.dataTextAll();
     if (a.empty()) {
         m.Err(ek::ErMsg, u"テキストボックスにデータがない", u"CmprsnTr");
         return;
@@ -242,7 +243,7 @@ static void compareFrom(Editor& e, Machine& m, size_t from, bool first, size_t& 
     }
     auto la = splitLines(a), lb = splitLines(b);
     size_t n = std::max(la.size(), lb.size());
-    if (first) m.PctrBClr();
+    if (first) m.ga.PctrBClr();
     size_t d = firstDifference(la, lb, from);
     if (d == 0) {
         m.printText(found ? u"比較終了 [" + num(static_cast<int64_t>(n)) + u"行]"
@@ -331,7 +332,7 @@ bool Editor::undo(Machine& m) {
     undo_.reset();
     m.tb.TFXAll = std::move(s.all);
     replacing = true;
-    m.Txt32K01Rc();
+    m.tb.Txt32K01Rc();
     replacing = false;
     m.tb.TFXChng = s.chng;
     maintext::moveTo(m, s.caret);
@@ -417,6 +418,25 @@ void Editor::clickLabel(Machine& m, LblId id, const KeyChord& k, bool right) {
             else m.ui.setCaption(LblId::L1, keptLbl1);
             return;
         case LblId::L2: {
+            if (k.alt && !k.ctrl && !k.shift) {
+                // Cycles the serial line's state, the text's name with its
+                // look, and the message the label had.
+                if (lbl2Cycle_ == 0) keptLbl2_ = m.ui.caption(LblId::L2);
+                lbl2Cycle_ = lbl2Cycle_ % 3 + 1;
+                std::u16string t;
+                if (lbl2Cycle_ == 1) {
+                    t = serialState ? serialState() : std::u16string();
+                } else if (lbl2Cycle_ == 2) {
+                    char b[16];
+                    std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(m.cfg.TFClr & 0xFFFFFFu));
+                    t = m.tb.TxtBxName + u"  TFnSz=" + numText16(m.cfg.TFnSz) + u"  TFClr=" + u16(b);
+                } else {
+                    t = keptLbl2_;
+                    lbl2Cycle_ = 0;
+                }
+                m.ui.setCaption(LblId::L2, t);
+                return;
+            }
             std::u16string t = m.ui.caption(LblId::L2);
             if (messageBox) messageBox(t.empty() ? u"メッセージ欄 (中右)" : t, u" ");
             return;
@@ -453,7 +473,7 @@ bool Editor::control(Machine& m, const std::u16string& w) {
     }
     if (w == u"TC") {
         if (m.PgON != Pg::Idle) m.ui.setCaption(LblId::L2, u"プログラム処理中は無効");
-        else m.TxtBxClrTr();
+        else m.tb.TxtBxClrTr();
         return true;
     }
     return false;

@@ -25,7 +25,7 @@ int64_t length(Machine& m) {
     return static_cast<int64_t>(m.tb.TFXFront.size() + m.ui.mainText().size() + m.tb.TFXRear.size());
 }
 
-int64_t caret(Machine& m) { return m.absCaret(); }
+int64_t caret(Machine& m) { return m.tb.absCaret(); }
 int64_t selectionLength(Machine& m) { return m.ui.selectionLength(); }
 
 std::u16string selectedText(Machine& m) {
@@ -47,9 +47,9 @@ void moveTo(Machine& m, int64_t p0, int64_t len) {
     if (m.tb.TFXPage >= 1 && (p0 < front || p0 - front > shown)) {
         Long c = pageOfPos(all, m.cfg.TxtEx, static_cast<size_t>(p0) + 1);
         m.tb.TFXPage = c < 1 ? 1 : c;
-        m.Txt32KRc(1);
+        m.tb.Txt32KRc(1);
     }
-    m.setAbsCaret(static_cast<Long>(p0));
+    m.tb.setAbsCaret(static_cast<Long>(p0));
     if (len > 0) m.ui.setSelection(m.ui.caret(), static_cast<int32_t>(len));
     if (Editor* e = editor(m)) e->CrsrPtShw(m);
 }
@@ -60,7 +60,7 @@ void showPage(Machine& m, int64_t n) {
         if (n > m.tb.TFXPageN) n = m.tb.TFXPageN;
         if (n != m.tb.TFXPage) {
             m.tb.TFXPage = static_cast<Long>(n);
-            m.Txt32KRc(0);
+            m.tb.Txt32KRc(0);
         }
     }
     m.ui.setCaret(0);
@@ -72,7 +72,7 @@ void replaceWhole(Machine& m, std::u16string text, int64_t p0) {
     if (e) e->keepUndo(m, whole(m));
     m.tb.TFXAll = std::move(text);
     if (e) e->replacing = true;
-    m.Txt32K01Rc();
+    m.tb.Txt32K01Rc();
     if (e) e->replacing = false;
     m.tb.TFXChng = !m.tb.TFXAll.empty();
     moveTo(m, p0);

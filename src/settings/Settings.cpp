@@ -283,7 +283,7 @@ void Settings::INITxt() {
 
 void Settings::INIPctr() {
     machineSetInitial(m_, init_);
-    m_.PctrFntINI();
+    m_.ga.PctrFntINI();
 }
 
 bool Settings::CmmcBTTB() {
@@ -325,7 +325,7 @@ std::u16string Settings::settingsText(bool withKey) const {
 std::u16string Settings::SetShw(int mode) {
     std::u16string t = settingsText(false);
     if (mode == 0) {
-        m_.DTxt32Rc(t);
+        m_.tb.DTxt32Rc(t);
         m_.ui.showDataText();
     } else {
         // Columns on the graph area, as many lines to a column as fit.

@@ -50,7 +50,7 @@ bool Settings::tempNumber(const std::u16string& n) {
     } else if (n == u"TxtEx") {
         m.cfg.TxtEx = clampL(I, 1000, 30000);
         m.tb.TFXAll = m.joinedText();
-        m.Txt32K01Rc();
+        m.tb.Txt32K01Rc();
         L2(u"TxtEx = " + longText16(m.cfg.TxtEx));
     } else if (n == u"ScrGX" || n == u"ScrGY") {
         double v = X < 0.1 ? 0.1 : (X > 10 ? 10 : X);
@@ -75,7 +75,7 @@ bool Settings::tempNumber(const std::u16string& n) {
     } else if (n == u"PBClr") {
         Color c = m.ga.PBClr;
         if (!color(c, u"PBClr")) return true;
-        m.setPctrBackColor(c);
+        m.ga.setPctrBackColor(c);
         L2(u"PBClr = " + colorHex(c));
     } else if (n == u"PLClr") {
         if (!color(m.ga.PLClr, u"PLClr")) return true;
@@ -85,11 +85,11 @@ bool Settings::tempNumber(const std::u16string& n) {
         L2(n + u" = " + longText16(v));
     } else if (n == u"PFnSz") {
         m.ga.PFnSz = X;
-        m.applyPctrFont();
+        m.ga.applyPctrFont();
         L2(u"PFnSz = " + numText16(X));
     } else if (n == u"PFnOt") {
         m.ga.PFnOt = style(I);
-        m.applyPctrFont();
+        m.ga.applyPctrFont();
         L2(u"PFnOt = " + longText16(m.ga.PFnOt));
     } else if (n == u"PrFSE") {
         Long k = clampL(I, 1, 50000);
@@ -238,7 +238,7 @@ bool Settings::tempText(const std::u16string& n) {
     if (n == u"TmpDr" && tempDirCheck && !tempDirCheck(v)) return true;
     setText(n, v);
     if (n == u"TFnNm") m.ui.textLookChanged();
-    if (n == u"PFnNm") m.applyPctrFont();
+    if (n == u"PFnNm") m.ga.applyPctrFont();
     L2(n + u" = " + v);
     subsChanged(n);
     return true;

@@ -455,7 +455,15 @@ void FDtBs::refresh() {
     }
     if (grid && db_.gridRows() > 0 && db_.gridCols() > 0) {
         QModelIndex cur = model_->index(db_.gridRow - 1, db_.gridCol - 1);
-        if (DBGrd->currentIndex() != cur) DBGrd->setCurrentIndex(cur);
+        QItemSelectionModel* sm = DBGrd->selectionModel();
+        if (DBGrd->currentIndex() != cur) sm->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+        // The logic's selected range, kept across the model's resets.
+        const int r1 = std::clamp(std::min(db_.selR1, db_.selR2), 1, db_.gridRows());
+        const int r2 = std::clamp(std::max(db_.selR1, db_.selR2), 1, db_.gridRows());
+        const int c1 = std::clamp(std::min(db_.selC1, db_.selC2), 1, db_.gridCols());
+        const int c2 = std::clamp(std::max(db_.selC1, db_.selC2), 1, db_.gridCols());
+        QItemSelection want(model_->index(r1 - 1, c1 - 1), model_->index(r2 - 1, c2 - 1));
+        if (sm->selection() != want) sm->select(want, QItemSelectionModel::ClearAndSelect);
     }
     refreshing_ = false;
 }

@@ -208,15 +208,15 @@ void FMain::buildMenus() {
     group(st, {{&aStTop_, "PgCrsrStOFF", "テキストの最前 (&0)", [this] { setStartAtCaret(false); }},
                {&aStCrs_, "PgCrsrStON", "カーソル位置 (&1)", [this] { setStartAtCaret(true); }}});
     QMenu* hc = pg->addMenu(QStringLiteral("HLT時のカーソル (&H)"));
-    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.HltCr = 0; setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
-               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->cfg.HltCr = 1; setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
+    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.setHaltCaret(0); setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
+               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->cfg.setHaltCaret(1); setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
     QMenu* ec = pg->addMenu(QStringLiteral("終了時のカーソル (&E)"));
-    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.EndCr = 0; setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
-               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->cfg.EndCr = 1; setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
-               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->cfg.EndCr = 2; setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
+    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.setEndCaret(0); setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
+               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->cfg.setEndCaret(1); setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
+               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->cfg.setEndCaret(2); setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
     QMenu* cr = pg->addMenu(QStringLiteral("計算結果のクリップボード記録 (&C)"));
-    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->cfg.ClcRc = 0; setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
-               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->cfg.ClcRc = 1; setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
+    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->cfg.setResultToClipboard(false); setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
+               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->cfg.setResultToClipboard(true); setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
     pg->addSeparator();
     QAction* ini = pg->addAction(QStringLiteral("プログラム 初期化 (&P)"));
     ini->setObjectName(QStringLiteral("PrgrmINI"));
@@ -237,7 +237,7 @@ void FMain::syncChecks() {
 }
 
 void FMain::setStartAtCaret(bool on) {
-    m_->cfg.PgStP = on ? 1 : 0;
+    m_->cfg.setStartAtCaret(on);
     setCaption(LblId::PgMssg, on ? u"CrsSt" : u"");
     setCaption(LblId::L2, on ? u"カーソル位置 からスタート" : u"テキストの最前 からスタート");
     syncChecks();

@@ -55,7 +55,7 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
 
     // The line widths are typed into the prompt box in its mode "PctrLn".
     if (PromptBox* p = prompt()) {
-        p->modes.add(u"PctrLn", [this](const std::u16string& t) { m_.PctrLnSet(t); });
+        p->modes.add(u"PctrLn", [this](const std::u16string& t) { m_.ga.PctrLnSet(t); });
         p->setAttribute(Qt::WA_Hover);
         p->installEventFilter(this);
     }
@@ -107,7 +107,7 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
         [this] { VrblFntLinePctr(); });
 
     // The graph area starts with the font and colours of the settings.
-    m_.PctrFntINI();
+    m_.ga.PctrFntINI();
     m_.cv.autoRedraw = m_.ga.PctrR != 0;
     m_.cv.clear();
     sync();
@@ -126,8 +126,7 @@ bool GraphUi::opBegin(bool idleOnly) {
         }
     }
     if (m_.Busy) return false;
-    if (m_.PgON == Pg::Idle && m_.AbortCd == kErrCancel) m_.AbortCd = 0;
-    m_.CnclSw = false;
+    m_.StrtINI();
     m_.Busy = 1;
     return true;
 }
@@ -174,7 +173,7 @@ bool GraphUi::pointerScale() {
         kx_ = cv.currentX;
         ky_ = cv.currentY;
     }
-    return m_.XYEx();
+    return m_.ga.XYEx();
 }
 
 void GraphUi::restoreScale() {
@@ -188,31 +187,31 @@ void GraphUi::restoreScale() {
 
 // ---------------------------------------------------------------------------
 void GraphUi::GrfPtON() {
-    m_.GrfPtON();
+    m_.ga.GrfPtON();
     flush();
 }
 
 void GraphUi::GrfPtOFF() {
-    m_.GrfPtOFF();
+    m_.ga.GrfPtOFF();
     view_->unsetCursor();
     focusTFX();
     flush();
 }
 
 void GraphUi::GrfXYSet(int n) {
-    m_.GrfXYSet(n);
+    m_.ga.GrfXYSet(n);
     focusTXYZ1();
     flush();
 }
 
 void GraphUi::GrfPtTxtOFF() {
-    m_.GrfPtTxtOFF();
+    m_.ga.GrfPtTxtOFF();
     focusTFX();
 }
 
 void GraphUi::GrfShw(int which) {
     if (!opBegin(true)) return;
-    m_.GrfDemo(which);
+    m_.ga.GrfDemo(which);
     opEnd();
 }
 
@@ -231,7 +230,7 @@ void GraphUi::PctrFont() {
         m_.AbortCd = kErrCancel;
     } else {
         FontStyle o{c.bold, c.italic, c.underline, c.strikeout};
-        m_.setPctrFont(us(c.family), c.size, toColor(c.color), styleCode(o));
+        m_.ga.setPctrFont(us(c.family), c.size, toColor(c.color), styleCode(o));
     }
     opEnd();
 }
@@ -240,7 +239,7 @@ void GraphUi::PctrFntColor() {
     if (!opBegin(true)) return;
     QColor c = QColorDialog::getColor(toQColor(m_.ga.PFClr), &w_, QStringLiteral("フォントカラー"));
     if (!c.isValid()) m_.AbortCd = kErrCancel;
-    else m_.setPctrForeColor(toColor(c));
+    else m_.ga.setPctrForeColor(toColor(c));
     opEnd();
 }
 
@@ -252,16 +251,16 @@ void GraphUi::PctrBkColor() {
         opEnd();
         return;
     }
-    m_.setPctrBackColor(toColor(c));
+    m_.ga.setPctrBackColor(toColor(c));
     flush();
     QColor a = QColorDialog::getColor(toQColor(m_.ga.PLClr), &w_, QStringLiteral("XY軸色"));
     if (!a.isValid()) m_.AbortCd = kErrCancel;
-    else m_.setPctrAxisColor(toColor(a));
+    else m_.ga.setPctrAxisColor(toColor(a));
     opEnd();
 }
 
 void GraphUi::RdrwSet(bool on) {
-    m_.setPctrRedraw(on);
+    m_.ga.setPctrRedraw(on);
     aRdrwOn_->setChecked(on);
     aRdrwOff_->setChecked(!on);
 }
@@ -280,7 +279,7 @@ void GraphUi::PctrLnSzSrt() {
 
 void GraphUi::VrblFntLinePctr() {
     if (!opBegin(true)) return;
-    m_.VrblFntLinePctr();
+    m_.ga.VrblFntLinePctr();
     opEnd();
 }
 
@@ -298,7 +297,7 @@ void GraphUi::mouseMove(QMouseEvent* e) {
     }
     double x = m_.cv.fromPxX(e->position().x()), y = m_.cv.fromPxY(e->position().y());
     restoreScale();
-    m_.PctrPtShw(x, y, 1);
+    m_.ga.PctrPtShw(x, y, 1);
 }
 
 void GraphUi::mousePress(QMouseEvent* e) {
@@ -310,18 +309,18 @@ void GraphUi::mousePress(QMouseEvent* e) {
             if (on) GrfPtOFF();
             else GrfPtON();
         } else if (mods & Qt::ControlModifier) {
-            if (on) m_.PctrPtMark(x, y);
+            if (on) m_.ga.PctrPtMark(x, y);
         } else if (on) {
-            m_.PctrPtShw(x, y, 2);
+            m_.ga.PctrPtShw(x, y, 2);
         }
     } else if (e->button() == Qt::RightButton) {
         if (mods & Qt::ControlModifier) {
-            m_.PctrClrDt(10);
+            m_.ga.PctrClrDt(10);
         } else if (m_.ga.PctrFlName.empty()) {
             m_.ui.setCaption(LblId::L2, u"ファイルデータがない");
             m_.ui.setCaption(LblId::L4, u"");
         } else {
-            m_.PctrClrDt(11);
+            m_.ga.PctrClrDt(11);
         }
     }
     focusTFX();

@@ -43,6 +43,8 @@ void JobPreviewView::layoutBars() {
 }
 
 int JobPreviewView::current() const {
+    if (sheets_ > 0 && verticalScrollBar()->value() >= verticalScrollBar()->maximum() && verticalScrollBar()->maximum() > 0)
+        return sheets_ - 1;  // scrolled to the end: the last sheet, even when it cannot reach the top
     return std::clamp((verticalScrollBar()->value() + step() / 3) / step(), 0, std::max(0, sheets_ - 1));
 }
 
@@ -88,6 +90,11 @@ void JobPreviewView::paintEvent(QPaintEvent*) {
 
 void JobPreviewView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
+    if (!fitted_ && viewport()->width() > 4 * kGap) {  // the first size: a sheet fills the width
+        fitted_ = true;
+        pxPerMm_ = std::clamp((viewport()->width() - 2.0 * kGap) / wMm_, 0.5, 12.0);
+        cache_.clear();
+    }
     layoutBars();
 }
 

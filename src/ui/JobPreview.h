@@ -40,6 +40,7 @@ private:
     static constexpr int kGap = 12, kCache = 8;
     const PrintDoc& doc_;
     int sheets_ = 0, drawn_ = 0;
+    bool fitted_ = false;
     double wMm_ = 210, hMm_ = 297, pxPerMm_ = 2.5;
     std::list<std::pair<int, QImage>> cache_;  // most recent first
 };

@@ -259,8 +259,8 @@ void PictureUi::boxPress(QMouseEvent* e) {
     const bool on = m_.ga.GrfPtSw != 0;
     if (e->button() == Qt::LeftButton) {
         if (mods & Qt::ShiftModifier) {
-            if (on) m_.GrfPtOFF();
-            else m_.GrfPtON();
+            if (on) m_.ga.GrfPtOFF();
+            else m_.ga.GrfPtON();
         } else if (on) {
             // Pixels of the box, y downwards from its top left corner.
             int n = m_.ga.XYPtC < 1 ? 1 : m_.ga.XYPtC > 15 ? 15 : m_.ga.XYPtC;
@@ -270,7 +270,7 @@ void PictureUi::boxPress(QMouseEvent* e) {
                                             numText16(m_.ga.PctrMvDfPs) + u"  倍率 = " + numText16(m_.ga.PctrTrDX));
         }
     } else if (e->button() == Qt::RightButton) {
-        m_.PctrClrDt(mods & Qt::ControlModifier ? 20 : 21);
+        m_.ga.PctrClrDt(mods & Qt::ControlModifier ? 20 : 21);
     }
     if (w_.TFX->isVisible()) w_.TFX->setFocus();
     after();

@@ -244,8 +244,7 @@ void SettingsUi::openCommandLine(const QString& arg, const QStringList& flags) {
                 break;
             }
             w_.setMainText(lfToCrLf(*text));
-            m_.tb.TxtBxName = us(path);
-            m_.tb.TFXChng = false;
+            m_.tb.textLoaded(us(path));
             m_.ui.setCaption(LblId::L4, us(QFileInfo(path).fileName()));
             if (kindOf(path) == Kind::Text && spec.native) runOnFocus_ = true;
             break;
@@ -337,8 +336,7 @@ void SettingsUi::INIF() {
         IniEncoding enc;
         if (readWholeFile(path.toStdString(), bytes) && decodeIni(bytes, text, enc)) {
             w_.setMainText(text);
-            m_.tb.TxtBxName = us(path);
-            m_.tb.TFXChng = false;
+            m_.tb.textLoaded(us(path));
             m_.ui.setCaption(LblId::L4, us(path));
         } else {
             m_.ui.setCaption(LblId::L2, u"QOR.INI がない");
@@ -478,7 +476,7 @@ bool SettingsUi::saveMainText() {
                                                                  QString::fromStdString(r.message));
         return false;
     }
-    m_.tb.TFXChng = false;
+    m_.tb.textSaved();
     return true;
 }
 

@@ -55,13 +55,13 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     // Prompt modes of the text memories.
     TInput->modes.add(u"MTxtShw", [this](const std::u16string& t) {
         int n = promptMemoryNo(t);
-        guarded([&] { m_.MShwTxt(n); });
+        guarded([&] { m_.tb.MShwTxt(n); });
         TInput->setFocus();  // several memories can be looked at in turn
         TInput->selectAll();
     });
     TInput->modes.add(u"MDTxtShw", [this](const std::u16string& t) {
         int n = promptMemoryNo(t);
-        guarded([&] { m_.MShwDTxt(n); });
+        guarded([&] { m_.tb.MShwDTxt(n); });
         TInput->setFocus();
         TInput->selectAll();
     });
@@ -70,7 +70,7 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     // program (pages, memories) do not.
     connect(w_.TFX, &QPlainTextEdit::textChanged, this, [this] {
         if (w_.settingMainText_) return;
-        m_.tb.TFXChng = !w_.TFX->document()->isEmpty();
+        m_.tb.userEdited(!w_.TFX->document()->isEmpty());
     });
     w_.BxTxD->viewport()->installEventFilter(this);  // Shift+Ctrl+click clears the data box
 
@@ -98,9 +98,9 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
 
     QMenu* mem = w_.topMenu("MenuMemory", QStringLiteral("メモリ(&M)"));
     numbered(mem->addMenu(QStringLiteral("メモリにテキスト( TxBx )を記録 (&R)")), "TxtRc%1", 1,
-             [this](int n) { guarded([&] { m_.MRcTxt(n); }); });
+             [this](int n) { guarded([&] { m_.tb.MRcTxt(n); }); });
     numbered(mem->addMenu(QStringLiteral("メモリにテキスト( DtTxBx )を追記 (&A)")), "DtTxtAdd%1", 1,
-             [this](int n) { guarded([&] { m_.MAddDtTxt(n); }); });
+             [this](int n) { guarded([&] { m_.tb.MAddDtTxt(n); }); });
     mem->addSeparator();
     add(mem, QStringLiteral("MmryTxtShw"), QStringLiteral("TxtM データを TxtBox に表示 (&T)"),
         QKeySequence(Qt::CTRL | Qt::Key_T), [this] { MmryTxtShw(); });
@@ -110,23 +110,23 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     QMenu* cpy = mem->addMenu(QStringLiteral("TxtM0 をコピー (&C)"));
     for (int n = 1; n <= 3; ++n)
         add(cpy, QStringLiteral("TxtM0CpyM%1").arg(n), QStringLiteral("TxtM") + qs(kWide[n - 1]) + QStringLiteral(" にコピー (&%1)").arg(n),
-            {}, [this, n] { guarded([&] { m_.TxtM0Cpy(n); }); });
+            {}, [this, n] { guarded([&] { m_.tb.TxtM0Cpy(n); }); });
     mem->addSeparator();
     add(mem, QStringLiteral("TxtMINITr"), QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&Z)"), {},
-        [this] { guarded([&] { m_.TxtMINI(); }); });
+        [this] { guarded([&] { m_.tb.TxtMINI(); }); });
 
     QMenu* ed = w_.topMenu("MenuEdit", QStringLiteral("編集(&E)"));
     ed->addSeparator();
     add(ed, QStringLiteral("TxBxRcClpBData"), QStringLiteral("クリップボードから TxBx にコピー (&V)"), {},
-        [this] { guarded([&] { m_.TxBxRcClpBData(); }); });
+        [this] { guarded([&] { m_.tb.TxBxRcClpBData(); }); });
     add(ed, QStringLiteral("TxBxAllPgClpBRc"), QStringLiteral("TxBx の全ページをクリップボードにコピー (&A)"), {},
-        [this] { guarded([&] { m_.TxBxAllPgClpBRc(); }); });
+        [this] { guarded([&] { m_.tb.TxBxAllPgClpBRc(); }); });
     add(ed, QStringLiteral("DtTxtExchngTxt"), QStringLiteral("TxBx と DtTxBx の交換 (&X)  Alt+X"),
-        QKeySequence(Qt::ALT | Qt::Key_X), [this] { guarded([&] { m_.DtTxtExchngTxt(); }, true); });
+        QKeySequence(Qt::ALT | Qt::Key_X), [this] { guarded([&] { m_.tb.DtTxtExchngTxt(); }, true); });
     add(ed, QStringLiteral("TxtBxClrTr"), QStringLiteral("TxBx クリア (&L)"), {},
-        [this] { guarded([&] { m_.TxtBxClrTr(); }, true); });
+        [this] { guarded([&] { m_.tb.TxtBxClrTr(); }, true); });
     add(ed, QStringLiteral("DtTxtClr"), QStringLiteral("DtTxBx クリア (&K)"), {},
-        [this] { guarded([&] { m_.DtTxtClr(); }); });
+        [this] { guarded([&] { m_.tb.DtTxtClr(); }); });
     add(ed, QStringLiteral("DtTxtBxVw"), QStringLiteral("DtTxBx 表示 (&D)"), {}, [this] { showDataBox(true); });
     add(ed, QStringLiteral("DtTxtBxVwN"), QStringLiteral("DtTxBx 非表示 (&H)"), {}, [this] { showDataBox(false); });
     ed->addSeparator();
@@ -158,7 +158,7 @@ void TextUi::TxtFlOpnMCmDlg(int n) {
             m_.AbortCd = kErrCancel;
             return;
         }
-        if (m_.TxtFMOpnTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
+        if (m_.tb.TxtFMOpnTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
     });
 }
 
@@ -181,7 +181,7 @@ void TextUi::TxtSvMCmDlg(int n) {
             m_.AbortCd = kErrCancel;
             return;
         }
-        if (m_.TxtFMSvTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
+        if (m_.tb.TxtFMSvTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
     });
 }
 
@@ -230,13 +230,7 @@ void TextUi::applyLook() {
 
 void TextUi::TxtINITr() {
     guarded([&] {
-        // The built-in defaults of the settings.
-        m_.cfg.TFnNm = u"ＭＳ 明朝";
-        m_.cfg.TFnSz = 12;
-        m_.cfg.TFClr = 0xFF0000;
-        m_.cfg.TBClr = 0xFFFFFF;
-        m_.cfg.TFnOt = 0;
-        m_.cfg.TbStp = 32;
+        m_.cfg.resetTextLook();
         applyLook();
         w_.setCaption(LblId::L2, u"TxtBx(文字色, 背景色, フォント)を初期化");
     });
@@ -252,10 +246,8 @@ void TextUi::TxtFont() {
         bool ok = false;
         QFont chosen = QFontDialog::getFont(&ok, w_.TFX->font(), &w_, QString(), QFontDialog::DontUseNativeDialog);
         if (!ok) return;  // cancelled: nothing changes
-        m_.cfg.TFnNm = us(chosen.family());
-        m_.cfg.TFnSz = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : m_.cfg.TFnSz;
         FontStyle s{chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut()};
-        m_.cfg.TFnOt = styleCode(s);
+        m_.cfg.setTextFont(us(chosen.family()), chosen.pointSizeF(), styleCode(s));
         applyLook();
         lookMessage(false);
     });
@@ -265,7 +257,7 @@ void TextUi::TxtFntColor() {
     guarded([&] {
         QColor c = QColorDialog::getColor(qcolor(m_.cfg.TFClr), &w_, QString(), QColorDialog::DontUseNativeDialog);
         if (!c.isValid()) return;
-        m_.cfg.TFClr = fromQColor(c);
+        m_.cfg.setTextForeColor(fromQColor(c));
         applyLook();
         lookMessage(false);
     });
@@ -275,7 +267,7 @@ void TextUi::TxtBkColor() {
     guarded([&] {
         QColor c = QColorDialog::getColor(Qt::white, &w_, QString(), QColorDialog::DontUseNativeDialog);
         if (!c.isValid()) return;
-        m_.cfg.TBClr = fromQColor(c);
+        m_.cfg.setTextBackColor(fromQColor(c));
         applyLook();
         lookMessage(true);
     });
@@ -286,7 +278,7 @@ bool TextUi::eventFilter(QObject* obj, QEvent* ev) {
         auto* e = static_cast<QMouseEvent*>(ev);
         Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (e->button() == Qt::LeftButton && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
-            guarded([&] { m_.DtTxtClr(); });
+            guarded([&] { m_.tb.DtTxtClr(); });
             return true;
         }
     }
@@ -308,12 +300,12 @@ bool TextUi::pageKeys(QKeyEvent* k) {
     if (mods == Qt::ControlModifier) {
         // Unpaged, Ctrl+Home and Ctrl+End keep their usual meaning.
         if (!paged && which >= 2) return false;
-        m_.pageKey(which, false);
+        m_.tb.pageKey(which, false);
         return true;
     }
     if (mods == (Qt::ShiftModifier | Qt::AltModifier)) {
         if (!paged) return false;
-        m_.pageKey(which, true);
+        m_.tb.pageKey(which, true);
         return true;
     }
     return false;

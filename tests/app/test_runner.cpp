@@ -1,38 +1,24 @@
 // The headless runner's command-line contract.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "support/RunnerProcess.h"
+
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = miqor::test::RunnerResult;
+using miqor::test::Stderr;
 
-// Runs the runner through the shell with stderr folded into stdout when asked.
+// Standard error folded into the output when asked.
 Result run(const std::string& args, bool withStderr = false) {
-    std::string cmd = std::string("\"") + MIQOR_RUN + "\" " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return miqor::test::runRunner(args, withStderr ? Stderr::Fold : Stderr::Drop);
 }
 
 std::string tempFile(const std::string& name, const std::string& bytes) {
-    std::string path = testing::TempDir() + "runner-" + std::to_string(::getpid()) + "-" + name;  // other test runs share the folder
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return miqor::test::runnerFile("runner-", name, bytes);
 }
 
 }  // namespace

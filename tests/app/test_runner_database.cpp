@@ -3,30 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "support/RunnerProcess.h"
+
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = miqor::test::RunnerResult;
+using miqor::test::has;
 
-Result run(const std::string& args) {
-    std::string cmd = std::string("\"") + MIQOR_RUN + "\" " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
+Result run(const std::string& args) { return miqor::test::runRunner(args, miqor::test::Stderr::Fold); }
 
 std::string folder() {
     std::string d = testing::TempDir() + "rundb" + std::to_string(::getpid()) + "/";
@@ -38,8 +26,6 @@ std::string file(const std::string& dir, const std::string& name, const std::str
     std::ofstream(dir + name, std::ios::binary) << bytes;
     return dir + name;
 }
-
-bool has(const Result& r, const std::string& s) { return r.out.find(s) != std::string::npos; }
 
 }  // namespace
 

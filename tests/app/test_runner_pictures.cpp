@@ -1,42 +1,26 @@
 // miqor-run's picture steps and its "pictures" key, with real decoding.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "support/FakePicturePlatform.h"
 
+#include "support/RunnerProcess.h"
+
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = miqor::test::RunnerResult;
+using miqor::test::has;
 
 Result run(const std::string& args) {
-    std::string cmd = std::string("QT_QPA_PLATFORM=offscreen \"") + MIQOR_RUN + "\" " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return miqor::test::runRunner(args, miqor::test::Stderr::Drop, "QT_QPA_PLATFORM=offscreen ");
 }
 
 std::string tempFile(const std::string& name, const std::string& bytes) {
-    std::string path = testing::TempDir() + "runner-pict-" + std::to_string(::getpid()) + "-" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return miqor::test::runnerFile("runner-pict-", name, bytes);
 }
-
-bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
 
 }  // namespace
 

@@ -314,7 +314,7 @@ TEST_F(CommFixture, ProgramsSendAndWaitAtAHaltForThePeer) {
     c->Timer2Tick();
     EXPECT_EQ(m().PgON, Pg::Idle);
     EXPECT_DOUBLE_EQ(m().X(), 7);
-    EXPECT_NE(u8(m().dataTextAll()).find("了解"), std::string::npos);
+    EXPECT_NE(u8(m().tb.dataTextAll()).find("了解"), std::string::npos);
     EXPECT_EQ(port.written, "|BM|_40_01FEZ|*|\r\n|b.bin|_2B\x1a");
     // Received media and pictures go to their players; a binary memory
     // transfer fills memory 0.

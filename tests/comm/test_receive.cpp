@@ -87,7 +87,7 @@ TEST_F(Rcv, TextEndsAndTargets) {
         std::string w = cs.where, got;
         if (w == "J5") got = u8(m().MemJ[5]);
         else if (w == "T2") got = u8(m().tb.TxtM[2]);
-        else if (w == "data") got = u8(m().dataTextAll());
+        else if (w == "data") got = u8(m().tb.dataTextAll());
         else if (w == "main") got = u8(m().joinedText());
         else got = file("RcvF.TXT");
         EXPECT_EQ(got, cs.expect) << u8(cs.cmcnt) << " " << cs.pieces[0];
@@ -187,7 +187,7 @@ TEST_F(Rcv, HaltReleaseByReception) {
     receive({"part"});
     host->clock += 3001;
     receive({""});
-    EXPECT_EQ(u8(m().dataTextAll()).find("part") != std::string::npos, true);
+    EXPECT_EQ(u8(m().tb.dataTextAll()).find("part") != std::string::npos, true);
     c->Timer2Tick();
     EXPECT_EQ(m().PgON, Pg::Idle);
 }

@@ -94,6 +94,7 @@ TEST(Decoded, AgreesWithTheCharacterLoop) {
         "0 m1 3 m2 :L1 20 LMM2I_ G1 _ 1 zMM2<_ 2 _ zNM2=_ 3 _ zXM2>=_ 4 _",
         "2 m9 0 n2 :L1 -4 LNM9D_ G1 _ 24001 m9 LMM9I_ 24002 m9 zMM9=_ -1 m9 zNM9<_",
         "1.5 n1 GN1 :L2 5 2.5 n1 GN1",
+        "-1 m1 NM1", "-3 m2 zMM2=_ 4 _", "20050 m3 mIM3 MM3 20051 m3 MM3", "1050 m4 XM4 1051 m4 xM4",
         "3 m1 CM1 G9 :L3 7 R :L9 2 n2 GN2 :L2 4 10001 m3 GM3",
         "0 m1 5 m2 :L5 mI1 100 zM1<_ CM2 _ M1",
         // The operators and their pending operations: order, "=", errors

@@ -209,29 +209,29 @@ TEST(GraphFrames, ScaleFollowsZoomAndCoordinateBoxes) {
     g.run("1gLx 1gLy gS");  // error: no gE, but the frame is not drawn either
     m.GrfReg[4] = m.GrfReg[5] = 1;
     m.ga.GrfPtSw = 2;
-    ASSERT_TRUE(m.XYEx());
+    ASSERT_TRUE(m.ga.XYEx());
     EXPECT_DOUBLE_EQ(m.cv.scaleWidth(), 4);  // 4 x 2 / ScrGX
     m.ga.ScrGX = 1;
     m.ga.GrfPSwTxt = 2;
     m.ga.TXYZTxt = {u"-3", u"0.5", u"9"};
-    ASSERT_TRUE(m.XYEx());
+    ASSERT_TRUE(m.ga.XYEx());
     EXPECT_EQ(m.GrfReg[4], 3);
     EXPECT_EQ(m.GrfReg[5], 0.5);
     EXPECT_EQ(g.cap(LblId::L2), "X = 3   Y = 0.5");
     m.ga.TXYZTxt = {u"2", u"", u""};
-    ASSERT_TRUE(m.XYEx());
+    ASSERT_TRUE(m.ga.XYEx());
     EXPECT_EQ(m.GrfReg[5], 1);
     // Three boxes feed the 3-D extents; the screen shows y and z.
     m.ga.GrfPtSw = 3;
     m.ga.GrfPSwTxt = 3;
     m.ga.TXYZTxt = {u"1", u"2", u"3"};
-    ASSERT_TRUE(m.XYEx());
+    ASSERT_TRUE(m.ga.XYEx());
     EXPECT_EQ(g.cap(LblId::L2), "X = 1   Y = 2   Z = 3");
     EXPECT_DOUBLE_EQ(m.cv.scaleWidth(), 16);
     EXPECT_DOUBLE_EQ(m.cv.scaleHeight(), 12);
     // A picture without height (minimised window) divides by nothing.
     g.cv.resize(0, 0);
-    ASSERT_TRUE(m.XYEx());
+    ASSERT_TRUE(m.ga.XYEx());
     EXPECT_TRUE(std::isfinite(m.cv.scaleWidth()));
 }
 
@@ -314,7 +314,7 @@ TEST(GraphFrames, EndOfBlockKeepsTheDisplayInGraphCoordinates) {
     ASSERT_EQ(texts.size(), 1u);  // X at the end of the run, top centre
     EXPECT_DOUBLE_EQ(texts[0].x1, 0);
     EXPECT_DOUBLE_EQ(texts[0].y1, -2);
-    m.GrfPtOFF();
+    m.ga.GrfPtOFF();
     EXPECT_EQ(m.ga.GrfPtSw, 0);
     EXPECT_EQ(m.cv.scaleWidth(), 4000);
 }
@@ -325,27 +325,27 @@ TEST(PositionDisplay, RoundingSnappingAndTexts) {
     m.GrfReg[4] = 2;
     m.GrfReg[5] = 1;
     m.ga.GrfPtSw = 2;
-    ASSERT_TRUE(m.XYEx());  // H = 4: snapping distance 0.02 in layout 0
+    ASSERT_TRUE(m.ga.XYEx());  // H = 4: snapping distance 0.02 in layout 0
     m.ga.XYPtM = 3;
-    m.PctrPtShw(1.23456, -0.987654, 1);
+    m.ga.PctrPtShw(1.23456, -0.987654, 1);
     EXPECT_EQ(g.cap(LblId::L3), "1.23   0.988");
     m.ga.XYPtM = 2;
-    m.PctrPtShw(0.0049, 0.0049, 1);  // 0.0049 keeps its 2 digits but lies within the snap
+    m.ga.PctrPtShw(0.0049, 0.0049, 1);  // 0.0049 keeps its 2 digits but lies within the snap
     EXPECT_EQ(g.cap(LblId::L3), "0   0");
     EXPECT_EQ(m.ga.PctrDY, 0);
-    m.PctrPtShw(0.0512, 0.0212, 1);
+    m.ga.PctrPtShw(0.0512, 0.0212, 1);
     EXPECT_EQ(g.cap(LblId::L3), "0.051   -0.021");
     // During a run a move shows the raw values; a click still rounds.
     m.PgON = Pg::On;
-    m.PctrPtShw(1.23456, 0.5, 1);
+    m.ga.PctrPtShw(1.23456, 0.5, 1);
     EXPECT_EQ(g.cap(LblId::L3), "1.23456   -0.5");
     m.ga.XYPtC = 2;
-    m.PctrPtShw(1.23456, 0.5, 2);
+    m.ga.PctrPtShw(1.23456, 0.5, 2);
     EXPECT_EQ(g.cap(LblId::L2), "X = 2  Y = 1    ポインタ移動量 = 10");
     EXPECT_EQ(g.cap(LblId::L4), "1.2  -0.5    ピクチャー⊿ = 20  倍率 = 1");
     m.PgON = Pg::Idle;
     m.ga.XYPtM = 16;
-    m.PctrPtShw(1, 1, 1);
+    m.ga.PctrPtShw(1, 1, 1);
     EXPECT_EQ(m.err.lastReport.substr(0, 6), u" 15桁まで");
     EXPECT_EQ(m.err.lastReportProc, u"PctrN45");
 }
@@ -355,10 +355,10 @@ TEST(PositionDisplay, CtrlClickMarksThePoint) {
     Machine& m = *g.m;
     m.GrfReg[4] = 2;
     m.GrfReg[5] = 1;
-    m.GrfPtON();
-    m.PctrPtShw(1.5, -0.5, 2);
+    m.ga.GrfPtON();
+    m.ga.PctrPtShw(1.5, -0.5, 2);
     g.cv.ops.clear();
-    m.PctrPtMark(1.5, -0.5);
+    m.ga.PctrPtMark(1.5, -0.5);
     auto texts = g.ops(DrawOp::Text);
     auto circles = g.ops(DrawOp::Circle);
     ASSERT_EQ(texts.size(), 2u);
@@ -373,7 +373,7 @@ TEST(PositionDisplay, CtrlClickMarksThePoint) {
 TEST(GraphArea, DemonstrationGraphs) {
     GraphRun g;
     Machine& m = *g.m;
-    m.GrfDemo(1);
+    m.ga.GrfDemo(1);
     auto pts = g.ops(DrawOp::Point);
     EXPECT_EQ(pts.size(), 1257u);
     EXPECT_EQ(pts[0].color, paletteColor(14));
@@ -389,18 +389,18 @@ TEST(GraphArea, DemonstrationGraphs) {
 TEST(GraphArea, LineWidthsRedrawAndColourData) {
     GraphRun g;
     Machine& m = *g.m;
-    m.PctrLnSet(u"3, 1500");
+    m.ga.PctrLnSet(u"3, 1500");
     EXPECT_EQ(m.ga.PXYSz, 3);
     EXPECT_EQ(m.ga.PGrSz, 1000);
     EXPECT_EQ(g.cap(LblId::L2), "PXYSz = 3 ,  PGrSz = 1000");
-    m.PctrLnSet(u"5");
+    m.ga.PctrLnSet(u"5");
     EXPECT_EQ(g.cap(LblId::L2), " ,がない");
     EXPECT_EQ(m.ga.PXYSz, 3);
-    m.setPctrRedraw(false);
+    m.ga.setPctrRedraw(false);
     EXPECT_FALSE(m.cv.autoRedraw);
     EXPECT_EQ(g.cap(LblId::L2), "画像自動記録 OFF  ( PctrR = 0 )");
 
-    m.PctrClrDt(10);
+    m.ga.PctrClrDt(10);
     EXPECT_EQ(g.cap(LblId::L4), " 32bit1280000[B]  800×400[Pixel]  PctrBx");
     EXPECT_EQ(g.cap(LblId::L2), "ピクチャーボックス");
     EXPECT_FALSE(m.cv.autoRedraw);  // back to PctrR
@@ -412,7 +412,7 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
     };
     m.ga.PctrFlName = u"a.bmp";
     m.ga.PctrFlSize = 921654;
-    m.PctrClrDt(11);
+    m.ga.PctrClrDt(11);
     EXPECT_EQ(g.cap(LblId::L4), " 16M色921600[B]  640×480[Pixel]  PctrBxFile");
     EXPECT_EQ(g.cap(LblId::L2), "921654[B]  a.bmp");
     pictures.picture = [](int, BitmapInfo&, std::u16string& e) {
@@ -420,7 +420,7 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
         return false;
     };
     m.ga.GrfPtSw = 2;
-    m.PctrClrDt(11);
+    m.ga.PctrClrDt(11);
     EXPECT_EQ(m.ga.GtDIBtsSw, 3);
     EXPECT_EQ(m.ga.GrfPtSw, 0);
     EXPECT_TRUE(m.ga.PctrFlName.empty());
@@ -430,15 +430,15 @@ TEST(GraphArea, LineWidthsRedrawAndColourData) {
 TEST(GraphArea, FontsAndColours) {
     GraphRun g;
     Machine& m = *g.m;
-    m.setPctrFont(u"Noto Sans CJK JP", 14, 0xFF, 1010);
+    m.ga.setPctrFont(u"Noto Sans CJK JP", 14, 0xFF, 1010);
     EXPECT_EQ(g.cap(LblId::L4), "  PFnSz=14  PFClr=FF");
     EXPECT_TRUE(m.cv.fontBold && m.cv.fontUnderline && !m.cv.fontItalic);
     EXPECT_EQ(m.cv.fontSize, 14);
-    m.setPctrBackColor(0x102030);
-    m.setPctrAxisColor(0xABCDEF);
+    m.ga.setPctrBackColor(0x102030);
+    m.ga.setPctrAxisColor(0xABCDEF);
     EXPECT_EQ(g.cap(LblId::L4), "  PFnSz=14  PBClr=102030  PLClr=ABCDEF");
     EXPECT_EQ(g.ops(DrawOp::Clear).back().color, 0x102030u);  // a new background clears
-    m.PctrFntINI();
+    m.ga.PctrFntINI();
     EXPECT_EQ(m.ga.PFnNm, u"ＭＳ 明朝");
     EXPECT_EQ(m.cv.fontSize, 12);
     EXPECT_FALSE(m.cv.fontBold);
@@ -449,7 +449,7 @@ TEST(GraphArea, FontsAndColours) {
 TEST(GraphArea, PerLineFontCheck) {
     GraphRun g;
     Machine& m = *g.m;
-    m.VrblFntLinePctr();
+    m.ga.VrblFntLinePctr();
     EXPECT_EQ(g.cap(LblId::L2), " #PrFSE, #PrFnt の実行後");
     m.ga.PrFntTbl.cells.resize(4);
     m.ga.PrFntTbl.cells[0] = {u"Zero", 0x10, 10, 0};
@@ -458,7 +458,7 @@ TEST(GraphArea, PerLineFontCheck) {
     m.ga.PrFntTbl.lastLine = 3;
     g.ui.setMainText(u"a\r\nb\r\n\r\ntail");
     g.cv.ops.clear();
-    m.VrblFntLinePctr();
+    m.ga.VrblFntLinePctr();
     auto texts = g.ops(DrawOp::Text);
     ASSERT_EQ(texts.size(), 3u);  // text after the last line end is not shown
     EXPECT_EQ(texts[0].text, u"a");

@@ -76,7 +76,7 @@ TEST(Halt, EditOnALaterPageOfAPagedText) {
     ASSERT_EQ(m.HLTON, Hlt::VBCode);
     EXPECT_EQ(static_cast<size_t>(m.PgPtINI), haltAt);
     // Show the last page, change its last character, resume.
-    m.pageKey(3, false);
+    m.tb.pageKey(3, false);
     std::u16string page = t.ui.main;
     ASSERT_EQ(page.back(), u'7');
     page.back() = u'4';
@@ -152,6 +152,6 @@ TEST(Halt, CaretGoesToTheHaltPositionOnItsPage) {
     Machine& m = start(t, text);
     ASSERT_EQ(m.HLTON, Hlt::VBCode);
     EXPECT_GT(m.tb.TFXPage, 1);
-    EXPECT_EQ(m.absCaret(), m.PgPtINI - 1);
+    EXPECT_EQ(m.tb.absCaret(), m.PgPtINI - 1);
     EXPECT_EQ(t.ui.main[static_cast<size_t>(t.ui.caretPos)], u',');
 }

@@ -27,14 +27,14 @@ TEST(MainText, PagesJoinBackAndSwitchingDoesNotCountAsAChange) {
     Machine& m = *t.m;
     m.cfg.TxtEx = 1000;
     m.tb.TFXAll = lines(600);  // about 6000 characters
-    m.Txt32K01Rc();
+    m.tb.Txt32K01Rc();
     ASSERT_EQ(m.tb.TFXPage, 1);
     EXPECT_EQ(m.tb.TFXPageN, static_cast<Long>((m.tb.TFXAll.size() + 999) / 1000));
     EXPECT_LE(t.ui.main.size(), 1001u);
     const std::u16string whole = m.tb.TFXAll;
     m.tb.TFXChng = true;
     for (int k : {1, 1, 3, 0, 2}) {
-        m.pageKey(k, false);
+        m.tb.pageKey(k, false);
         EXPECT_EQ(m.tb.TFXFront + t.ui.main + m.tb.TFXRear, whole);
         // each page ends with a whole line
         EXPECT_TRUE(t.ui.main.size() >= 2 && t.ui.main.substr(t.ui.main.size() - 2) == u"\r\n");
@@ -42,14 +42,14 @@ TEST(MainText, PagesJoinBackAndSwitchingDoesNotCountAsAChange) {
     }
     EXPECT_TRUE(m.tb.TFXChng);
     // An edit on page 2 is in the joined text; the caret keeps its place.
-    m.pageKey(1, false);
+    m.tb.pageKey(1, false);
     ASSERT_EQ(m.tb.TFXPage, 2);
     t.ui.main.insert(0, u"NEW");
     t.ui.setCaret(3);
-    Long caretAbs = m.absCaret();
-    ASSERT_TRUE(m.Txt32KRcCrsr());
+    Long caretAbs = m.tb.absCaret();
+    ASSERT_TRUE(m.tb.Txt32KRcCrsr());
     EXPECT_EQ(m.tb.TFXAll.find(u"NEW"), static_cast<size_t>(caretAbs - 3));
-    EXPECT_EQ(m.absCaret(), caretAbs);
+    EXPECT_EQ(m.tb.absCaret(), caretAbs);
     EXPECT_EQ(m.tb.TFXAll.size(), whole.size() + 3);
 }
 
@@ -58,8 +58,8 @@ TEST(MainText, ARunSeesAllPagesAndStartsAtTheCaret) {
     Machine& m = *t.m;
     m.cfg.TxtEx = 1000;
     m.tb.TFXAll = u";" + std::u16string(1500, u'c') + u"\r\n12+3=";
-    m.Txt32K01Rc();
-    m.pageKey(3, false);
+    m.tb.Txt32K01Rc();
+    m.tb.pageKey(3, false);
     m.StartVB();
     EXPECT_FALSE(t.failed()) << t.report();
     EXPECT_EQ(m.X(), 15);
@@ -78,7 +78,7 @@ TEST(DataText, ShowAMemoryAndAppendItBack) {
     text.resize(25000);
     m.tb.TxtM[2] = text;
     m.tb.TxtMName[2] = u"/x/t.txt";
-    m.MShwDTxt(2);
+    m.tb.MShwDTxt(2);
     size_t box = t.ui.data.size();
     EXPECT_GE(box, 19900u - 1);
     EXPECT_LE(box, 20100u);
@@ -86,7 +86,7 @@ TEST(DataText, ShowAMemoryAndAppendItBack) {
     EXPECT_EQ(t.ui.data + m.tb.DtTxtRear, text);
     EXPECT_EQ(t.caption(LblId::L4), "/x/t.txt (DtTxtBx)");
     EXPECT_EQ(t.caption(LblId::L2), "[TxtM2]  DtTxtBx にコピー");
-    m.MAddDtTxt(1);
+    m.tb.MAddDtTxt(1);
     EXPECT_EQ(m.tb.TxtM[1], text);
 }
 
@@ -94,36 +94,36 @@ TEST(TextMemories, OperationsAndMessages) {
     TestRun t;
     Machine& m = *t.m;
     t.ui.setMainText(u"abc");
-    m.MRcTxt(1);
+    m.tb.MRcTxt(1);
     EXPECT_EQ(m.tb.TxtM[1], u"abc");
     EXPECT_EQ(m.tb.TxtMName[1], u"Tmp1.TXT");
     EXPECT_EQ(t.caption(LblId::L2), "TxtM1 = Tmp1.TXT");
 
     m.tb.TxtM[0].clear();
-    m.TxtM0Cpy(2);
+    m.tb.TxtM0Cpy(2);
     EXPECT_EQ(t.caption(LblId::L2), "TxtM0 にデータがない");
     EXPECT_TRUE(m.tb.TxtM[2].empty());
 
     t.ui.clipboard = u"clip";
-    m.MCpyClpb(3);
-    m.MAddClpb(3);
+    m.tb.MCpyClpb(3);
+    m.tb.MAddClpb(3);
     EXPECT_EQ(m.tb.TxtM[3], u"clipclip");
     EXPECT_EQ(m.tb.TxtMName[3], u"ClpbrdCpy.TXT");
-    m.ClpbCpyM(1);
+    m.tb.ClpbCpyM(1);
     EXPECT_EQ(t.ui.clipboard, u"abc");
 
-    m.MShwTxt(3);
+    m.tb.MShwTxt(3);
     EXPECT_EQ(t.ui.main, u"clipclip");
     EXPECT_EQ(m.tb.TxtBxName, u"ClpbrdCpy.TXT");
     EXPECT_EQ(t.caption(LblId::L2), "ClpbrdCpy.TXT  ( TxtM3 )");
 
     t.ui.data = u"D1";
-    m.DtTxtExchngTxt();
+    m.tb.DtTxtExchngTxt();
     EXPECT_EQ(t.ui.main, u"D1");
     EXPECT_EQ(t.ui.data, u"clipclip");
     EXPECT_EQ(m.tb.DtTxtBxName, u"ClpbrdCpy.TXT");
 
-    m.TxtMINI();
+    m.tb.TxtMINI();
     for (auto& s : m.tb.TxtM) EXPECT_TRUE(s.empty());
     EXPECT_EQ(t.caption(LblId::L2), "テキストメモリ(TxtM0～3)を消去");
 
@@ -148,34 +148,34 @@ TEST(TextMemories, FilesLoadAndSaveAndAFailedLoadChangesNothing) {
     std::ofstream(bad, std::ios::binary) << std::string("\x82\x20\x00", 3);
     std::ofstream(out, std::ios::binary) << std::string(5000, 'z');
 
-    ASSERT_TRUE(m.TxtFMOpnTr(1, u16(good)));
+    ASSERT_TRUE(m.tb.TxtFMOpnTr(1, u16(good)));
     EXPECT_EQ(m.tb.TxtM[1], u"あい\r\nabc\r\n");
     EXPECT_EQ(m.tb.TxtMName[1], u16(good));
     EXPECT_EQ(t.caption(LblId::L2), "11[B]");
     EXPECT_EQ(t.caption(LblId::L4), good + " (TxtM1)");
 
-    EXPECT_FALSE(m.TxtFMOpnTr(1, u16(bad)));
+    EXPECT_FALSE(m.tb.TxtFMOpnTr(1, u16(bad)));
     EXPECT_EQ(t.errMsgLine(), "標準のテキストファイルでない");
     EXPECT_EQ(m.tb.TxtM[1], u"あい\r\nabc\r\n");
     EXPECT_EQ(m.tb.TxtMName[1], u16(good));
-    EXPECT_FALSE(m.TxtFMOpnTr(1, u16(tempPath("missing.txt"))));
+    EXPECT_FALSE(m.tb.TxtFMOpnTr(1, u16(tempPath("missing.txt"))));
     EXPECT_EQ(t.errMsgLine(), "ファイルが見つからない");
     EXPECT_EQ(m.tb.TxtMName[1], u16(good));
     // A FIFO is refused at once instead of waiting for a writer.
     const std::string fifo = tempPath("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(m.TxtFMOpnTr(1, u16(fifo)));
+    EXPECT_FALSE(m.tb.TxtFMOpnTr(1, u16(fifo)));
     EXPECT_EQ(t.errMsgLine(), "ファイルが見つからない");
     EXPECT_EQ(m.tb.TxtM[1], u"あい\r\nabc\r\n");
     unlink(fifo.c_str());
 
     // Saving over a longer file leaves exactly the text.
-    ASSERT_TRUE(m.TxtFMSvTr(1, u16(out)));
+    ASSERT_TRUE(m.tb.TxtFMSvTr(1, u16(out)));
     std::string back;
     ASSERT_TRUE(readWholeFile(out, back));
     EXPECT_EQ(back, bytes);
     EXPECT_EQ(m.tb.TxtMName[1], u16(out));
-    EXPECT_FALSE(m.TxtFMSvTr(2, u16(out)));
+    EXPECT_FALSE(m.tb.TxtFMSvTr(2, u16(out)));
     EXPECT_EQ(t.caption(LblId::L2), "TxtM2 に文字がない");
     unlink(good.c_str());
     unlink(bad.c_str());

@@ -179,7 +179,7 @@ TEST(Pictures, TheLayerStaysThroughClearsUntilItIsRemoved) {
     PicturesRun t;
     t.write("a.bmp", bmpFile(30, 30));
     ASSERT_TRUE(t.pictures.PctrFOpn(t.p16("a.bmp")));
-    t.m->PctrBClr();  // any clear: the picture is repainted
+    t.m->ga.PctrBClr();  // any clear: the picture is repainted
     ASSERT_TRUE(t.cv.background());
     EXPECT_EQ(t.m->ga.PctrFlName, t.p16("a.bmp"));
     auto img = t.cv.grab();

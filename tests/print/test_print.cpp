@@ -180,6 +180,63 @@ TEST(PrintJob, PdfFromTheRunner) {
     EXPECT_FALSE(std::ifstream(pdf).good());
 }
 
+// Words of a printed PDF where the layout puts them: the header's fields,
+// the lines on their pitch, and two pages on a turned sheet, the second in
+// the right half at the same place.
+TEST(PrintJob, PdfWordsSitWhereTheLayoutPutsThem) {
+    const std::string base = ::testing::TempDir() + "miqor-printwords-" + std::to_string(::getpid());
+    const std::string prog = base + ".q", pdf = base + ".pdf", out = base + ".txt";
+    {
+        std::ofstream f(prog, std::ios::binary);
+        for (int i = 1; i <= 120; ++i) f << "w" << i << "\r\n";
+    }
+    struct Word {
+        double x = -1, y = -1;
+        int page = -1;
+    };
+    auto words = [&](const std::string& extra) {
+        std::remove(pdf.c_str());
+        const std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " " + extra +
+                                " --do 'menu FlPrntTrSt' --do 'menu BPrntSt' --do 'menu BPrntTxt' --do 'menu BPrntEnd' " + prog +
+                                " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(std::system(("pdftotext -bbox " + pdf + " " + out).c_str()), 0);
+        std::ifstream in(out);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    auto find = [](const std::string& bbox, const std::string& w) {
+        Word r;
+        const size_t at = bbox.find(">" + w + "</word>");
+        if (at == std::string::npos) return r;
+        const size_t start = bbox.rfind("<word", at);
+        r.x = std::stod(bbox.substr(bbox.find("xMin=\"", start) + 6));
+        r.y = std::stod(bbox.substr(bbox.find("yMin=\"", start) + 6));
+        for (size_t p = bbox.find("<page"); p != std::string::npos && p < at; p = bbox.find("<page", p + 1)) ++r.page;
+        return r;
+    };
+    const double mm = 72 / 25.4;
+    std::string one = words("");
+    const Word w1 = find(one, "w1"), w2 = find(one, "w2"), num = find(one, "1"), name = find(one, "PctrBx.BMP");
+    EXPECT_NEAR(w1.x, 15 * mm, 0.5);           // lines start at the left margin
+    EXPECT_NEAR(w2.y - w1.y, 4.2333 * mm, 0.1);  // one pitch apart
+    EXPECT_NEAR(num.x, 15 * mm, 0.5);          // the page number on the left of the header
+    // "[ PctrBx.BMP ]" (14 half-width columns, the name starting 2 of them in) centred on the paper
+    EXPECT_NEAR(name.x - 2 * 6 + 14 * 6 / 2.0, 105 * mm, 2);
+    EXPECT_EQ(find(one, "w53").page, 1);       // a page holds 52 lines
+    std::string two = words("--set PrPDf=2");
+    const Word t1 = find(two, "w1"), t53 = find(two, "w53");
+    const double f = 210.0 / 297.0;
+    EXPECT_EQ(t53.page, 0);                         // pages 1 and 2 on the first sheet
+    EXPECT_NEAR(t1.x, 15 * mm * f, 0.5);            // scaled into the left half
+    EXPECT_NEAR(t53.x - t1.x, 297.0 / 2 * mm, 0.5);  // the second page in the right half
+    EXPECT_NEAR(t53.y, t1.y, 0.1);
+    std::remove(prog.c_str());
+    std::remove(pdf.c_str());
+    std::remove(out.c_str());
+}
+
 // The print window's steps are "menu NAME [ARG]" only, and only while the
 // window is loaded; F1 there opens the manual's contents.
 TEST(PrintJob, RunnerStepsTakeTheMenuForm) {

@@ -24,7 +24,7 @@ struct EditFixture : ::testing::Test {
     void show(const std::u16string& text, long pageSize = 20100) {
         m.cfg.TxtEx = pageSize;
         m.tb.TFXAll = text;
-        m.Txt32K01Rc();
+        m.tb.Txt32K01Rc();
         m.ui.setCaret(0);
         m.tb.TFXChng = false;
     }

@@ -136,7 +136,7 @@ TEST_F(EditorOps, CsvMoveAndItsMessages) {
 
 TEST_F(EditorOps, Comparison) {
     show(u"x\r\ny\r\nz");
-    m.DTxt32Rc(u"x\r\nY\r\nz\r\nw");
+    m.tb.DTxt32Rc(u"x\r\nY\r\nz\r\nw");
     ed.CmprsnTr(m);
     EXPECT_EQ(caret(), 3);  // line 2
     EXPECT_EQ(r.prints(), (std::vector<std::string>{"データテキストボックス", "2行", "Y"}));
@@ -145,10 +145,10 @@ TEST_F(EditorOps, Comparison) {
     EXPECT_EQ(r.prints()[r.prints().size() - 2], "4行");
     ed.CmprsnNext(m);
     EXPECT_EQ(r.prints().back(), "比較終了 [4行]");
-    m.DTxt32Rc(u"x\r\ny\r\nz");
+    m.tb.DTxt32Rc(u"x\r\ny\r\nz");
     ed.CmprsnTr(m);
     EXPECT_EQ(r.prints().back(), "比較終了 3行まで同じ");
-    m.DTxt32Rc(u"");
+    m.tb.DTxt32Rc(u"");
     ed.CmprsnTr(m);
     EXPECT_EQ(r.errMsgLine(), "データテキストボックスにデータがない");
 }
@@ -229,4 +229,21 @@ TEST_F(EditorOps, RecordsAndTheirKindLiveInTheSettingsFile) {
     EXPECT_NE(saved.find("CrsG4=2\r\n"), std::string::npos);
     EXPECT_NE(saved.find("CrsMv=J\r\n"), std::string::npos);
     fs::remove_all(dir);
+}
+
+// Alt clicks on Lbl2 cycle the serial line's state, the text's name with
+// its look, and the message the label had; then they start again.
+TEST_F(EditorOps, AltClickOnLbl2Cycles) {
+    show(u"abc");
+    m.tb.TxtBxName = u"a.txt";
+    m.cfg.TFnSz = 12;
+    m.cfg.TFClr = 0xFF0000;
+    ed.serialState = [] { return std::u16string(u"受信中 [CTS(3)]"); };
+    m.ui.setCaption(LblId::L2, u"kept");
+    KeyChord alt = key(u"Alt+X");
+    const char* expected[] = {"受信中 [CTS(3)]", "a.txt  TFnSz=12  TFClr=FF0000", "kept", "受信中 [CTS(3)]"};
+    for (const char* e : expected) {
+        ed.clickLabel(m, LblId::L2, alt);
+        EXPECT_EQ(lbl(LblId::L2), e);
+    }
 }

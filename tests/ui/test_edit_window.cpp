@@ -33,7 +33,7 @@ class EditWindowTest : public QObject {
     void show(const std::u16string& text, long page) {
         m().cfg.TxtEx = page;
         m().tb.TFXAll = text;
-        m().Txt32K01Rc();
+        m().tb.Txt32K01Rc();
         w->setCaret(0);
         m().tb.TFXChng = false;
     }

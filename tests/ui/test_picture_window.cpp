@@ -82,7 +82,7 @@ private slots:
         QtCanvas& cv = w->BxPctrF->canvas();
         QVERIFY(cv.background());
         QCOMPARE(QColor(cv.image().pixel(3, 3)), QColor(0, 0, 255));
-        w->machine().PctrBClr();  // an ordinary clear repaints it
+        w->machine().ga.PctrBClr();  // an ordinary clear repaints it
         QCOMPARE(QColor(cv.image().pixel(3, 3)), QColor(0, 0, 255));
         QTest::keyClick(w->TFX, Qt::Key_F9);
         QVERIFY(!cv.background());

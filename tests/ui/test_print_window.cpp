@@ -145,6 +145,8 @@ private slots:
         f->button("BPrntTxt")->click();
         const int pages = static_cast<int>(f->print().document().pages.size());
         QVERIFY(pages >= 1000);
+        // A sheet of the preview is the page as the preview page draws it.
+        QCOMPARE(renderPrintSheet(f->print().document(), 0, 2.5), renderPrintPage(f->print().document(), 0, 2.5));
         QVERIFY(f->button("BPrntJobPrvw")->isEnabled());
         int sheets = 0, first = -1, last = -1;
         QTimer::singleShot(0, f, [&] {

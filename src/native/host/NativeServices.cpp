@@ -92,10 +92,10 @@ void NativeHost::DllTxtRcGrf(int32_t code) {
 // The frame of a block.
 void NativeHost::DllGrphTr(int32_t code) {
     switch (code) {
-        case qor::kRetSeg2D: m.GEx(0); break;
-        case qor::kRetSeg2DAxes: m.GEx(1); break;
-        case qor::kRetSeg3D: m.GExZ(0); break;
-        default: m.GExZ(1); break;
+        case qor::kRetSeg2D: m.ga.GEx(0); break;
+        case qor::kRetSeg2DAxes: m.ga.GEx(1); break;
+        case qor::kRetSeg3D: m.ga.GExZ(0); break;
+        default: m.ga.GExZ(1); break;
     }
 }
 
@@ -107,7 +107,7 @@ void NativeHost::segmentEnd() {
         return;
     }
     m.GrfTr = 0;
-    m.GrfEndTr();
+    m.ga.GrfEndTr();
     if (m.AbortCd) return;
     S[qor::kStsRgnEnd] = m.PgLen - 1;
     S[qor::kStsMode] = qor::kModeGrfEnd;
