@@ -118,22 +118,37 @@ std::size_t notInPair(std::u16string_view s, std::size_t p) {
 
 bool breakLines(std::u16string& text, std::size_t n) {
     if (n < 1 || n > text.size()) return false;
-    std::u16string flat;
-    flat.reserve(text.size());
-    for (char16_t c : text)
-        if (c != u'\r' && c != u'\n') flat += c;
-    std::u16string out;
-    out.reserve(flat.size() + 2 * (flat.size() / n + 1));
-    std::size_t i = 0;
-    while (i < flat.size()) {
-        std::size_t end = std::min(flat.size(), i + n);
-        std::size_t cut = notInPair(flat, end);
-        if (cut == i) cut = std::min(flat.size(), i + 2);  // a piece of one unit holds the whole pair
-        if (i) out += u"\r\n";
-        out.append(flat, i, cut - i);
+    // Line breaks out, in place.
+    std::size_t len = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != u'\r' && text[i] != u'\n') text[len++] = text[i];
+    text.resize(len);
+    // Where each piece ends: never inside a surrogate pair.
+    std::vector<std::size_t> ends;
+    ends.reserve(len / n + 1);
+    for (std::size_t i = 0; i < len;) {
+        std::size_t cut = notInPair(text, std::min(len, i + n));
+        if (cut == i) cut = std::min(len, i + 2);  // a piece of one unit holds the whole pair
+        ends.push_back(cut);
         i = cut;
     }
-    text = std::move(out);
+    if (ends.empty()) return true;
+    // The pieces move right from the last one, CR LF between them: no
+    // second copy of a text of several megabytes.
+    const std::size_t total = len + 2 * (ends.size() - 1);
+    text.resize(total);
+    char16_t* d = text.data();
+    std::size_t w = total;
+    for (std::size_t k = ends.size(); k-- > 0;) {
+        const std::size_t start = k ? ends[k - 1] : 0;
+        const std::size_t count = ends[k] - start;
+        w -= count;
+        std::memmove(d + w, d + start, count * sizeof(char16_t));
+        if (k) {
+            d[--w] = u'\n';
+            d[--w] = u'\r';
+        }
+    }
     return true;
 }
 

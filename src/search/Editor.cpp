@@ -1,6 +1,7 @@
 #include "search/Editor.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Machine.h"
 #include "engine/NumText.h"
@@ -417,6 +418,25 @@ void Editor::clickLabel(Machine& m, LblId id, const KeyChord& k, bool right) {
             else m.ui.setCaption(LblId::L1, keptLbl1);
             return;
         case LblId::L2: {
+            if (k.alt && !k.ctrl && !k.shift) {
+                // Cycles the serial line's state, the text's name with its
+                // look, and the message the label had.
+                if (lbl2Cycle_ == 0) keptLbl2_ = m.ui.caption(LblId::L2);
+                lbl2Cycle_ = lbl2Cycle_ % 3 + 1;
+                std::u16string t;
+                if (lbl2Cycle_ == 1) {
+                    t = serialState ? serialState() : std::u16string();
+                } else if (lbl2Cycle_ == 2) {
+                    char b[16];
+                    std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(m.cfg.TFClr & 0xFFFFFFu));
+                    t = m.tb.TxtBxName + u"  TFnSz=" + numText16(m.cfg.TFnSz) + u"  TFClr=" + u16(b);
+                } else {
+                    t = keptLbl2_;
+                    lbl2Cycle_ = 0;
+                }
+                m.ui.setCaption(LblId::L2, t);
+                return;
+            }
             std::u16string t = m.ui.caption(LblId::L2);
             if (messageBox) messageBox(t.empty() ? u"メッセージ欄 (中右)" : t, u" ");
             return;

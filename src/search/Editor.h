@@ -85,6 +85,8 @@ public:
     // Clicks on the status labels; mods as in KeyChord.
     void clickLabel(Machine& m, LblId id, const KeyChord& mods, bool right = false);
     std::function<void(const std::u16string& text, const std::u16string& title)> messageBox;
+    // The serial line's state for the Alt click on Lbl2 (the window sets it).
+    std::function<std::u16string()> serialState;
 
     // ---- Subsystem ---------------------------------------------------------
     bool control(Machine& m, const std::u16string& word) override;
@@ -99,6 +101,8 @@ private:
     const Settings* settings_ = nullptr;  // the last one seen (the JSON reads it)
     int64_t currentValue(Machine& m, char16_t kind);
     bool guard(Machine& m, bool idleOnly = false);
+    int lbl2Cycle_ = 0;  // Alt clicks on Lbl2: 0 its own message, then serial line, text, kept
+    std::u16string keptLbl2_;
     std::size_t cmpLine_ = 0;   // last differing line
     bool cmpFound_ = false;     // a difference was found in this comparison
     struct Snapshot {

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "comm/Comm.h"
 #include "engine/Machine.h"
 #include "ui/FMain.h"
 #include "ui/FSrch.h"
@@ -168,6 +169,10 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     };
     search.messageBox = box;
     editor.messageBox = box;
+    editor.serialState = [this] {
+        Comm* c = m_.subs.find<Comm>();
+        return c ? c->statusText : std::u16string();
+    };
 
     // ---- prompts -------------------------------------------------------------------
     editor.openPrompt = [this](const std::u16string& mode, const std::u16string& text, const std::u16string& msg) {

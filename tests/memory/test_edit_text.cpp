@@ -58,6 +58,12 @@ TEST(EditText, BreakLines) {
     t = u"\U0001F600\U0001F600";
     ASSERT_TRUE(breakLines(t, 1));
     EXPECT_EQ(t, u"\U0001F600\r\n\U0001F600");
+    t = u"ab\rcd\nef\r\n";
+    ASSERT_TRUE(breakLines(t, 2));  // pieces end exactly at the end: no break after the last
+    EXPECT_EQ(t, u"ab\r\ncd\r\nef");
+    t = u"\r\n\r\n";
+    ASSERT_TRUE(breakLines(t, 1));
+    EXPECT_EQ(t, u"");
 }
 
 TEST(EditText, CsvMove) {

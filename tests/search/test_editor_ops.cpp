@@ -230,3 +230,20 @@ TEST_F(EditorOps, RecordsAndTheirKindLiveInTheSettingsFile) {
     EXPECT_NE(saved.find("CrsMv=J\r\n"), std::string::npos);
     fs::remove_all(dir);
 }
+
+// Alt clicks on Lbl2 cycle the serial line's state, the text's name with
+// its look, and the message the label had; then they start again.
+TEST_F(EditorOps, AltClickOnLbl2Cycles) {
+    show(u"abc");
+    m.tb.TxtBxName = u"a.txt";
+    m.cfg.TFnSz = 12;
+    m.cfg.TFClr = 0xFF0000;
+    ed.serialState = [] { return std::u16string(u"受信中 [CTS(3)]"); };
+    m.ui.setCaption(LblId::L2, u"kept");
+    KeyChord alt = key(u"Alt+X");
+    const char* expected[] = {"受信中 [CTS(3)]", "a.txt  TFnSz=12  TFClr=FF0000", "kept", "受信中 [CTS(3)]"};
+    for (const char* e : expected) {
+        ed.clickLabel(m, LblId::L2, alt);
+        EXPECT_EQ(lbl(LblId::L2), e);
+    }
+}
