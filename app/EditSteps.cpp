@@ -70,7 +70,7 @@ void EditSteps::showNew(std::u16string text) {
     m_.tb.TFXAll = std::move(text);
     m_.tb.Txt32K01Rc();
     ui_.setCaret(0);
-    m_.tb.TFXChng = false;
+    m_.tb.textSaved();
     editor.CrsrPtShw(m_);
 }
 
@@ -214,7 +214,7 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
                 if (n == 0 && editor.overwrites(m_, c, false)) n = 1;
                 ui_.replaceRange(p, n, std::u16string(1, c));
             }
-            m_.tb.TFXChng = !maintext::whole(m_).empty();
+            m_.tb.userEdited(!maintext::whole(m_).empty());
             editor.userEdited();
             editor.CrsrPtShw(m_);
         }

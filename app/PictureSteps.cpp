@@ -96,8 +96,7 @@ void PictureSteps::step(const std::string& verb, const std::string& arg, bool& h
             text_ = unescapeStep(arg);  // the selected text is replaced: one change
             p_.promptChanged(mode_, text_);
         } else if (verb == "enter") {
-            m_.PgON = Pg::Idle;
-            m_.AbortCd = 0;
+            m_.promptEntered();
             if (!text_.empty()) p_.promptEnter(mode_, text_);
         } else {
             mode_.clear();

@@ -537,7 +537,7 @@ int main(int argc, char** argv) {
     if (!openText.empty()) opened = files.TxtFOpnTr(resolvePath(u16(openText), cwd));
     else edit.showNew(std::move(text));  // a new text: page 1, caret 0, not changed
     ui.setCaret(0);
-    m.stepLimit = maxSteps;
+    m.setStepLimit(maxSteps);
     bool dll = engine == "dll";
     if (dll && !runner.hasDll(err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());

@@ -651,15 +651,14 @@ void Comm::json(std::string& o) const {
     o += "],\"conversions\":[";
     for (size_t i = 0; i < conversions.size(); ++i) {
         auto& r = conversions[i];
-        std::string f = file(r.output);
         // "output" and "output_sha256" carry the file written.
-        std::string out = r.output.empty() ? ",\"output\":null,\"output_sha256\":null"
-                                           : ",\"output\":" + jsonStr(r.output) + ",\"output_sha256\":" +
-                                                 (sha256File(r.output).empty() ? std::string("null")
-                                                                               : jsonStr(sha256File(r.output)));
+        std::string out = ",\"output\":null,\"output_sha256\":null";
+        if (!r.output.empty()) {
+            std::string h = sha256File(r.output);
+            out = ",\"output\":" + jsonStr(r.output) + ",\"output_sha256\":" + (h.empty() ? "null" : jsonStr(h));
+        }
         o += std::string(i ? "," : "") + "{\"mode\":" + std::to_string(r.mode) + ",\"kind\":" + s(r.kind) + out +
              ",\"result\":" + std::to_string(r.result) + "}";
-        (void)f;
     }
     o += "]}";
 }

@@ -58,6 +58,7 @@ public:
     int16_t GrfPtSw = 0;          // position display: 0 off, 1 move, 2 click
     int16_t GrfPSwTxt = 0;        // coordinate input: 0 off, 2 or 3 boxes
     std::array<std::u16string, 3> TXYZTxt;  // texts of TXYZ1..TXYZ3
+    void setCoordinateText(int i, std::u16string t) { TXYZTxt.at(static_cast<size_t>(i)) = std::move(t); }
     double GrfW = 4, GrfH = 4;              // visible units of the graph scale
     int16_t XYPtM = 3, XYPtC = 2;           // digits of the position display
     double PctrDX = 0, PctrDY = 0;          // last displayed position (y down)

@@ -183,6 +183,27 @@ public:
     // Menu operation guard: false when the operation must not run.
     bool menuOpBegin(bool idleOnly = false);
     void menuOpEnd();
+
+    // What the windows and the runner's steps report; they call these and
+    // leave the fields above to the machine.
+    void dialogCancelled() { AbortCd = kErrCancel; }  // the operation ends as a cancelled dialog
+    bool enterBusy() {  // a window operation starts; false while another one runs
+        if (Busy) return false;
+        Busy = 1;
+        return true;
+    }
+    void leaveBusy() { Busy = 0; }
+    void stopRun() {  // end a run that waits in a yield (closing, a signal)
+        Busy = 0;
+        PgOfTr();
+    }
+    void promptEntered() {  // Enter in the prompt box ends the prompt's wait
+        PgON = Pg::Idle;
+        AbortCd = 0;
+    }
+    void setStartingUp(bool on) { startingUp = on; }
+    void noteTextEdited() { textChanged = true; }  // the main box changed while a program may be halted
+    void setStepLimit(double n) { stepLimit = n; }
     void StrtINI();
 
     // ====================================================================

@@ -136,6 +136,7 @@ bool QtSerialPort::open(int n, std::u16string& device, std::u16string& error) {
     // line is not throttled to one driver buffer per poll.
     port_.setReadBufferSize(std::max<qint64>(inSize_, kReadAhead));
     dtr_ = rts_ = false;
+    overfull_ = false;
     poll_.start();
     return true;
 }
@@ -230,12 +231,15 @@ size_t QtSerialPort::outCount() { return port_.isOpen() ? static_cast<size_t>(po
 std::string QtSerialPort::readAll() {
     if (!port_.isOpen()) return {};
     // What waits, up to kPerRead per call; what stays in the driver holds
-    // the far end back (our buffer is the receive buffer).
-    std::string out = port_.read(kPerRead).toStdString();
+    // the far end back (the read-ahead is part of the receive buffer).
+    // A poll that has fallen behind (a slow poll on a fast line) takes all
+    // the read-ahead at once.
+    const qint64 cap = port_.bytesAvailable() > kReadAhead / 2 ? kReadAhead : kPerRead;
+    std::string out = port_.read(cap).toStdString();
     int n = 0;
-    while (out.size() < static_cast<size_t>(kPerRead) && ::ioctl(port_.handle(), FIONREAD, &n) == 0 && n > 0) {
+    while (out.size() < static_cast<size_t>(cap) && ::ioctl(port_.handle(), FIONREAD, &n) == 0 && n > 0) {
         port_.waitForReadyRead(0);
-        QByteArray b = port_.read(kPerRead - static_cast<qint64>(out.size()));
+        QByteArray b = port_.read(cap - static_cast<qint64>(out.size()));
         if (b.isEmpty()) break;
         out.append(b.constData(), static_cast<size_t>(b.size()));
     }
@@ -293,6 +297,18 @@ void QtSerialPort::pollEvents() {
                 }
             }
         }
+    }
+    // More waits unread than the receive buffer holds (our read-ahead is
+    // part of it): the poll does not keep up with the line.
+    int queued = 0;
+    if (::ioctl(port_.handle(), FIONREAD, &queued) != 0) queued = 0;
+    bool over = port_.bytesAvailable() + queued > std::max<qint64>(inSize_, kReadAhead);
+    if (over && !overfull_) {
+        overfull_ = true;
+        onEvent(cev::RxOver);
+        if (!port_.isOpen()) return;
+    } else if (!over) {
+        overfull_ = false;
     }
     int l = lines();
     if (l >= 0 && lastLines_ >= 0 && l != lastLines_) {

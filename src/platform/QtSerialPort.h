@@ -66,6 +66,7 @@ private:
     int counts_[5] = {0, 0, 0, 0, 0};  // brk, frame, overrun, buf_overrun, parity
     bool haveCounts_ = false;
     bool appMade_ = false;
+    bool overfull_ = false;  // 1008 reported for the present excess
 };
 
 }  // namespace miqor

@@ -117,7 +117,7 @@ FMain::FMain() {
 
     m_ = std::make_unique<Machine>(*this, BxPctrF->canvas());
     BxPctrF->canvas().clear();
-    connect(TFX, &QPlainTextEdit::textChanged, this, [this] { m_->textChanged = true; });
+    connect(TFX, &QPlainTextEdit::textChanged, this, [this] { m_->noteTextEdited(); });
     buildMenus();
     buildTextUi();
     buildEditUi();
@@ -480,8 +480,7 @@ bool FMain::keyPreview(QKeyEvent* k, QObject* to) {
 void FMain::closeEvent(QCloseEvent* e) {
     if (m_->PgON != Pg::Idle && m_->HLTON == Hlt::None) {
         // A run is in progress inside a yield: stop it, close afterwards.
-        m_->Busy = 0;
-        m_->PgOfTr();
+        m_->stopRun();
         e->ignore();
         QTimer::singleShot(0, this, &QWidget::close);
         return;

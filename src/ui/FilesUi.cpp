@@ -229,7 +229,7 @@ void FilesUi::openText(bool programFolder) {
                        QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L2, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         if (path.isEmpty()) {
@@ -259,7 +259,7 @@ void FilesUi::TxtSvCmDlg() {
         const QString path = fileDialog(true, dir, name, QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L2, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         files_->TxtFSvTr(us(path));
@@ -287,7 +287,7 @@ void FilesUi::BnryMOpnCmDlg(int n) {
         const QString path = fileDialog(false, dir, QString(), QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L4, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         files_->BnryFOpnTr(n, us(path));
@@ -310,7 +310,7 @@ void FilesUi::BnryMSvCmDlg(int n) {
         const QString path = fileDialog(true, dir, name, QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L4, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         files_->BnryFSvTr(n, us(path));

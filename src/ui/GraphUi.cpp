@@ -40,7 +40,7 @@ GraphUi::GraphUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), view_(w.BxPctr
         e->hide();
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this, i](const QString& t) {
-            m_.ga.TXYZTxt[static_cast<size_t>(i)] = us(t);
+            m_.ga.setCoordinateText(i, us(t));
             if (m_.ga.GrfPSwTxt != 0 && (m_.ga.GrfPtSw == 2 || m_.ga.GrfPtSw == 3)) {
                 pointerScale();
                 restoreScale();
@@ -125,14 +125,13 @@ bool GraphUi::opBegin(bool idleOnly) {
             return false;
         }
     }
-    if (m_.Busy) return false;
+    if (!m_.enterBusy()) return false;
     m_.StrtINI();
-    m_.Busy = 1;
     return true;
 }
 
 void GraphUi::opEnd() {
-    m_.Busy = 0;
+    m_.leaveBusy();
     flush();
 }
 
@@ -227,7 +226,7 @@ void GraphUi::PctrFont() {
     c.strikeout = s.strikeout;
     c.color = toQColor(m_.ga.PFClr);
     if (!PctrFontDialog::getFont(c, &w_)) {
-        m_.AbortCd = kErrCancel;
+        m_.dialogCancelled();
     } else {
         FontStyle o{c.bold, c.italic, c.underline, c.strikeout};
         m_.ga.setPctrFont(us(c.family), c.size, toColor(c.color), styleCode(o));
@@ -238,7 +237,7 @@ void GraphUi::PctrFont() {
 void GraphUi::PctrFntColor() {
     if (!opBegin(true)) return;
     QColor c = QColorDialog::getColor(toQColor(m_.ga.PFClr), &w_, QStringLiteral("フォントカラー"));
-    if (!c.isValid()) m_.AbortCd = kErrCancel;
+    if (!c.isValid()) m_.dialogCancelled();
     else m_.ga.setPctrForeColor(toColor(c));
     opEnd();
 }
@@ -247,14 +246,14 @@ void GraphUi::PctrBkColor() {
     if (!opBegin(true)) return;
     QColor c = QColorDialog::getColor(toQColor(m_.ga.PBClr), &w_, QStringLiteral("背景色"));
     if (!c.isValid()) {
-        m_.AbortCd = kErrCancel;
+        m_.dialogCancelled();
         opEnd();
         return;
     }
     m_.ga.setPctrBackColor(toColor(c));
     flush();
     QColor a = QColorDialog::getColor(toQColor(m_.ga.PLClr), &w_, QStringLiteral("XY軸色"));
-    if (!a.isValid()) m_.AbortCd = kErrCancel;
+    if (!a.isValid()) m_.dialogCancelled();
     else m_.ga.setPctrAxisColor(toColor(a));
     opEnd();
 }

@@ -150,7 +150,7 @@ void HelpMediaUi::MCIFlOpnPath(const QString& path) {
     Machine& m = w_.machine();
     if (path.isEmpty()) {
         m.ui.setCaption(LblId::L4, u"");
-        m.AbortCd = kErrCancel;
+        m.dialogCancelled();
         return;
     }
     if (!media_->choose(us(path))) return;

@@ -34,8 +34,7 @@ void PromptBox::dismiss() {
 
 void PromptBox::enter() {
     Machine& m = w_.machine();
-    m.PgON = Pg::Idle;
-    m.AbortCd = 0;
+    m.promptEntered();
     if (text().isEmpty()) return;
     modes.apply(m.tb.TInputSw, us(text()));
 }

@@ -150,7 +150,7 @@ void SettingsUi::FlEnd() {
 }
 
 void SettingsUi::startUp(const QStringList& args) {
-    m_.startingUp = true;
+    m_.setStartingUp(true);
     // "終了" ends the File menu, after the recent files.
     if (!flEnd_) {
         QMenu* file = w_.topMenu("MenuFile", QStringLiteral("ファイル(&F)"));
@@ -198,7 +198,7 @@ void SettingsUi::startUp(const QStringList& args) {
     // The layout: the one the command line asked for, else WndSt.
     applyLayout(startLayout_ >= 0 ? startLayout_ : m_.ui.layout.WndLayout);
     tempDirCheck(settings_->text(u"TmpDr"));
-    m_.startingUp = false;
+    m_.setStartingUp(false);
 }
 
 bool SettingsUi::tempDirCheck(const std::u16string& base) {
@@ -206,9 +206,9 @@ bool SettingsUi::tempDirCheck(const std::u16string& base) {
     if (ok) return true;
     settings_->setText(u"TmpDr", u"");
     const bool was = m_.startingUp;
-    m_.startingUp = true;
+    m_.setStartingUp(true);
     m_.Err(ek::ErMsgNPg, u"TmpDr のパスが正しくないので規定値に変更", u"FMain_Load");
-    m_.startingUp = was;
+    m_.setStartingUp(was);
     return false;
 }
 
@@ -297,14 +297,13 @@ void SettingsUi::INIFNew() {
         m_.ui.setCaption(LblId::L4, u"プログラムの終了が必要");
         return;
     }
-    if (m_.Busy) return;
-    m_.Busy = 1;
+    if (!m_.enterBusy()) return;
     const bool ok = settings_->INILoad();
     if (ok && !m_.MDtRcTr()) {
-        m_.Busy = 0;
+        m_.leaveBusy();
         return;
     }
-    m_.Busy = 0;
+    m_.leaveBusy();
     m_.PgINI();
     tempDirCheck(settings_->text(u"TmpDr"));
     if (ok) m_.ui.setCaption(LblId::L2, u"INIファイルで初期化");
@@ -511,11 +510,8 @@ void SettingsUi::onSignal() {
     ssize_t r = ::read(sigFd[1], &c, 1);
     (void)r;
     writeRecovery();
-    m_.tb.TFXChng = false;  // kept in the recovery file: no question
-    if (m_.PgON != Pg::Idle) {
-        m_.Busy = 0;
-        m_.PgOfTr();
-    }
+    m_.tb.textSaved();  // kept in the recovery file: no question
+    if (m_.PgON != Pg::Idle) m_.stopRun();
     shutdown();
     w_.close();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -155,7 +155,7 @@ void TextUi::TxtFlOpnMCmDlg(int n) {
                                   QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
         if (path.isNull()) {
             w_.setCaption(LblId::L2, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         if (m_.tb.TxtFMOpnTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();
@@ -178,7 +178,7 @@ void TextUi::TxtSvMCmDlg(int n) {
         QString path = fileDialog(true, dir, name, QStringLiteral("All ( *.* ) (*)"));
         if (path.isNull()) {
             w_.setCaption(LblId::L2, u"");
-            m_.AbortCd = kErrCancel;
+            m_.dialogCancelled();
             return;
         }
         if (m_.tb.TxtFMSvTr(n, us(path))) txtMDir_ = QFileInfo(path).absolutePath();

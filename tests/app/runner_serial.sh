@@ -4,12 +4,8 @@
 # usage: runner_serial.sh MIQOR_RUN PEER_SCRIPT
 set -u
 run=$1 peer=$2
-d=$(mktemp -d)
-trap 'kill $socat 2>/dev/null; wait $socat 2>/dev/null; rm -rf "$d"' EXIT
-mkdir -p "$d/a" "$d/b" "$d/da" "$d/db"
-socat pty,rawer,echo=0,link="$d/a/COM3" pty,rawer,echo=0,link="$d/b/COM3" 2>/dev/null &
-socat=$!
-for _ in $(seq 300); do [ -e "$d/a/COM3" ] && [ -e "$d/b/COM3" ] && break; sleep 0.1; done
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
 fail() {
     echo "FAIL: $*"
     for j in "$d"/*.json; do [ -s "$j" ] && { echo "$j:"; head -c 3000 "$j"; echo; }; done
@@ -26,6 +22,13 @@ holds() {
     done
     return 1
 }
+attempt() {
+d=$1
+mkdir -p "$d/a" "$d/b" "$d/da" "$d/db"
+socat pty,rawer,echo=0,link="$d/a/COM3" pty,rawer,echo=0,link="$d/b/COM3" 2>/dev/null &
+socat=$!
+trap 'kill $socat 2>/dev/null; wait $socat 2>/dev/null' EXIT
+for _ in $(seq 300); do [ -e "$d/a/COM3" ] && [ -e "$d/b/COM3" ] && break; sleep 0.1; done
 head -c 70000 /dev/urandom > "$d/src.bin"
 
 # The receiver waits twice: for the sender's start message, then for the file
@@ -47,7 +50,7 @@ XDG_DATA_HOME="$d/da" MIQOR_PORTS="$d/a" "$run" --json --wait 90 --set "CmCnt=d,
     "$d/mem.q" > "$d/mem.json" &
 rx=$!
 holds $rx "$d/a/COM3" || fail "the receiver never opened its port"
-python3 "$peer" "$d/b/COM3" binary "$d/mem.bin" mem.bin BM
+python3 "$peer" "$d/b/COM3" binary "$d/mem.bin" mem.bin BM > /dev/null
 wait $rx || fail "receiver exit $?"
 # The JSON of both parts, checked in one go.
 python3 - "$d" <<'PY' || exit 1
@@ -67,4 +70,13 @@ assert b0["set"] and b0["size"] == 3000, b0
 assert b0["sha256"] == hashlib.sha256(open(d + "/mem.bin", "rb").read()).hexdigest(), b0
 assert b0["name"].endswith("/mem.bin"), b0
 PY
-echo ok
+}
+
+# A pseudo-terminal's number is soon used again: when another program still
+# holds the lock of an earlier one of that number, a fresh pair is tried.
+for n in 1 2 3; do
+    ( attempt "$top/$n" ) && { echo ok; exit 0; }
+    grep -qs "locking the device" "$top/$n"/*.json || exit 1
+    echo "retry: a port's lock was held elsewhere"
+done
+exit 1

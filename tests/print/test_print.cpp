@@ -2,11 +2,13 @@
 // printer that records, and a real PDF read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/NumText.h"
 #include "print/PageLayout.h"
@@ -225,6 +227,28 @@ TEST(PrintJob, PdfWordsSitWhereTheLayoutPutsThem) {
     // "[ PctrBx.BMP ]" (14 half-width columns, the name starting 2 of them in) centred on the paper
     EXPECT_NEAR(name.x - 2 * 6 + 14 * 6 / 2.0, 105 * mm, 2);
     EXPECT_EQ(find(one, "w53").page, 1);       // a page holds 52 lines
+    // The pixels: nothing in the left margin, ink just right of it.
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -gray -f 1 -l 1 " + pdf + " > " + out).c_str()), 0);
+    {
+        std::ifstream in(out, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxv = 0;
+        in >> magic >> w >> h >> maxv;
+        in.get();
+        std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+        in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+        ASSERT_EQ(magic, "P5");
+        const int margin = static_cast<int>(15 / 25.4 * 50);  // 29 pixels
+        int marginInk = 255, textInk = 255;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+                if (x < margin - 1) marginInk = std::min(marginInk, v);
+                else if (x < margin + 30) textInk = std::min(textInk, v);
+            }
+        EXPECT_EQ(marginInk, 255);
+        EXPECT_LT(textInk, 160);
+    }
     std::string two = words("--set PrPDf=2");
     const Word t1 = find(two, "w1"), t53 = find(two, "w53");
     const double f = 210.0 / 297.0;
