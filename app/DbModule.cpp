@@ -9,8 +9,7 @@ bool DbModule::load(Machine& m, int& argc, char** argv, const std::vector<std::s
     close_ = lib_.entry<DbCloseFn>("miqorDbClose");
     std::vector<const char*> a;
     for (const auto& s : answers) a.push_back(s.c_str());
-    if (!open || !step_ || !close_ ||
-        !(handle_ = open(&m, &argc, argv, a.data(), static_cast<int>(a.size())))) {
+    if (!open || !step_ || !close_ || !(handle_ = open(&m, &argc, argv, a.data(), static_cast<int>(a.size())))) {
         err = lib_.notStarted();
         return false;
     }

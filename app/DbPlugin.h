@@ -24,7 +24,9 @@ typedef void (*DbShowPortFn)(void* handle, void* port);
 class DbModule {
 public:
     bool load(Machine& m, int& argc, char** argv, const std::vector<std::string>& answers, std::string& err);
-    int step(const std::string& verb, const std::string& rest) { return handle_ ? step_(handle_, verb.c_str(), rest.c_str()) : 1; }
+    int step(const std::string& verb, const std::string& rest) {
+        return handle_ ? step_(handle_, verb.c_str(), rest.c_str()) : 1;
+    }
     bool loaded() const { return handle_ != nullptr; }
     void setShowPort(void* port);
     ~DbModule();

@@ -15,7 +15,7 @@ struct DbHandle {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void* miqorDbOpen(miqor::Machine* m, int* argc, char** argv,
-                                                                     const char* const* answers, int n) {
+                                                                    const char* const* answers, int n) {
     auto* h = new DbHandle;
     if (!QCoreApplication::instance()) h->app = std::make_unique<QCoreApplication>(*argc, argv);
     for (int i = 0; i < n; ++i) h->answers.emplace_back(answers[i]);

@@ -91,9 +91,9 @@ bool labelOf(const std::string& name, LblId& id) {
     static const struct {
         const char* name;
         LblId id;
-    } labels[] = {{"Lbl1", LblId::L1}, {"Lbl2", LblId::L2}, {"Lbl5", LblId::L5}, {"Lbl6", LblId::L6},
-                  {"Lbl7", LblId::L7}, {"Lbl8", LblId::L8}, {"Lbl9", LblId::L9}, {"LCrMv", LblId::LCrMv},
-                  {"LSrRrArLmt", LblId::LSrRrArLmt}};
+    } labels[] = {{"Lbl1", LblId::L1}, {"Lbl2", LblId::L2},     {"Lbl5", LblId::L5},
+                  {"Lbl6", LblId::L6}, {"Lbl7", LblId::L7},     {"Lbl8", LblId::L8},
+                  {"Lbl9", LblId::L9}, {"LCrMv", LblId::LCrMv}, {"LSrRrArLmt", LblId::LSrRrArLmt}};
     for (auto& l : labels)
         if (name == l.name) {
             id = l.id;
@@ -131,26 +131,35 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
         if (arg == "whole") search.setRegion(m_, 0);
         else if (arg == "front") search.setRegion(m_, -1);
         else if (arg == "rear") search.setRegion(m_, 1);
-        else { err = "unknown region " + arg; return false; }
+        else {
+            err = "unknown region " + arg;
+            return false;
+        }
         return true;
     }
     if (verb == "case") {
         if (arg == "sensitive") search.setCase(m_, 0);
         else if (arg == "insensitive") search.setCase(m_, 1);
-        else { err = "unknown case " + arg; return false; }
+        else {
+            err = "unknown case " + arg;
+            return false;
+        }
         return true;
     }
     if (verb == "caret") {
         char* end = nullptr;
         long p = std::strtol(arg.c_str(), &end, 10), n = 0;
         if (end && *end == ':') n = std::strtol(end + 1, &end, 10);
-        if (!end || *end || p < 0 || n < 0 || arg.empty()) { err = "bad caret " + arg; return false; }
+        if (!end || *end || p < 0 || n < 0 || arg.empty()) {
+            err = "bad caret " + arg;
+            return false;
+        }
         maintext::moveTo(m_, p, n);
         focus_ = Focus::Text;
         return true;
     }
     if (verb == "menu") {
-        static const char* names[] = {"FndMain", "RplcMain", "FndF3", "RplcF4", "InptCrMvJ", "InptCrMvL",
+        static const char* names[] = {"FndMain",      "RplcMain", "FndF3",      "RplcF4",     "InptCrMvJ", "InptCrMvL",
                                       "InptCrMvPage", "CmprsnTr", "CmprsnNext", "InptCRLFPt", "CVSFldMv"};
         bool known = false;
         for (auto* n : names) known = known || head == n;
@@ -180,7 +189,10 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
     }
     if (verb == "key" || verb == "skey" || verb == "rkey") {
         KeyChord k;
-        if (!parseKeyChord(u16(head), k)) { err = "unknown key " + head; return false; }
+        if (!parseKeyChord(u16(head), k)) {
+            err = "unknown key " + head;
+            return false;
+        }
         if (verb != "key") focus_ = verb == "skey" ? Focus::FindBox : Focus::ReplaceBox;
         if (focus_ == Focus::FindBox || focus_ == Focus::ReplaceBox) {
             search.visible = true;
@@ -244,7 +256,10 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
         KeyChord mods;
         std::string name = head;
         if (size_t plus = name.rfind('+'); plus != std::string::npos) {
-            if (!parseKeyChord(u16(name.substr(0, plus) + "+X"), mods)) { err = "unknown label " + name; return false; }
+            if (!parseKeyChord(u16(name.substr(0, plus) + "+X"), mods)) {
+                err = "unknown label " + name;
+                return false;
+            }
             name = name.substr(plus + 1);
         }
         if (name == "LFnd") {
@@ -253,7 +268,10 @@ bool EditSteps::step(const std::string& verb, const std::string& arg, bool& hand
             return true;
         }
         LblId id;
-        if (!labelOf(name, id)) { err = "unknown label " + name; return false; }
+        if (!labelOf(name, id)) {
+            err = "unknown label " + name;
+            return false;
+        }
         editor.clickLabel(m_, id, mods, verb == "rclick");
         if (!rest.empty()) answer(rest);
         return true;
@@ -272,7 +290,7 @@ void EditSteps::json(std::string& o) {
     static const struct {
         const char* name;
         LblId id;
-    } labels[] = {{"Lbl1", LblId::L1}, {"Lbl5", LblId::L5}, {"Lbl6", LblId::L6}, {"Lbl7", LblId::L7},
+    } labels[] = {{"Lbl1", LblId::L1}, {"Lbl5", LblId::L5}, {"Lbl6", LblId::L6},     {"Lbl7", LblId::L7},
                   {"Lbl8", LblId::L8}, {"Lbl9", LblId::L9}, {"LCrMv", LblId::LCrMv}, {"LSrRrArLmt", LblId::LSrRrArLmt}};
     for (auto& l : labels) o += ",\"" + std::string(l.name) + "\":" + s(ui_.caption(l.id));
     o += ",\"clipboard\":" + s(ui_.clipboardText());

@@ -51,7 +51,7 @@ private:
     Machine& m_;
     Pictures& p_;
     std::optional<std::u16string> answer_;  // the dialog's answer of the current step
-    std::u16string mode_, text_;           // the open picture prompt
+    std::u16string mode_, text_;            // the open picture prompt
 };
 
 }  // namespace miqor

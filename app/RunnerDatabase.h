@@ -15,8 +15,7 @@ namespace miqor {
 
 class RunnerDatabase : public db::DbWindowPort {
 public:
-    explicit RunnerDatabase(Machine& m, std::deque<std::string>& answers)
-        : m_(m), answers_(answers), db_(m, factory_) {
+    explicit RunnerDatabase(Machine& m, std::deque<std::string>& answers) : m_(m), answers_(answers), db_(m, factory_) {
         db_.setWindow(this);
         m.subs.add(&db_);
     }
@@ -73,10 +72,10 @@ public:
         if (verb == "type") {
             std::u16string t = u16(rest);
             switch (focused_) {
-            case 2: db_.CmbFldVw = t; break;
-            case 3: db_.CmbSrch = t; break;
-            case 6: db_.TInputDtBs = t; break;
-            default: db_.CmbTblVw = t; break;
+                case 2: db_.CmbFldVw = t; break;
+                case 3: db_.CmbSrch = t; break;
+                case 6: db_.TInputDtBs = t; break;
+                default: db_.CmbTblVw = t; break;
             }
             return true;
         }
@@ -96,19 +95,44 @@ public:
         } else if (verb != "key") {
             return false;
         }
-        static const std::map<std::string, std::string> keys = {
-            {"F5", "DtFlOpnTr"}, {"F6", "CSVSv"}, {"F7", "DtBsOpnTxt"}, {"F8", "DtBsOpnGrd"},
-            {"Esc", "Esc"}, {"Ctrl+U", "CtrlU"}, {"Ctrl+C", "CpyClp"}, {"Ctrl+V", "ClpGrd"},
-            {"Ctrl+Shift+C", "GrdM1"}, {"Ctrl+Shift+P", "GrdM1Add"}, {"Ctrl+Shift+V", "M1ToGrd"},
-            {"Ctrl+E", "VrRcChng"}, {"Ctrl+L", "VrLngTxt"}, {"Ctrl+A", "VrRowAdd"}, {"Ctrl+D", "VrRowDlt"},
-            {"Ctrl+P", "VrColAdd"}, {"Ctrl+M", "VrColDlt"}, {"Ctrl+N", "NRowAdd"}, {"Ctrl+S", "SrchChr"},
-            {"Ctrl+F", "SrchFld"}, {"Ctrl+Q", "SrchSQL"}, {"Ctrl+Shift+R", "ColCnt"}, {"Ctrl+Shift+T", "ColJoin"},
-            {"F11", "CSVColAddF"}, {"F12", "CSVColAddL"}, {"Shift+F11", "CSVColDltF"}, {"Shift+F12", "CSVColDltL"},
-            {"Shift+F5", "SrchLstClp"}, {"Shift+F6", "SrchLstCpy"}, {"Shift+F9", "SrchLstDel"},
-            {"Ctrl+Space", "GrdColL"}, {"Ctrl+G", "GrdColLAll"}, {"Ctrl+T", "TxtM0Shw"}, {"F4", "GrdF4"},
-            {"Alt+F4", "DBEnd"}};
+        static const std::map<std::string, std::string> keys = {{"F5", "DtFlOpnTr"},
+                                                                {"F6", "CSVSv"},
+                                                                {"F7", "DtBsOpnTxt"},
+                                                                {"F8", "DtBsOpnGrd"},
+                                                                {"Esc", "Esc"},
+                                                                {"Ctrl+U", "CtrlU"},
+                                                                {"Ctrl+C", "CpyClp"},
+                                                                {"Ctrl+V", "ClpGrd"},
+                                                                {"Ctrl+Shift+C", "GrdM1"},
+                                                                {"Ctrl+Shift+P", "GrdM1Add"},
+                                                                {"Ctrl+Shift+V", "M1ToGrd"},
+                                                                {"Ctrl+E", "VrRcChng"},
+                                                                {"Ctrl+L", "VrLngTxt"},
+                                                                {"Ctrl+A", "VrRowAdd"},
+                                                                {"Ctrl+D", "VrRowDlt"},
+                                                                {"Ctrl+P", "VrColAdd"},
+                                                                {"Ctrl+M", "VrColDlt"},
+                                                                {"Ctrl+N", "NRowAdd"},
+                                                                {"Ctrl+S", "SrchChr"},
+                                                                {"Ctrl+F", "SrchFld"},
+                                                                {"Ctrl+Q", "SrchSQL"},
+                                                                {"Ctrl+Shift+R", "ColCnt"},
+                                                                {"Ctrl+Shift+T", "ColJoin"},
+                                                                {"F11", "CSVColAddF"},
+                                                                {"F12", "CSVColAddL"},
+                                                                {"Shift+F11", "CSVColDltF"},
+                                                                {"Shift+F12", "CSVColDltL"},
+                                                                {"Shift+F5", "SrchLstClp"},
+                                                                {"Shift+F6", "SrchLstCpy"},
+                                                                {"Shift+F9", "SrchLstDel"},
+                                                                {"Ctrl+Space", "GrdColL"},
+                                                                {"Ctrl+G", "GrdColLAll"},
+                                                                {"Ctrl+T", "TxtM0Shw"},
+                                                                {"F4", "GrdF4"},
+                                                                {"Alt+F4", "DBEnd"}};
         if (name == "Enter") {
-            static const char* byFocus[] = {"TblEnter", "TblEnter", "FldEnter", "SrchEnter", "VrRcChng", "BNxt", "InputEnter"};
+            static const char* byFocus[] = {"TblEnter", "TblEnter", "FldEnter",  "SrchEnter",
+                                            "VrRcChng", "BNxt",     "InputEnter"};
             name = byFocus[focused_ >= 0 && focused_ <= 6 ? focused_ : 1];
         } else if (name == "F2") {
             db_.FDtBsVsbl = false;

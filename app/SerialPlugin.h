@@ -35,8 +35,8 @@ public:
     LazySerial(int& argc, char** argv) : argc_(argc), argv_(argv) {}
     ~LazySerial() override;
 
-    std::function<void(int)> ticks;        // Timer1 / Timer2
-    std::deque<std::string> answers;       // open-file dialogs
+    std::function<void(int)> ticks;   // Timer1 / Timer2
+    std::deque<std::string> answers;  // open-file dialogs
     bool loaded() const { return api_ != nullptr; }
     void processEvents(int ms);
 

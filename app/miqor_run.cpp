@@ -192,13 +192,10 @@ bool readAll(const std::string& path, std::string& out, std::string& err) {
     if (r) return true;
     std::string name = path == "-" ? std::string("standard input") : path;
     switch (r.err) {
-        case FileErr::TooLarge:
-            err = name + " is larger than " + std::to_string(kMaxLoadBytes) + " bytes";
-            break;
+        case FileErr::TooLarge: err = name + " is larger than " + std::to_string(kMaxLoadBytes) + " bytes"; break;
         case FileErr::NoMemory: err = "not enough memory to read " + name; break;
         default:
-            err = "cannot open " + name + ": " +
-                  (r.sysErr == EISDIR ? std::string("is a folder") : r.message);
+            err = "cannot open " + name + ": " + (r.sysErr == EISDIR ? std::string("is a folder") : r.message);
             break;
     }
     return false;
@@ -258,26 +255,47 @@ int main(int argc, char** argv) {
         };
         if (a == "--json") json = true;
         else if (a == "--engine") {
-            if (!need(engine) || (engine != "vb" && engine != "dll")) { usage(); return 2; }
+            if (!need(engine) || (engine != "vb" && engine != "dll")) {
+                usage();
+                return 2;
+            }
         } else if (a == "--png") {
-            if (!need(png)) { usage(); return 2; }
+            if (!need(png)) {
+                usage();
+                return 2;
+            }
         } else if (a == "--ini") {
-            if (!need(ini)) { usage(); return 2; }
+            if (!need(ini)) {
+                usage();
+                return 2;
+            }
         } else if (a == "--set") {
             std::string v;
-            if (!need(v) || v.find('=') == std::string::npos) { usage(); return 2; }
+            if (!need(v) || v.find('=') == std::string::npos) {
+                usage();
+                return 2;
+            }
             sets.push_back(v);
         } else if (a == "--clock") {
             std::string v;
-            if (!need(v) || !readStamp(v, clockMs)) { usage(); return 2; }
+            if (!need(v) || !readStamp(v, clockMs)) {
+                usage();
+                return 2;
+            }
             haveClock = true;
         } else if (a == "--open-text") {
-            if (!need(openText)) { usage(); return 2; }
+            if (!need(openText)) {
+                usage();
+                return 2;
+            }
         } else if (a == "--save-ini") {
             saveIni = true;
         } else if (a == "--max-steps") {
             std::string v;
-            if (!need(v)) { usage(); return 2; }
+            if (!need(v)) {
+                usage();
+                return 2;
+            }
             // A positive integer: digits only (no sign, no nan, no exponent).
             bool digits = !v.empty() && v.size() <= 15 && v.find_first_not_of("0123456789") == std::string::npos;
             maxSteps = digits ? std::strtod(v.c_str(), nullptr) : 0;
@@ -295,42 +313,75 @@ int main(int argc, char** argv) {
             haveScreen = true;
         } else if (a == "--frame") {
             std::string v;
-            if (!need(v)) { usage(); return 2; }
+            if (!need(v)) {
+                usage();
+                return 2;
+            }
             char* end = nullptr;
             frameH = std::strtod(v.c_str(), &end);
-            if (!end || *end || !(frameH >= 0)) { usage(); return 2; }
+            if (!end || *end || !(frameH >= 0)) {
+                usage();
+                return 2;
+            }
         } else if (a == "--pdf") {
-            if (!need(pdf)) { usage(); return 2; }
+            if (!need(pdf)) {
+                usage();
+                return 2;
+            }
         } else if (a == "--no-run") {
             noRun = true;
         } else if (a == "--wait") {
             std::string v;
-            if (!need(v)) { usage(); return 2; }
+            if (!need(v)) {
+                usage();
+                return 2;
+            }
             char* end = nullptr;
             waitS = std::strtod(v.c_str(), &end);
-            if (!end || *end || !(waitS >= 0)) { usage(); return 2; }
+            if (!end || *end || !(waitS >= 0)) {
+                usage();
+                return 2;
+            }
             waitSec = waitS;  // the same limit for the timers
         } else if (a == "--cipher-input") {
             std::string v;
-            if (!need(v)) { usage(); return 2; }
+            if (!need(v)) {
+                usage();
+                return 2;
+            }
             cipherInputs.push_back(v);
         } else if (a == "--answer-open") {
             std::string v;
-            if (!need(v)) { usage(); return 2; }
+            if (!need(v)) {
+                usage();
+                return 2;
+            }
             answerOpen.push_back(v);
         } else if (a == "--answer") {
             std::string v;
-            if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) { usage(); return 2; }
+            if (!need(v) || (v != "yes" && v != "no" && v != "ok" && v != "cancel")) {
+                usage();
+                return 2;
+            }
             answers.push_back(v);
         } else if (a == "--help-at") {
-            if (!need(helpAt)) { usage(); return 2; }
+            if (!need(helpAt)) {
+                usage();
+                return 2;
+            }
             helpMode = true;
         } else if (a == "--help-word") {
-            if (!need(helpWord)) { usage(); return 2; }
+            if (!need(helpWord)) {
+                usage();
+                return 2;
+            }
             helpMode = true;
         } else if (a == "--do") {
             std::string v;
-            if (!need(v)) { usage(); return 2; }
+            if (!need(v)) {
+                usage();
+                return 2;
+            }
             steps.push_back(v);
         } else if (a == "-h" || a == "--help") {
             usage();
@@ -615,8 +666,7 @@ int main(int argc, char** argv) {
         // its one list of actions; they see the edited text and the line at
         // the caret. While the window is shown, keys and typing go to it.
         const std::string printOp = verb == "menu" ? arg.substr(0, arg.find(' ')) : std::string();
-        const std::string printArg =
-            arg.find(' ') == std::string::npos ? std::string() : arg.substr(arg.find(' ') + 1);
+        const std::string printArg = arg.find(' ') == std::string::npos ? std::string() : arg.substr(arg.find(' ') + 1);
         const bool printShown = print.loaded() && print.visible;
         if (printShown && verb == "type" && !print.focus.empty()) {
             print.box[print.focus] = u16(arg);
@@ -624,7 +674,8 @@ int main(int argc, char** argv) {
         }
         if (printShown && verb == "key") {
             if (arg == "Ctrl+P") continue;  // the printer choice: no system printers here
-            if ((arg == "Enter" || arg == "Up" || arg == "Down") && (print.focus == "TPctrX" || print.focus == "TPctrY")) {
+            if ((arg == "Enter" || arg == "Up" || arg == "Down") &&
+                (print.focus == "TPctrX" || print.focus == "TPctrY")) {
                 print.focus = print.focus == "TPctrX" ? "TPctrY" : "TPctrX";
                 continue;
             }
@@ -717,8 +768,8 @@ int main(int argc, char** argv) {
         o += "]";
         o += ",\"data_text\":" + jsonStr(u8(ui.dataText() + m.tb.DtTxtRear));
         if (failed) {
-            o += ",\"error\":{\"text\":" + jsonStr(u8(m.err.lastReport)) + ",\"kind\":" +
-                 jsonStr(u8(m.err.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.err.lastReportProc)) +
+            o += ",\"error\":{\"text\":" + jsonStr(u8(m.err.lastReport)) +
+                 ",\"kind\":" + jsonStr(u8(m.err.lastReportKind)) + ",\"proc\":" + jsonStr(u8(m.err.lastReportProc)) +
                  ",\"position\":" + std::to_string(m.err.lastReportPos) + "}";
         } else {
             o += ",\"error\":null";
@@ -740,8 +791,8 @@ int main(int argc, char** argv) {
         o += ",\"TxtM\":[";
         for (int i = 0; i < 4; ++i) o += (i ? "," : "") + jsonStr(u8(m.tb.TxtM[static_cast<size_t>(i)]));
         o += "]";
-        o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) + ",\"dll\":" +
-             jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
+        o += ",\"steps\":{\"vb\":" + jsonNum(m.steps()) +
+             ",\"dll\":" + jsonNum(static_cast<double>(m.IntReg[qor::kIntSteps]) + m.OpReg[qor::kOpStepsHi]) + "}";
         edit.json(o);
         m.subs.json(o);
 #ifdef MIQOR_HAVE_QT

@@ -92,9 +92,7 @@ void coder() {
 
 void files(const std::string& dir) {
     const std::string src = dir + "/src.bin", txt = dir + "/src.txt";
-    {
-        std::ofstream(src, std::ios::binary) << randomBytes(64u << 20, 2);
-    }
+    { std::ofstream(src, std::ios::binary) << randomBytes(64u << 20, 2); }
     std::vector<double> enc, dec;
     long before = rssKb("VmRSS:"), peak = 0;
     for (int run = 0; run < 3; ++run) {
@@ -113,8 +111,8 @@ void files(const std::string& dir) {
         if (d.result != 100 || d.outBytes != (64u << 20)) std::printf("files: decode FAILED\n");
         peak = std::max(peak, rssKb("VmRSS:"));
     }
-    std::printf("files 64 MiB   to text %6.0f MB/s   to binary %6.0f MB/s   memory growth %ld KiB\n",
-                median(enc), median(dec), std::max(0L, peak - before));
+    std::printf("files 64 MiB   to text %6.0f MB/s   to binary %6.0f MB/s   memory growth %ld KiB\n", median(enc),
+                median(dec), std::max(0L, peak - before));
 }
 
 struct Probe {
@@ -158,7 +156,8 @@ double peerTime(QProcess& p, const char* what) {
 
 void line(const QString& dir, int runs) {
     QProcess socat;
-    socat.start("socat", {"-d", "-d", "pty,rawer,echo=0,link=" + dir + "/COM1", "pty,rawer,echo=0,link=" + dir + "/peer"});
+    socat.start("socat",
+                {"-d", "-d", "pty,rawer,echo=0,link=" + dir + "/COM1", "pty,rawer,echo=0,link=" + dir + "/peer"});
     if (!socat.waitForStarted()) {
         std::printf("line: socat is missing\n");
         return;
@@ -214,9 +213,7 @@ void line(const QString& dir, int runs) {
     std::printf("line  4 MiB binary memory to the peer   median %.2f s  (runs:", median(send));
     for (double s : send) std::printf(" %.2f", s);
     std::printf(")\n");
-    {
-        std::ofstream(dir.toStdString() + "/far.bin", std::ios::binary) << mem;
-    }
+    { std::ofstream(dir.toStdString() + "/far.bin", std::ios::binary) << mem; }
     // The peer sends a prepared transfer text; the time runs from its first write.
     const std::string far = dir.toStdString() + "/far.txt";
     encodeFile(dir.toStdString() + "/far.bin", "BF", "far.bin", far, HexCoder(), {});

@@ -46,7 +46,8 @@ std::u16string bigSqlite() {
             d.setDatabaseName(QString::fromStdString(path));
             d.open();
             QSqlQuery q(d);
-            q.exec(QStringLiteral("CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER, v DOUBLE, name TEXT(20), note TEXT(40))"));
+            q.exec(QStringLiteral(
+                "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER, v DOUBLE, name TEXT(20), note TEXT(40))"));
             d.transaction();
             q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?)"));
             for (int i = 1; i <= 1000000; ++i) {
@@ -70,7 +71,8 @@ std::u16string csv100k() {
         std::ofstream o(path, std::ios::binary);
         o << "id,n,v,name,note\r\n";
         for (int i = 1; i <= 100000; ++i)
-            o << i << ',' << i % 1000 << ',' << i * 0.5 << ",name" << i % 5000 << ",\"a note, for row " << i << "\"\r\n";
+            o << i << ',' << i % 1000 << ',' << i * 0.5 << ",name" << i % 5000 << ",\"a note, for row " << i
+              << "\"\r\n";
     }
     return QString::fromStdString(path).toStdU16String();
 }

@@ -29,14 +29,10 @@ std::u16string repeat(const char16_t* piece, int n) {
     return s;
 }
 
-void BM_Arithmetic(benchmark::State& state) {
-    runProgram(state, repeat(u"(1+2*3- 4/5)*7=", 20000));
-}
+void BM_Arithmetic(benchmark::State& state) { runProgram(state, repeat(u"(1+2*3- 4/5)*7=", 20000)); }
 BENCHMARK(BM_Arithmetic)->Unit(benchmark::kMillisecond);
 
-void BM_Literals(benchmark::State& state) {
-    runProgram(state, repeat(u"123.456 7 -8 0.5 ", 20000));
-}
+void BM_Literals(benchmark::State& state) { runProgram(state, repeat(u"123.456 7 -8 0.5 ", 20000)); }
 BENCHMARK(BM_Literals)->Unit(benchmark::kMillisecond);
 
 }  // namespace

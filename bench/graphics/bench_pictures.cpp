@@ -47,7 +47,8 @@ struct Bench {
 std::shared_ptr<Pixels> photo(int w, int h) {
     auto p = Pixels::make(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p->row(y)[x] = 0xFF000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 0xFF);
+        for (int x = 0; x < w; ++x)
+            p->row(y)[x] = 0xFF000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 0xFF);
     return p;
 }
 

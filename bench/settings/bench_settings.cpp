@@ -126,7 +126,13 @@ static void BM_RunnerStart(benchmark::State& st) {
     for (auto _ : st)
         if (runner(args) != 0) st.SkipWithError("miqor-run failed");
 }
-BENCHMARK(BM_RunnerStart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RunnerStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly(true);
 
 // A date timer 300 days ahead: the runner jumps over the idle ticks.
 static void BM_DateTimer300Days(benchmark::State& st) {

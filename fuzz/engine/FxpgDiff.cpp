@@ -46,10 +46,7 @@ void same(bool ok, const char* what) {
     }
 }
 
-template <typename T>
-bool bits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+template <typename T> bool bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 

@@ -84,9 +84,16 @@ int HexCoder::decode(const char* p, size_t n, std::string& out, int& carry, unsi
     if (carry >= 0) {
         if (n == 0) return 4;
         unsigned char c = static_cast<unsigned char>(p[0]);
-        if (c == 'Z') { carry = -1; return 5; }
+        if (c == 'Z') {
+            carry = -1;
+            return 5;
+        }
         int v = dec_[c];
-        if (v < 0) { bad = c; carry = -1; return 6; }
+        if (v < 0) {
+            bad = c;
+            carry = -1;
+            return 6;
+        }
         out.push_back(static_cast<char>(carry * 16 + v));
         carry = -1;
         i = 1;
@@ -95,7 +102,10 @@ int HexCoder::decode(const char* p, size_t n, std::string& out, int& carry, unsi
     out.resize(at + (n - i + 1) / 2);
     char* o = out.data() + at;
     for (;;) {
-        if (i >= n) { out.resize(static_cast<size_t>(o - out.data())); return 1; }
+        if (i >= n) {
+            out.resize(static_cast<size_t>(o - out.data()));
+            return 1;
+        }
         unsigned char c1 = static_cast<unsigned char>(p[i]);
         int v1 = dec_[c1];
         if (v1 < 0) {
@@ -291,7 +301,7 @@ EncodeResult encodeFile(const std::string& src, const std::string& kind, const s
                         const std::string& out, const HexCoder& coder, const ConvTick& tick, bool durable) {
     EncodeResult r;
     InFile in(src);
-    struct stat st{};
+    struct stat st {};
     if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
         r.sysErr = errno;
         r.error = std::strerror(r.sysErr);
@@ -303,8 +313,8 @@ EncodeResult encodeFile(const std::string& src, const std::string& kind, const s
         return r;
     }
     return encodeFrom(
-        static_cast<uint64_t>(st.st_size), [&in](char* p, size_t n) { return in.read(p, n); }, kind, name, out,
-        coder, tick, durable);
+        static_cast<uint64_t>(st.st_size), [&in](char* p, size_t n) { return in.read(p, n); }, kind, name, out, coder,
+        tick, durable);
 }
 
 EncodeResult encodeBytes(const std::string& bytes, const std::string& kind, const std::string& name,
@@ -337,7 +347,7 @@ DecodeResult decodeFile(const DecodeRequest& rq, const ConvTick& tick) {
     DecodeResult r;
     double t0 = now();
     InFile in(rq.input);
-    struct stat st{};
+    struct stat st {};
     if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         r.ioError = true;
         r.sysErr = in.fd < 0 ? errno : EISDIR;
@@ -358,8 +368,7 @@ DecodeResult decodeFile(const DecodeRequest& rq, const ConvTick& tick) {
         if (::pread(in.fd, head, 3, 0) == 3) r.kind = a16(std::string(head + 1, 2));
         size_t tailLen = len < 151 ? static_cast<size_t>(len) : 150;
         std::string tail(tailLen, '\0');
-        if (::pread(in.fd, tail.data(), tailLen, static_cast<off_t>(len - tailLen)) !=
-            static_cast<ssize_t>(tailLen))
+        if (::pread(in.fd, tail.data(), tailLen, static_cast<off_t>(len - tailLen)) != static_cast<ssize_t>(tailLen))
             tail.clear();
         size_t z = tail.find("Z|*|");
         if (z != std::string::npos) {
@@ -372,8 +381,7 @@ DecodeResult decodeFile(const DecodeRequest& rq, const ConvTick& tick) {
     }
     std::u16string name = defaultDecodeName(r.kind);
     if (name.empty()) return refuse();
-    if (isCipherKind(r.kind) && (rq.mode == 0 || (rq.mode == 1 && !rq.cipherAllowed) || !rq.key))
-        return refuse();
+    if (isCipherKind(r.kind) && (rq.mode == 0 || (rq.mode == 1 && !rq.cipherAllowed) || !rq.key)) return refuse();
     std::u16string fromTrailer = safeReceivedName(trailerName(r.trailer));
     if (!fromTrailer.empty()) name = fromTrailer;
     r.output = rq.outDir + "/" + u8(name);

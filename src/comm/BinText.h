@@ -52,7 +52,7 @@ struct EncodeResult {
     bool empty = false;
     bool cancelled = false;
     uint64_t sourceBytes = 0, transferBytes = 0;
-    std::string error;   // system message of a failing call
+    std::string error;  // system message of a failing call
     int sysErr = 0;
 };
 // Encodes file `src` as a transfer text of `kind` with source name `name`
@@ -65,23 +65,23 @@ EncodeResult encodeBytes(const std::string& bytes, const std::string& kind, cons
                          const std::string& out, const HexCoder& coder, const ConvTick& tick, bool durable = true);
 
 struct DecodeRequest {
-    std::string input;         // the transfer text file
-    int mode = 0;              // 0 named by the user, 1 reception, 10 decipher
-    bool cipherAllowed = false;   // CmcRcvQSw in mode 1
-    std::u16string kind;       // mode 1: the received kind
-    std::u16string trailer;    // mode 1: the received trailer
-    std::string outDir;        // the work folder (with no trailing slash)
+    std::string input;           // the transfer text file
+    int mode = 0;                // 0 named by the user, 1 reception, 10 decipher
+    bool cipherAllowed = false;  // CmcRcvQSw in mode 1
+    std::u16string kind;         // mode 1: the received kind
+    std::u16string trailer;      // mode 1: the received trailer
+    std::string outDir;          // the work folder (with no trailing slash)
     const CipherKey* key = nullptr;
 };
 struct DecodeResult {
-    int result = 0;            // 1, 4, 5, 6, 100; 0 when refused or failed
-    bool refused = false;      // "バイナリデータテキストでない"
+    int result = 0;        // 1, 4, 5, 6, 100; 0 when refused or failed
+    bool refused = false;  // "バイナリデータテキストでない"
     bool cancelled = false;
     bool ioError = false;
     int sysErr = 0;
     std::string error;
     std::u16string kind, trailer;
-    std::string output;        // the file written
+    std::string output;  // the file written
     uint64_t outBytes = 0;
     long long declared = -1;
     std::vector<std::u16string> notes;  // printed lines, in order

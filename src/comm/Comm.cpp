@@ -119,11 +119,14 @@ void Comm::sendControl(const std::u16string& text, bool abortFrame) {
 bool Comm::setInitial(const std::u16string& key, const std::u16string& v) {
     if (key == u"CmSet") CmSetI = v;
     else if (key == u"CmCnt") CmCntI = v;
-    else if (key == u"CmTxE") { if (!v.empty()) CmTxEI = v; }
-    else if (key == u"CmHOf") CmHOfI = v;
-    else if (key == u"ATMCM") { if (!v.empty()) ATMCMI = v; }
-    else if (key == u"ATMDM") { if (!v.empty()) ATMDMI = v; }
-    else if (key == u"CmcBT") {
+    else if (key == u"CmTxE") {
+        if (!v.empty()) CmTxEI = v;
+    } else if (key == u"CmHOf") CmHOfI = v;
+    else if (key == u"ATMCM") {
+        if (!v.empty()) ATMCMI = v;
+    } else if (key == u"ATMDM") {
+        if (!v.empty()) ATMDMI = v;
+    } else if (key == u"CmcBT") {
         CipherKey k;
         if (!v.empty() && checkCipherKey(v, k).empty()) {
             CmcBTI = v;
@@ -225,8 +228,8 @@ bool Comm::CmmcBTTB() {
 }
 
 void Comm::Lbl3Cmmc() {
-    lbl(3, u"COM" + n16(set.port) + u"," + n16(set.inSize) + u"," + n16(set.outSize) + u"," +
-               n16(set.handshake) + u"," + set.line);
+    lbl(3, u"COM" + n16(set.port) + u"," + n16(set.inSize) + u"," + n16(set.outSize) + u"," + n16(set.handshake) +
+               u"," + set.line);
 }
 
 void Comm::Lbl4Cmmc() { lbl(4, cnt.joined()); }

@@ -56,8 +56,8 @@ public:
     void CmmcRcvHLTOff();
 
     // ---- conversions and the cipher input ---------------------------------------
-    void CmmBBFTF();   // menu: binary file to transfer text
-    void CmmBTFBF();   // menu: transfer text to binary file
+    void CmmBBFTF();                               // menu: binary file to transfer text
+    void CmmBTFBF();                               // menu: transfer text to binary file
     void cipherInput(const std::u16string& text);  // Enter in the "BnryQ" prompt
 
     // ---- the subsystem port -----------------------------------------------------
@@ -72,8 +72,8 @@ public:
 
     // ---- state (the system's own names) -------------------------------------------
     std::u16string CmSet, CmCnt, CmTxE, CmHOf, ATMCM, ATMDM;
-    std::u16string CmSetI = kCmSetDefault, CmCntI = kCmCntDefault, CmTxEI = kCmTxEDefault,
-                   CmHOfI = kCmHOfDefault, ATMCMI = kATMCMDefault, ATMDMI = kATMDMDefault;
+    std::u16string CmSetI = kCmSetDefault, CmCntI = kCmCntDefault, CmTxEI = kCmTxEDefault, CmHOfI = kCmHOfDefault,
+                   ATMCMI = kATMCMDefault, ATMDMI = kATMDMDefault;
     CmSetValues set;
     CmCntValues cnt;
     int CmcON = 0, CmcPrtOpn = 0, CmcMdmMdSw = 0, CmcMdmCmndMdSw = 0, CmcMdmRcvJSw = 0;
@@ -84,14 +84,25 @@ public:
     double CmcRcvHLTOffTm = 0;
     std::u16string statusText;  // the status line text
     std::u16string CmcRcvDtSrt, CmcDtRcvStChr, CmcDtInfrRcv, CmcRcvFN;
-    std::u16string CmcRcvTxt;   // received text (text kinds)
+    std::u16string CmcRcvTxt;  // received text (text kinds)
     uint64_t CmcRcvBLn = 0;
-    bool timedOut = false;      // the runner's wait ran out with the line on
+    bool timedOut = false;  // the runner's wait ran out with the line on
 
     // What happened, oldest first (the runner's JSON).
-    struct SendRec { std::u16string kind, name; uint64_t source = 0, transfer = 0; };
-    struct RcvRec { std::u16string kind, header, trailer, recorded; std::string file; };
-    struct ConvRec { int mode; std::u16string kind; std::string output; int result; };
+    struct SendRec {
+        std::u16string kind, name;
+        uint64_t source = 0, transfer = 0;
+    };
+    struct RcvRec {
+        std::u16string kind, header, trailer, recorded;
+        std::string file;
+    };
+    struct ConvRec {
+        int mode;
+        std::u16string kind;
+        std::string output;
+        int result;
+    };
     std::vector<SendRec> sends;
     std::vector<RcvRec> receptions;
     std::vector<ConvRec> conversions;
@@ -105,22 +116,22 @@ private:
     SerialPort& port_;
     CommHost& host_;
     CipherKey key_{}, keyI_{};
-    std::u16string CmcBT, CmcBTI;   // never shown, printed or stored elsewhere
+    std::u16string CmcBT, CmcBTI;            // never shown, printed or stored elsewhere
     std::string binDir_, txtDir_, convDir_;  // folders last used by the dialogs
     std::vector<std::string> madeFiles_;     // work files this subsystem created
 
     // receive internals
     Cp932Stream rcvDecoder_;
-    std::string rcvPending_;     // bytes kept over after an end (the next reception)
-    std::string rcvHead_;        // first bytes while the kind is not known
-    std::string prevTail_;       // last 3 bytes of the previous file piece
+    std::string rcvPending_;  // bytes kept over after an end (the next reception)
+    std::string rcvHead_;     // first bytes while the kind is not known
+    std::string prevTail_;    // last 3 bytes of the previous file piece
     double TCmc_RcvPgSt = 0;
     int idleTicks_ = 0, idleReports_ = 0;
-    size_t rcvSearchFrom_ = 0;   // where the next end search starts (text kinds)
-    int rcvFd_ = -1;             // RcvTmp.TXT while a file kind arrives
-    long long markAt_ = -1;      // offset of the last "Z|*|" in it
+    size_t rcvSearchFrom_ = 0;  // where the next end search starts (text kinds)
+    int rcvFd_ = -1;            // RcvTmp.TXT while a file kind arrives
+    long long markAt_ = -1;     // offset of the last "Z|*|" in it
     bool markSeen_ = false;
-    bool sndCoding_ = false;     // a send's transfer text is being coded
+    bool sndCoding_ = false;  // a send's transfer text is being coded
     struct SendState {
         std::u16string kind, name;
         uint64_t source = 0, transfer = 0;
@@ -158,8 +169,8 @@ private:
     bool encodeToTransfer(const std::string& src, const std::u16string& kind, const std::u16string& name,
                           uint64_t& srcBytes, uint64_t& transferBytes, bool menu, const std::string* bytes = nullptr);
     void sendPieces(const std::u16string& kind, const std::u16string& text, const std::u16string& shown);
-    void sendFile(const std::u16string& kind, const std::string& path, const std::u16string& name,
-                  uint64_t srcBytes, uint64_t transferBytes);
+    void sendFile(const std::u16string& kind, const std::string& path, const std::u16string& name, uint64_t srcBytes,
+                  uint64_t transferBytes);
     void sendWrite(const std::string& bytes);
 
     // receiving (CommRecv.cpp)
@@ -179,8 +190,8 @@ private:
 
     // conversions (CommConv.cpp)
     ConvTick convTick(double& lastReport);
-    void decodeTransfer(const std::string& input, int mode, std::u16string& kind, std::string& output,
-                        int& result, bool& refused);
+    void decodeTransfer(const std::string& input, int mode, std::u16string& kind, std::string& output, int& result,
+                        bool& refused);
     void fileToTransfer(const std::string& src, const std::u16string& kind, bool menu);
     void cipherHelp();
 };

@@ -34,14 +34,14 @@ ConvTick Comm::convTick(double& last) {
     };
 }
 
-void Comm::decodeTransfer(const std::string& input, int mode, std::u16string& kind, std::string& output,
-                          int& result, bool& refused) {
+void Comm::decodeTransfer(const std::string& input, int mode, std::u16string& kind, std::string& output, int& result,
+                          bool& refused) {
     output.clear();
     result = 0;
     refused = false;
     m_.ui.setBusyPointer(true);
     if (mode != 1) {
-        struct stat st{};
+        struct stat st {};
         if (input.empty() || ::stat(input.c_str(), &st) != 0 || st.st_size == 0) {
             statusText = u"データが記録されていない";
             lbl(2, statusText);
@@ -63,8 +63,7 @@ void Comm::decodeTransfer(const std::string& input, int mode, std::u16string& ki
     m_.ui.setBusyPointer(false);
     for (auto& n : r.notes) print(n);
     kind = r.kind;
-    conversions.push_back({mode, r.kind, r.ioError || r.refused || r.cancelled ? std::string() : r.output,
-                           r.result});
+    conversions.push_back({mode, r.kind, r.ioError || r.refused || r.cancelled ? std::string() : r.output, r.result});
     if (r.refused) {
         refused = true;
         lbl(1, u"処理中止");
@@ -80,7 +79,7 @@ void Comm::decodeTransfer(const std::string& input, int mode, std::u16string& ki
 }
 
 void Comm::fileToTransfer(const std::string& src, const std::u16string& kind, bool menu) {
-    struct stat st{};
+    struct stat st {};
     if (src.empty() || ::stat(src.c_str(), &st) != 0 || st.st_size == 0) {
         statusText = u"データが記録されていない";
         lbl(2, statusText);

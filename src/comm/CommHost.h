@@ -40,7 +40,7 @@ public:
     std::function<const std::string*(int n, std::u16string& name)> viewBinary;
     // The graph area ("P") or the additional picture ("p") as a bitmap file.
     std::function<bool(bool additional, std::string& bytes)> getPicture;
-    std::function<void(const std::string& path)> onPicture, onMedia;
+    std::function<void(const std::string&path)> onPicture, onMedia;
     // The cipher input was opened: switch to the picture layout.
     std::function<void()> onCipherLayout;
     // The cipher help was printed; a window that cannot show all of it on

@@ -44,9 +44,9 @@ std::string lineBytes(const std::u16string& t) {
     }
     return s;
 }
-constexpr size_t kTextLimit = 16777216;          // characters of a text reception
-constexpr uint64_t kFileLimit = 2147483648ULL;   // transfer characters of a file reception
-constexpr size_t kShownPiece = 256;              // characters of a piece printed on the graph area
+constexpr size_t kTextLimit = 16777216;         // characters of a text reception
+constexpr uint64_t kFileLimit = 2147483648ULL;  // transfer characters of a file reception
+constexpr size_t kShownPiece = 256;             // characters of a piece printed on the graph area
 }  // namespace
 
 void Comm::resetRcv() {
@@ -149,8 +149,8 @@ void Comm::handlePiece(std::string piece, bool forced) {
     if (k == u"N") {
         rcvHead_ += piece;
         // A short start holding "|" may be a header still arriving.
-        if (!forced && piece.empty() == false && rcvHead_.size() <= 9 &&
-            rcvHead_.find('|') != std::string::npos && rcvHead_.find(kEod) == std::string::npos)
+        if (!forced && piece.empty() == false && rcvHead_.size() <= 9 && rcvHead_.find('|') != std::string::npos &&
+            rcvHead_.find(kEod) == std::string::npos)
             return;
         if (!forced && piece.empty() && rcvHead_.size() <= 9 && rcvHead_.find('|') != std::string::npos &&
             rcvHead_.find(kEod) == std::string::npos)
@@ -434,7 +434,10 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
                 size_t off = 0;
                 while (ok && off < bytes.size()) {
                     ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
-                    if (w < 0 && errno != EINTR) { ok = false; e = errno; }
+                    if (w < 0 && errno != EINTR) {
+                        ok = false;
+                        e = errno;
+                    }
                     if (w > 0) off += static_cast<size_t>(w);
                 }
                 ::close(fd);
@@ -476,7 +479,8 @@ bool Comm::recordText(const std::u16string& text, std::u16string& name, std::str
         std::u16string& J = m_.MemJ[static_cast<size_t>(n)];
         if (c == u'J') J = text;
         else J += text;
-        if (n >= 10 && m_.cfg.TxtEx >= 0 && J.size() > static_cast<size_t>(m_.cfg.TxtEx)) J.resize(static_cast<size_t>(m_.cfg.TxtEx));
+        if (n >= 10 && m_.cfg.TxtEx >= 0 && J.size() > static_cast<size_t>(m_.cfg.TxtEx))
+            J.resize(static_cast<size_t>(m_.cfg.TxtEx));
         name = f1;
         return true;
     }
@@ -519,9 +523,7 @@ void Comm::CmmcRcvOff() {
             } else if (isFileKind(CmcRcvDtSrt) && CmcRcvSw != 20 && CmcRcvSw != 2) {
                 filePiece({}, true);
             }
-            if (CmcRcvSw == 20) {
-                CmcRcvTxt.clear();
-            }
+            if (CmcRcvSw == 20) { CmcRcvTxt.clear(); }
             if (CmcRcvTxt.empty() && !isFileKind(CmcRcvDtSrt)) lbl(4, u"受信がない");
             CmcRcvSw = 11;
         }
@@ -614,8 +616,7 @@ void Comm::CmmcRcvOff() {
             if (ok && o.commit()) {
                 name = u16(target), file = target, recorded = true;
             } else {
-                fileErr(o.error() ? o.error() : ENOENT, std::strerror(o.error() ? o.error() : ENOENT),
-                        u"CmmcRcvOff");
+                fileErr(o.error() ? o.error() : ENOENT, std::strerror(o.error() ? o.error() : ENOENT), u"CmmcRcvOff");
             }
         } else {
             recorded = recordText(CmcRcvTxt, name, file);

@@ -54,8 +54,9 @@ void Comm::sendEnd(bool ok) {
         statusText = u"送信終了(Program) [";
         lbl(2, statusText + n16(CmcEvnt0) + u"](3=CTS,4=DSR,5=CD)");
         std::u16string sizes;
-        if (isBinaryKind(snd_.kind)) sizes = n16(static_cast<long long>(snd_.source)) + u"[B],  " +
-                                          n16(static_cast<long long>(snd_.transfer)) + u"[B]";
+        if (isBinaryKind(snd_.kind))
+            sizes = n16(static_cast<long long>(snd_.source)) + u"[B],  " + n16(static_cast<long long>(snd_.transfer)) +
+                    u"[B]";
         else if (snd_.kind == u"TF") sizes = n16(static_cast<long long>(snd_.transfer)) + u"[B]";
         else sizes = n16(static_cast<long long>(snd_.transfer)) + u"[字]";
         lbl(3, secs(host_.now() - snd_.t0) + u"[Sec] (送信)  " + sizes + u" " + snd_.kind);
@@ -136,7 +137,7 @@ void Comm::CmmcSndSt(const std::u16string& mode) {
         }
         if (f->empty()) return fail(u"ファイル名がない");
         txtDir_ = folderOf(*f);
-        struct stat st{};
+        struct stat st {};
         if (::stat(f->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
             sendEnd(false);
             fileErr(errno ? errno : EISDIR, std::strerror(errno), u"CmmcSndSt");
@@ -261,8 +262,8 @@ void Comm::sendPieces(const std::u16string& kind, const std::u16string& all, con
     sendEnd(true);
 }
 
-void Comm::sendFile(const std::u16string& kind, const std::string& path, const std::u16string& name,
-                    uint64_t srcBytes, uint64_t transferBytes) {
+void Comm::sendFile(const std::u16string& kind, const std::string& path, const std::u16string& name, uint64_t srcBytes,
+                    uint64_t transferBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
@@ -275,8 +276,9 @@ void Comm::sendFile(const std::u16string& kind, const std::string& path, const s
     bool tf = kind == u"TF";
     uint64_t len = tf ? srcBytes : transferBytes;
     if (tf) lbl(3, n16(static_cast<long long>(len)) + u" [B]" + u"  " + u"TF");
-    else lbl(3, n16(static_cast<long long>(srcBytes)) + u" [B],  " + n16(static_cast<long long>(transferBytes)) +
-                    u" [B]" + u"  " + kind);
+    else
+        lbl(3, n16(static_cast<long long>(srcBytes)) + u" [B],  " + n16(static_cast<long long>(transferBytes)) +
+                   u" [B]" + u"  " + kind);
     if (tf) sendWrite(transferHeader("TF", len));
     std::string piece(LD, '\0');
     uint64_t done = 0;
@@ -359,8 +361,7 @@ bool Comm::encodeToTransfer(const std::string& src, const std::u16string& kind, 
     return true;
 }
 
-bool Comm::prepareBinary(std::u16string& kind, std::string& file, std::u16string& name, uint64_t& src,
-                         uint64_t& tr) {
+bool Comm::prepareBinary(std::u16string& kind, std::string& file, std::u16string& name, uint64_t& src, uint64_t& tr) {
     const std::u16string& f6 = cnt.sndB;
     std::string bytes;
     std::u16string memName;

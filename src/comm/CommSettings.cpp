@@ -151,8 +151,8 @@ std::u16string CmCntValues::joined() const {
 }
 
 bool isBinarySendKind(const std::u16string& v) {
-    static const char16_t* ok[] = {u"BF", u"PF", u"SF", u"VF", u"QF", u"P", u"p", u"B0",
-                                   u"B1", u"B2", u"B3", u"QT", u"QD"};
+    static const char16_t* ok[] = {u"BF", u"PF", u"SF", u"VF", u"QF", u"P", u"p",
+                                   u"B0", u"B1", u"B2", u"B3", u"QT", u"QD"};
     for (auto* k : ok)
         if (v == k) return true;
     return false;
@@ -180,8 +180,7 @@ std::vector<std::u16string> readCmCnt(const std::u16string& text, int outBufSize
     const auto& F = v.fields;
     {  // ①
         const std::u16string& a = F[0];
-        bool ok = a == u"P" || a == u"p" || a == u"T" || a == u"t" || a == u"D" || a == u"d" ||
-                  a == u"F" || a == u"f";
+        bool ok = a == u"P" || a == u"p" || a == u"T" || a == u"t" || a == u"D" || a == u"d" || a == u"F" || a == u"f";
         if (a.size() == 2 && (a[0] == u'#' || a[0] == u'+') && a[1] >= u'0' && a[1] <= u'3') ok = true;
         if (a.size() >= 2 && (a[0] == u'J' || a[0] == u'j')) ok = true;
         if (!ok) return fail(1);

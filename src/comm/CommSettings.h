@@ -50,17 +50,17 @@ std::vector<std::u16string> readCmSet(const std::u16string& text, int mode, CmSe
 bool parseLineSettings(const std::u16string& text, LineSettings& out);
 
 struct CmCntValues {
-    std::u16string fields[9];   // as kept, ① to ⑨
-    std::u16string rcvRc = u"d";     // ① CmcRcvRcMmry
-    int interval = 1000;             // ② CmcRcvDtRcIntrvl (absolute)
-    int txEDetect = 0;               // ③ CmcRcvTxEDtct
-    double rTxtLim = 0;              // ④ CmcRTxtLm
-    std::u16string sndT = u"T";      // ⑤ CmcSndTDt
-    std::u16string sndB = u"BF";     // ⑥ CmcSndBDt
-    int sndChrNmb = 100;             // ⑦ CmcSndChrNmb
-    std::u16string sndSt = u"N";     // ⑧ CmcSndTxDtSt
-    std::u16string sndEnd = u"E";    // ⑨ CmcSndTxDtEnd
-    std::u16string joined() const;   // the nine fields joined by ","
+    std::u16string fields[9];       // as kept, ① to ⑨
+    std::u16string rcvRc = u"d";    // ① CmcRcvRcMmry
+    int interval = 1000;            // ② CmcRcvDtRcIntrvl (absolute)
+    int txEDetect = 0;              // ③ CmcRcvTxEDtct
+    double rTxtLim = 0;             // ④ CmcRTxtLm
+    std::u16string sndT = u"T";     // ⑤ CmcSndTDt
+    std::u16string sndB = u"BF";    // ⑥ CmcSndBDt
+    int sndChrNmb = 100;            // ⑦ CmcSndChrNmb
+    std::u16string sndSt = u"N";    // ⑧ CmcSndTxDtSt
+    std::u16string sndEnd = u"E";   // ⑨ CmcSndTxDtEnd
+    std::u16string joined() const;  // the nine fields joined by ","
 };
 
 // Reads CmCnt against the send buffer size. Returns the reports.

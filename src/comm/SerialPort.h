@@ -13,17 +13,16 @@ namespace miqor {
 // Event codes of the port (the low ones are ignored by the reports).
 namespace cev {
 constexpr int Send = 1, Receive = 2, CTS = 3, DSR = 4, CD = 5, Ring = 6, Eof = 7;
-constexpr int Break = 1001, Frame = 1004, Overrun = 1006, RxOver = 1008, RxParity = 1009,
-              TxFull = 1010, DCB = 1011;
+constexpr int Break = 1001, Frame = 1004, Overrun = 1006, RxOver = 1008, RxParity = 1009, TxFull = 1010, DCB = 1011;
 }  // namespace cev
 
 // "19200,N,8,1" after checking.
 struct LineSettings {
     long speed = 19200;
-    char parity = 'N';       // N E O M S
-    int dataBits = 8;        // 5 to 8
-    int stopHalves = 2;      // 2 = 1 stop bit, 3 = 1.5, 4 = 2
-    std::u16string text;     // as written, for the summary
+    char parity = 'N';    // N E O M S
+    int dataBits = 8;     // 5 to 8
+    int stopHalves = 2;   // 2 = 1 stop bit, 3 = 1.5, 4 = 2
+    std::u16string text;  // as written, for the summary
 };
 
 class SerialPort {
@@ -51,8 +50,8 @@ public:
     virtual bool cts() const = 0;
     virtual bool cd() const = 0;
 
-    virtual size_t inCount() = 0;    // bytes waiting to be read
-    virtual size_t outCount() = 0;   // bytes waiting to be sent
+    virtual size_t inCount() = 0;       // bytes waiting to be read
+    virtual size_t outCount() = 0;      // bytes waiting to be sent
     virtual std::string readAll() = 0;  // what waits (a bounded amount per call)
     virtual void write(const std::string& bytes) = 0;
     virtual void discardOutput() = 0;
@@ -60,7 +59,10 @@ public:
     // our buffers, and with `driver` the driver's queue too, at most `ms`.
     // True when they have.
     virtual bool drain(int ms, bool driver = true) = 0;
-    virtual void setThresholds(int rx, int tx) { (void)rx; (void)tx; }
+    virtual void setThresholds(int rx, int tx) {
+        (void)rx;
+        (void)tx;
+    }
 
     // Error events (1001 and up) and modem-line changes (3, 4, 5) found by
     // the port; a lost device calls onLost with the system's reason.

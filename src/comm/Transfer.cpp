@@ -64,8 +64,8 @@ std::u16string recogniseHeader(const std::u16string& text, size_t& p) {
 }
 
 std::u16string headerSizeText(const std::u16string& kind, const std::u16string& header) {
-    static const char16_t* suffix[] = {u"", u"0", u"00", u"K", u"0K", u"00K", u"M", u"0M",
-                                       u"00M", u"G", u"0G", u"00G", u"T", u"0T", u"00T", u"P"};
+    static const char16_t* suffix[] = {u"",    u"0", u"00", u"K",   u"0K", u"00K", u"M",   u"0M",
+                                       u"00M", u"G", u"0G", u"00G", u"T",  u"0T",  u"00T", u"P"};
     std::u16string size;
     if (header.size() >= 7) {
         char16_t d = header[5], c = header[6];

@@ -17,7 +17,7 @@ bool makePath(const std::string& dir) {
         const std::string part = dir.substr(0, at);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -27,9 +27,8 @@ std::string privateTemp() {
     const char* t = std::getenv("TMPDIR");
     std::string dir = std::string(t && *t == '/' ? t : "/tmp") + "/miqor-" + std::to_string(::getuid());
     ::mkdir(dir.c_str(), 0700);
-    struct stat st{};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
         return {};
     return dir;
 }
@@ -40,7 +39,7 @@ std::string commWorkFolder(const std::string& setting) {
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        std::string base = (xdg && *xdg == '/') ? std::string(xdg)
+        std::string base = (xdg && *xdg == '/')     ? std::string(xdg)
                            : (home && *home == '/') ? std::string(home) + "/.local/share"
                                                     : std::string();
         dir = base.empty() ? std::string() : base + "/miqor";

@@ -32,7 +32,10 @@ bool parseRaw(const std::string& s, std::vector<RawRecord>& out) {
                 for (;;) {
                     if (p >= s.size()) return false;
                     if (s[p] == '"') {
-                        if (p + 1 < s.size() && s[p + 1] == '"') { p += 2; continue; }
+                        if (p + 1 < s.size() && s[p + 1] == '"') {
+                            p += 2;
+                            continue;
+                        }
                         ++p;
                         break;
                     }
@@ -47,12 +50,23 @@ bool parseRaw(const std::string& s, std::vector<RawRecord>& out) {
             }
             f.bytes = s.substr(a, p - a);
             r.fields.push_back(std::move(f));
-            if (p < s.size() && s[p] == ',') { ++p; continue; }
+            if (p < s.size() && s[p] == ',') {
+                ++p;
+                continue;
+            }
             break;
         }
-        if (p < s.size() && s[p] == '\r' && p + 1 < s.size() && s[p + 1] == '\n') { r.end.assign(2, '\r'); r.end[1] = '\n'; p += 2; }
-        else if (p < s.size() && s[p] == '\n') { r.end.assign(1, '\n'); ++p; }
-        else if (p < s.size() && s[p] == '\r') { r.end.assign(1, '\r'); ++p; }
+        if (p < s.size() && s[p] == '\r' && p + 1 < s.size() && s[p + 1] == '\n') {
+            r.end.assign(2, '\r');
+            r.end[1] = '\n';
+            p += 2;
+        } else if (p < s.size() && s[p] == '\n') {
+            r.end.assign(1, '\n');
+            ++p;
+        } else if (p < s.size() && s[p] == '\r') {
+            r.end.assign(1, '\r');
+            ++p;
+        }
         out.push_back(std::move(r));
     }
     return true;
@@ -89,8 +103,7 @@ bool isNumber(const std::u16string& s, double& v) {
 
 }  // namespace
 
-bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable& out,
-             std::u16string& err) {
+bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable& out, std::u16string& err) {
     std::vector<RawRecord> recs;
     if (!parseRaw(bytes, recs)) {
         err = u"CSVの引用符が正しくない";
@@ -116,7 +129,10 @@ bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable
     const auto& head = recs[0].fields;
     for (size_t i = 0; i < head.size(); ++i) {
         std::u16string n;
-        if (!dec(head[i], n)) { err = u"CP932 でない文字がある"; return false; }
+        if (!dec(head[i], n)) {
+            err = u"CP932 でない文字がある";
+            return false;
+        }
         std::string num = std::to_string(i + 1);
         if (n.empty()) n = u"F" + std::u16string(num.begin(), num.end());
         for (size_t j = 0; j < out.fields.size(); ++j)
@@ -136,7 +152,10 @@ bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable
         std::vector<bool> nul(nf, true);
         for (size_t i = 0; i < nf && i < fs.size(); ++i) {
             if (!fs[i].quoted && fs[i].bytes.empty()) continue;
-            if (!dec(fs[i], row[i])) { err = u"CP932 でない文字がある"; return false; }
+            if (!dec(fs[i], row[i])) {
+                err = u"CP932 でない文字がある";
+                return false;
+            }
             nul[i] = false;
             double v;
             if (kind[i] == 0 && !isInteger(row[i])) kind[i] = 1;
@@ -179,14 +198,26 @@ bool readCsv(const std::string& bytes, const std::u16string& name, SnapshotTable
 }
 
 bool csvColumnOp(std::string& bytes, CsvColOp op, const std::u16string& name, std::u16string& msg) {
-    if (bytes.find('\n') == std::string::npos) { msg = u"改行がない"; return false; }
-    if (bytes[0] == '\r' || bytes[0] == '\n') { msg = u"改行しかない "; return false; }
+    if (bytes.find('\n') == std::string::npos) {
+        msg = u"改行がない";
+        return false;
+    }
+    if (bytes[0] == '\r' || bytes[0] == '\n') {
+        msg = u"改行しかない ";
+        return false;
+    }
     std::vector<RawRecord> recs;
-    if (!parseRaw(bytes, recs)) { msg = u"CSVの引用符が正しくない"; return false; }
+    if (!parseRaw(bytes, recs)) {
+        msg = u"CSVの引用符が正しくない";
+        return false;
+    }
     bool first = op == CsvColOp::AddFirst || op == CsvColOp::RemoveFirst;
     if (op == CsvColOp::AddFirst || op == CsvColOp::AddLast) {
         auto enc = encodeCp932(csvField(name));
-        if (!enc) { msg = u"CP932 で書けない文字がある"; return false; }
+        if (!enc) {
+            msg = u"CP932 で書けない文字がある";
+            return false;
+        }
         for (size_t r = 0; r < recs.size(); ++r) {
             auto& fs = recs[r].fields;
             if (r > 0 && fs.size() == 1 && fs[0].bytes.empty() && recs[r].end.empty()) continue;
@@ -197,13 +228,22 @@ bool csvColumnOp(std::string& bytes, CsvColOp op, const std::u16string& name, st
         }
     } else {
         const auto& head = recs[0].fields;
-        if (head.size() < 2) { msg = u", がない"; return false; }
+        if (head.size() < 2) {
+            msg = u", がない";
+            return false;
+        }
         auto hn = decodeCp932(unquote(first ? head.front() : head.back()));
-        if (!hn || *hn != name) { msg = u"列名が正しくない"; return false; }
+        if (!hn || *hn != name) {
+            msg = u"列名が正しくない";
+            return false;
+        }
         for (size_t r = 1; r < recs.size(); ++r) {
             const auto& fs = recs[r].fields;
             if (fs.size() < 2) continue;
-            if (!(first ? fs.front() : fs.back()).bytes.empty()) { msg = u"列にデータがある"; return false; }
+            if (!(first ? fs.front() : fs.back()).bytes.empty()) {
+                msg = u"列にデータがある";
+                return false;
+            }
         }
         for (auto& rec : recs) {
             auto& fs = rec.fields;

@@ -21,8 +21,7 @@ struct SnapshotTable {
 // name becomes "F" + its number), CR LF or LF ends a line, an empty
 // unquoted value is null. Integer columns become INTEGER, numeric ones
 // DOUBLE, the others TEXT(255). False with a message on bad bytes or quotes.
-bool readCsv(const std::string& bytes, const std::u16string& tableName, SnapshotTable& out,
-             std::u16string& err);
+bool readCsv(const std::string& bytes, const std::u16string& tableName, SnapshotTable& out, std::u16string& err);
 
 // Column operations on the whole file, fields kept byte for byte and each
 // line's end kept. `msg` gets the system's message on refusal.
@@ -32,8 +31,7 @@ bool csvColumnOp(std::string& bytes, CsvColOp op, const std::u16string& name, st
 // One CSV field: quoted when it holds a comma, a quote or a line break.
 std::u16string csvField(const std::u16string& s);
 // Header and rows as CSV text with CR LF between lines.
-std::u16string csvText(const std::vector<std::u16string>& header,
-                       const std::vector<std::vector<std::u16string>>& rows);
+std::u16string csvText(const std::vector<std::u16string>& header, const std::vector<std::vector<std::u16string>>& rows);
 
 // Per value, how many values of the range equal it (an empty value: 0).
 std::vector<int32_t> countEqual(const std::vector<std::u16string>& values);

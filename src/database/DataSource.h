@@ -21,14 +21,32 @@ struct Value {
     std::string b;     // Blob bytes
 
     static Value null() { return {}; }
-    static Value ofInt(int64_t v) { Value x; x.kind = Int; x.i = v; return x; }
-    static Value ofReal(double v) { Value x; x.kind = Real; x.d = v; return x; }
-    static Value ofText(std::u16string v) { Value x; x.kind = Text; x.s = std::move(v); return x; }
-    static Value ofBlob(std::string v) { Value x; x.kind = Blob; x.b = std::move(v); return x; }
-    bool isNull() const { return kind == Null; }
-    bool operator==(const Value& o) const {
-        return kind == o.kind && i == o.i && d == o.d && s == o.s && b == o.b;
+    static Value ofInt(int64_t v) {
+        Value x;
+        x.kind = Int;
+        x.i = v;
+        return x;
     }
+    static Value ofReal(double v) {
+        Value x;
+        x.kind = Real;
+        x.d = v;
+        return x;
+    }
+    static Value ofText(std::u16string v) {
+        Value x;
+        x.kind = Text;
+        x.s = std::move(v);
+        return x;
+    }
+    static Value ofBlob(std::string v) {
+        Value x;
+        x.kind = Blob;
+        x.b = std::move(v);
+        return x;
+    }
+    bool isNull() const { return kind == Null; }
+    bool operator==(const Value& o) const { return kind == o.kind && i == o.i && d == o.d && s == o.s && b == o.b; }
 };
 
 // The text a cell shows: numbers in the number text, "" for null, blobs as
@@ -75,19 +93,17 @@ public:
     virtual ~DataSource() = default;
     virtual bool writable() const = 0;
     virtual bool tables(std::vector<TableInfo>& out, std::u16string& err) = 0;
-    virtual bool constraints(const std::u16string& table, std::vector<ConstraintCol>& out,
-                             std::u16string& err) = 0;
+    virtual bool constraints(const std::u16string& table, std::vector<ConstraintCol>& out, std::u16string& err) = 0;
     // The expression that addresses one record of a table ("rowid" or the
     // quoted primary key column); empty when records cannot be addressed.
     virtual std::u16string rowKey(const std::u16string& table) = 0;
     // A statement that returns rows. `cancel` (may be null) is polled while
     // rows are read.
-    virtual bool query(const Statement& st, ResultSet& rs, std::u16string& err,
-                       const bool* cancel = nullptr) = 0;
+    virtual bool query(const Statement& st, ResultSet& rs, std::u16string& err, const bool* cancel = nullptr) = 0;
     // The rows of a statement one by one, without holding them: `row` gets
     // each (key first when keyed) and returns false to stop early.
-    virtual bool each(const Statement& st, const std::function<bool(std::vector<Value>&)>& row,
-                      std::u16string& err, const bool* cancel = nullptr) {
+    virtual bool each(const Statement& st, const std::function<bool(std::vector<Value>&)>& row, std::u16string& err,
+                      const bool* cancel = nullptr) {
         ResultSet rs;
         if (!query(st, rs, err, cancel)) return false;
         for (size_t i = 0; i < rs.rows.size(); ++i) {
@@ -113,11 +129,11 @@ public:
 
 // What the window asks to open.
 struct OpenRequest {
-    int kind = 0;               // DBFlTyp
-    std::u16string path;        // file kinds
+    int kind = 0;         // DBFlTyp
+    std::u16string path;  // file kinds
     // Server kinds (110 PostgreSQL, 111 ODBC).
     std::u16string host, port, dbname, dsn, user, password;
-    bool allowChange = true;    // LckTyp "3"
+    bool allowChange = true;  // LckTyp "3"
 };
 
 class DataSourceFactory {

@@ -110,20 +110,32 @@ void Database::showSettingsLine() {
 }
 
 void Database::restoreCaption() {
-    LDBSrch = (LDBSrchCptnCrnt == u"フィールド検索" || LDBSrchCptnCrnt == u"SQL") ? LDBSrchCptnCrnt
-                                                                                : u"文字検索";
+    LDBSrch = (LDBSrchCptnCrnt == u"フィールド検索" || LDBSrchCptnCrnt == u"SQL") ? LDBSrchCptnCrnt : u"文字検索";
 }
 
 void Database::report(const char16_t* kind, int focus, const std::u16string& msgIn, const char16_t* proc) {
     DBCnctOFF();
     std::u16string k = kind, msg = msgIn;
     if (k == u"NRcrd") msg = u"レコードがない";
-    else if (k == u"FlNOpn") { focus = 0; msg = u"ファイルがオープンされていない"; }
-    else if (k == u"DBNOpn") { focus = -1; msg = u"データベースがオープンされていない"; }
-    else if (k == u"TblNOpn") { focus = -1; msg = (CmbTblVw.empty() ? u"テーブル" : CmbTblVw) + u" がオープンされていない ( Enterキー )"; }
-    else if (k == u"FldNOpn") { focus = -2; msg = (CmbFldVw.empty() ? u"フィールド" : CmbFldVw) + u" がオープンされていない ( Enterキー )"; }
-    else if (k == u"FldNSlct") { focus = -2; msg = u"フィールドが選択されていない"; }
-    else if (k == u"GrdSelNSlct") { focus = 0; msg = u"セルが選択されていない"; }
+    else if (k == u"FlNOpn") {
+        focus = 0;
+        msg = u"ファイルがオープンされていない";
+    } else if (k == u"DBNOpn") {
+        focus = -1;
+        msg = u"データベースがオープンされていない";
+    } else if (k == u"TblNOpn") {
+        focus = -1;
+        msg = (CmbTblVw.empty() ? u"テーブル" : CmbTblVw) + u" がオープンされていない ( Enterキー )";
+    } else if (k == u"FldNOpn") {
+        focus = -2;
+        msg = (CmbFldVw.empty() ? u"フィールド" : CmbFldVw) + u" がオープンされていない ( Enterキー )";
+    } else if (k == u"FldNSlct") {
+        focus = -2;
+        msg = u"フィールドが選択されていない";
+    } else if (k == u"GrdSelNSlct") {
+        focus = 0;
+        msg = u"セルが選択されていない";
+    }
     if (DtBsFlOpnSw == -1) DtBsFlOpnSw = 0;
     LMssg2Clr = 0x00FFFF;
     std::u16string shownText = msg;
@@ -132,9 +144,7 @@ void Database::report(const char16_t* kind, int focus, const std::u16string& msg
     if (DtBsOpnSw != u"Exct") DtBsOpnSw = gridVisible ? u"SlctG" : u"SlctT";
     LMssg2 = shownText;
     if (FDtBsVsbl) setFocus(std::abs(focus));
-    if (focus >= 0 && !msg.empty()) {
-        m_.Err(u"ErMsg", msg, proc);
-    }
+    if (focus >= 0 && !msg.empty()) { m_.Err(u"ErMsg", msg, proc); }
     restoreCaption();
     m_.AbortCd = 1;
 }
@@ -240,8 +250,7 @@ bool Database::TblVw() {
         CnnctnSet = serverConnectionString(server);
     } else {
         std::u16string dsn;
-        if (DBFlTyp == KXls || (set.dsn && !dsnFileName(DBFlTyp).empty()))
-        {
+        if (DBFlTyp == KXls || (set.dsn && !dsnFileName(DBFlTyp).empty())) {
             // The database folder; unset, the data file's own.
             std::u16string dir = DtBDr.empty() ? folderOf(DtSrcName) : DtBDr;
             dsn = (dir.empty() || dir.back() == u'/' ? dir : dir + u"/") + dsnFileName(DBFlTyp);
@@ -506,7 +515,8 @@ bool Database::FldVw() {
     std::vector<Value> ps;
     ResultSet c2;
     if (src_->query({u"SELECT COUNT(*) FROM " + quoteIdent(TblName) + u" WHERE " + tableCond(FldCnt, ps), ps, false},
-                    c2, err) && !c2.rows.empty())
+                    c2, err) &&
+        !c2.rows.empty())
         RcrdSmAll = c2.rows[0][0].i;
     m_.tb.TxtM[0] = TblVwShw + u"\r\n" + FldVwShw;
     m_.tb.TxtMName[0] = u"M0Fld.TXT";
@@ -681,8 +691,7 @@ void Database::showTextValue() {
         m_.ui.setCaption(LblId::L2, f.name + u" " + num(RcrdCnt));
         if (isLogicalType(f.type)) LMssg2 = u"論理型データ ( 0のデータはカウントされない )";
     }
-    LMssg1 = LMssg1Cptn + u"  F" + num(FldCnt + 1) + u"  R" + num(RcrdCnt) + u"  " +
-             num(byteSize(v, f.size)) + u"B";
+    LMssg1 = LMssg1Cptn + u"  F" + num(FldCnt + 1) + u"  R" + num(RcrdCnt) + u"  " + num(byteSize(v, f.size)) + u"B";
 }
 
 void Database::BnryMRcTr(bool announce) {
@@ -797,22 +806,50 @@ void Database::viewText() {
 
 void Database::TxtBxDBVw(char16_t dir) {
     if (!guard()) return;
-    if (DtBsFlOpnSw <= 2) { report(u"DBNOpn", -1, {}, u"TxtBxDBVw"); done(); return; }
-    if (CmbTblVw != TblName) { report(u"TblNOpn", -1, {}, u"TxtBxDBVw"); done(); return; }
-    if (CmbFldVw == u"*") { report(u"FldNSlct", -2, {}, u"TxtBxDBVw"); done(); return; }
-    if (CmbFldVw != FldName) { report(u"FldNOpn", -2, {}, u"TxtBxDBVw"); done(); return; }
-    if (!rsOpen) { report(u"DBNOpn", -1, {}, u"TxtBxDBVw"); done(); return; }
+    if (DtBsFlOpnSw <= 2) {
+        report(u"DBNOpn", -1, {}, u"TxtBxDBVw");
+        done();
+        return;
+    }
+    if (CmbTblVw != TblName) {
+        report(u"TblNOpn", -1, {}, u"TxtBxDBVw");
+        done();
+        return;
+    }
+    if (CmbFldVw == u"*") {
+        report(u"FldNSlct", -2, {}, u"TxtBxDBVw");
+        done();
+        return;
+    }
+    if (CmbFldVw != FldName) {
+        report(u"FldNOpn", -2, {}, u"TxtBxDBVw");
+        done();
+        return;
+    }
+    if (!rsOpen) {
+        report(u"DBNOpn", -1, {}, u"TxtBxDBVw");
+        done();
+        return;
+    }
     if (DtBsOpnSw == u"SrchT") {
         RcrdCnt = 1;
         DtBsOpnSw = u"SrchT";
     }
-    if (RcrdSum == 0) { report(u"NRcrd", -2, {}, u"TxtBxDBVw"); done(); return; }
+    if (RcrdSum == 0) {
+        report(u"NRcrd", -2, {}, u"TxtBxDBVw");
+        done();
+        return;
+    }
     switch (dir) {
-    case u'N': if (RcrdCnt < RcrdSum) ++RcrdCnt; break;
-    case u'P': if (RcrdCnt > 1) --RcrdCnt; break;
-    case u'S': RcrdCnt = 1; break;
-    case u'E': RcrdCnt = RcrdSum; break;
-    default: break;
+        case u'N':
+            if (RcrdCnt < RcrdSum) ++RcrdCnt;
+            break;
+        case u'P':
+            if (RcrdCnt > 1) --RcrdCnt;
+            break;
+        case u'S': RcrdCnt = 1; break;
+        case u'E': RcrdCnt = RcrdSum; break;
+        default: break;
     }
     showTextValue();
     done();

@@ -81,13 +81,15 @@ public:
     long long AllFldRcrdSm = 0, RcrdSmAll = 0, RcrdSum = 0, RcrdCnt = 1;
     std::u16string DtBsOpnSw = u"SlctT";
     bool rsOpen = false;
-    Records rs;                    // the record set shown
-    std::vector<int> shownCols;    // grid column c (1-based) -> field index of rs
-    std::vector<size_t> order;     // grid row r (1-based) -> record index after a grid sort; empty: the same
-    size_t recOf(int row) const { return order.empty() ? static_cast<size_t>(row - 1) : order[static_cast<size_t>(row - 1)]; }
+    Records rs;                  // the record set shown
+    std::vector<int> shownCols;  // grid column c (1-based) -> field index of rs
+    std::vector<size_t> order;   // grid row r (1-based) -> record index after a grid sort; empty: the same
+    size_t recOf(int row) const {
+        return order.empty() ? static_cast<size_t>(row - 1) : order[static_cast<size_t>(row - 1)];
+    }
     bool gridVisible = false, gridFocused = false;
     int gridRow = 1, gridCol = 1, selR1 = 1, selC1 = 1, selR2 = 1, selC2 = 1;
-    std::vector<int> widths;       // twips per grid column
+    std::vector<int> widths;  // twips per grid column
     bool gridSorted = false;
     bool inputVisible = false;
     std::u16string TInputDtBs;
@@ -103,18 +105,18 @@ public:
     std::u16string RtMode;
     bool RtCellSel = false;
     long RtPid = -1;
-    int rtRow = 0;              // the row being shown
-    std::u16string rtPath;      // the file of that row
+    int rtRow = 0;          // the row being shown
+    std::u16string rtPath;  // the file of that row
     bool rtRunning = false;
     struct Shown {
         int row;
         std::u16string path;
     };
     std::vector<Shown> rtShown;
-    void BnryMRcTr(bool announce);       // a binary value to binary memory 0
+    void BnryMRcTr(bool announce);                              // a binary value to binary memory 0
     void BnryM0Shw(const std::u16string& type, bool external);  // the BnryM0 display menus
-    void DBDtFlShwOt();                 // Ctrl+left click
-    void DBDFCntnShw();                 // Ctrl+right click
+    void DBDtFlShwOt();                                         // Ctrl+left click
+    void DBDFCntnShw();                                         // Ctrl+right click
     enum class RtOp { Start, Resume, Stop };
     void DBFPyrCntnShw(RtOp op);
     // The calculation window's keys while a repeat show exists: Esc (pause),
@@ -130,16 +132,16 @@ public:
     bool menu(const std::string& name, const std::u16string* arg = nullptr);
     static const std::vector<std::string>& menuNames();
 
-    void openWindow(const std::u16string* path);  // "データ ベース (&D)"
-    void DtFlOpnTr(const std::u16string* path);   // F5
-    void serverConnect(const std::u16string& arg);  // kind=...&host=... (percent-encoded)
-    void tableEnter();                            // Enter in the table box
-    void fieldEnter();                            // Enter in the field box
+    void openWindow(const std::u16string* path);             // "データ ベース (&D)"
+    void DtFlOpnTr(const std::u16string* path);              // F5
+    void serverConnect(const std::u16string& arg);           // kind=...&host=... (percent-encoded)
+    void tableEnter();                                       // Enter in the table box
+    void fieldEnter();                                       // Enter in the field box
     void searchEnter(const std::u16string* text = nullptr);  // Enter in the search box (Ctrl+U: text)
-    void inputEnter();                            // Enter in the input box
-    void cancelButton();                          // BCncl / Esc
-    void viewGrid();                              // F8
-    void viewText();                              // F7
+    void inputEnter();                                       // Enter in the input box
+    void cancelButton();                                     // BCncl / Esc
+    void viewGrid();                                         // F8
+    void viewText();                                         // F7
     void TxtBxDBVw(char16_t dir);
     void gridClick(int row, int col, bool shift = false);
     void gridSelect(int r1, int c1, int r2, int c2);
@@ -158,7 +160,7 @@ public:
 
 private:
     bool guard();
-    void pullSettings();  // DBSet, DtBDr, MdPyP from the settings subsystem
+    void pullSettings();       // DBSet, DtBDr, MdPyP from the settings subsystem
     void setFocus(int which);  // the window's focus; the grid counts as focused only when it has it
     bool askUser(const std::u16string& text, bool yesNo, bool defaultNo);
     void done();

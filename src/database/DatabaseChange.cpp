@@ -23,10 +23,10 @@ std::u16string trimmed(const std::u16string& s) {
 }
 
 bool isChangeCaption(const std::u16string& c) {
-    return c == u"レコード変更" || c == u"長テキスト変更" || c == u"行追加" || c == u"行削除" ||
-           c == u"列追加" || c == u"列削除" || c == u"テーブル追加" || c == u"テーブル削除" ||
-           c == u"ビュー削除" || c == u"主キー設定" || c == u"外部キー設定" || c == u"主キー解除" ||
-           c == u"外部キー解除" || c == u"CHECK解除" || c == u"バイナリ変更";
+    return c == u"レコード変更" || c == u"長テキスト変更" || c == u"行追加" || c == u"行削除" || c == u"列追加" ||
+           c == u"列削除" || c == u"テーブル追加" || c == u"テーブル削除" || c == u"ビュー削除" || c == u"主キー設定" ||
+           c == u"外部キー設定" || c == u"主キー解除" || c == u"外部キー解除" || c == u"CHECK解除" ||
+           c == u"バイナリ変更";
 }
 
 }  // namespace
@@ -177,9 +177,9 @@ void Database::prepare(const std::u16string& caption) {
         return;
     }
     bool rec = caption == u"レコード変更" || caption == u"長テキスト変更" || caption == u"行削除";
-    bool needsField = caption != u"行削除" && caption != u"バイナリ変更" && caption != u"テーブル追加" && caption != u"テーブル削除" &&
-                      caption != u"ビュー削除" && caption != u"主キー解除" && caption != u"外部キー解除" &&
-                      caption != u"CHECK解除";
+    bool needsField = caption != u"行削除" && caption != u"バイナリ変更" && caption != u"テーブル追加" &&
+                      caption != u"テーブル削除" && caption != u"ビュー削除" && caption != u"主キー解除" &&
+                      caption != u"外部キー解除" && caption != u"CHECK解除";
     if (gridVisible) {
         if (rec && !gridFocused) {
             report(u"GrdSelNSlct", 0, {}, u"DtBsVrExm");
@@ -237,7 +237,9 @@ void Database::prepare(const std::u16string& caption) {
         LMssg2 = head + u"数値 or 文字";
     } else if (caption == u"行削除") {
         CmbSrch.clear();
-        if (gridVisible) LMssg2 = u" " + num(std::min(selR1, gridRow)) + u"行目から " + num(std::max(selR2, gridRow)) + u"行目　　Enterキー";
+        if (gridVisible)
+            LMssg2 = u" " + num(std::min(selR1, gridRow)) + u"行目から " + num(std::max(selR2, gridRow)) +
+                     u"行目　　Enterキー";
         else LMssg2 = u" " + num(RcrdCnt) + u"行目";
     } else if (caption == u"バイナリ変更") {
         LMssg2 = u"フィールド名 , 行(主キー列での位置) , 0～3(BnryM)";
@@ -257,7 +259,9 @@ void Database::prepare(const std::u16string& caption) {
             CmbSrch.clear();
         }
     } else if (caption == u"主キー解除" || caption == u"外部キー解除" || caption == u"CHECK解除") {
-        std::u16string name = caption == u"主キー解除" ? keys.PKyName : caption == u"外部キー解除" ? keys.FKyName : keys.ChckName;
+        std::u16string name = caption == u"主キー解除"     ? keys.PKyName
+                              : caption == u"外部キー解除" ? keys.FKyName
+                                                           : keys.ChckName;
         if (name.empty() || name == u" ") {
             report(u"ErMsg", 3, u"キー が設定されていない", u"TblCnstrntOff");
             done();
@@ -275,7 +279,8 @@ void Database::prepare(const std::u16string& caption) {
         for (const auto& t : tables)
             if (t.name == TblName) type = t.type;
         if (type != want) {
-            report(u"ErMsg", 1, (want == u"VIEW" ? u"ビューではない  (" : u"テーブルではない  (") + type + u")", u"DtBsVrErExm");
+            report(u"ErMsg", 1, (want == u"VIEW" ? u"ビューではない  (" : u"テーブルではない  (") + type + u")",
+                   u"DtBsVrErExm");
             done();
             return;
         }
@@ -328,16 +333,24 @@ void Database::rebuildView() {
 void Database::DtBsVrRc() {
     std::u16string cap = LDBSrch;
     if (!changeableKind(DBFlTyp) || !src_ || !src_->writable()) {
-        report(u"ErMsg", 3, u"データの変更ができないファイル\r\nSQLiteファイルに保存 (&L) で変更できるファイルに保存", u"DtBsVrRc");
+        report(u"ErMsg", 3, u"データの変更ができないファイル\r\nSQLiteファイルに保存 (&L) で変更できるファイルに保存",
+               u"DtBsVrRc");
         return;
     }
     std::u16string in = CmbSrch;
     std::u16string result = LMssg3;
     std::u16string T = quoteIdent(TblName);
-    bool structural = cap != u"レコード変更" && cap != u"長テキスト変更" && cap != u"行追加" && cap != u"行削除" && cap != u"バイナリ変更";
+    bool structural = cap != u"レコード変更" && cap != u"長テキスト変更" && cap != u"行追加" && cap != u"行削除" &&
+                      cap != u"バイナリ変更";
     if (structural) {
-        if (in.empty()) { LMssg2 = u"文字列がない"; return; }
-        if (trimmed(in).empty()) { LMssg2 = u"文字列がない (空白)"; return; }
+        if (in.empty()) {
+            LMssg2 = u"文字列がない";
+            return;
+        }
+        if (trimmed(in).empty()) {
+            LMssg2 = u"文字列がない (空白)";
+            return;
+        }
     }
     std::u16string key = keyExpr();
     auto needKey = [&]() {
@@ -356,7 +369,10 @@ void Database::DtBsVrRc() {
         if (!needKey()) return;
         size_t r = gridVisible ? recOf(gridRow) : static_cast<size_t>(RcrdCnt - 1);
         int fi = fieldIndex(ChngFldNm);
-        if (fi < 0) { report(u"FldNSlct", -2, {}, u"DtBsVrRc"); return; }
+        if (fi < 0) {
+            report(u"FldNSlct", -2, {}, u"DtBsVrRc");
+            return;
+        }
         Value v;
         if (cap == u"長テキスト変更") {
             m_.tb.TFXAll = m_.joinedText();
@@ -368,7 +384,9 @@ void Database::DtBsVrRc() {
             }
             if (!valueFor(ChngFldTyp, in, v, 3)) return;
         }
-        if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(ChngFldNm) + u" = ? WHERE " + key + u" = ?", {v, rs.key(r)}, false}},
+        if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(ChngFldNm) + u" = ? WHERE " + key + u" = ?",
+                         {v, rs.key(r)},
+                         false}},
                        u"DtBsVrRc"))
             return;
         rs.set(r, static_cast<size_t>(fi), v);
@@ -380,7 +398,8 @@ void Database::DtBsVrRc() {
         }
         Value v;
         if (!valueFor(ChngFldTyp, in, v, 4)) return;
-        if (!runChange({{u"INSERT INTO " + T + u" (" + quoteIdent(ChngFldNm) + u") VALUES (?)", {v}, false}}, u"DtBsVrRc"))
+        if (!runChange({{u"INSERT INTO " + T + u" (" + quoteIdent(ChngFldNm) + u") VALUES (?)", {v}, false}},
+                       u"DtBsVrRc"))
             return;
         rebuildView();
         gridRow = std::max(1, gridRows());
@@ -395,17 +414,35 @@ void Database::DtBsVrRc() {
             a = c + 1;
         }
         p.resize(std::max<size_t>(p.size(), 3));
-        if (p[0].empty()) { LMssg2 = u"列名がない"; return; }
-        if (p[1].empty()) { LMssg2 = u"行がない"; return; }
-        if (p[2].empty()) { LMssg2 = u"メモリNo.がない"; return; }
+        if (p[0].empty()) {
+            LMssg2 = u"列名がない";
+            return;
+        }
+        if (p[1].empty()) {
+            LMssg2 = u"行がない";
+            return;
+        }
+        if (p[2].empty()) {
+            LMssg2 = u"メモリNo.がない";
+            return;
+        }
         double rowD = 0, memD = 0;
         std::u16string e;
-        if (!readNumber(p[1], rowD, e) || !readNumber(p[2], memD, e)) { report(u"NTr", 3, e, u"CmNTr"); return; }
+        if (!readNumber(p[1], rowD, e) || !readNumber(p[2], memD, e)) {
+            report(u"NTr", 3, e, u"CmNTr");
+            return;
+        }
         const int n = static_cast<int>(memD);
-        if (memD != n || n < 0 || n > 3) { LMssg2 = u"BnryM0～3"; return; }
+        if (memD != n || n < 0 || n > 3) {
+            LMssg2 = u"BnryM0～3";
+            return;
+        }
         std::string bytes;
         std::u16string bname;
-        if (!show_ || !show_->getBinary(n, bytes, bname)) { LMssg2 = u"BnryM" + num(n) + u" にデータがない"; return; }
+        if (!show_ || !show_->getBinary(n, bytes, bname)) {
+            LMssg2 = u"BnryM" + num(n) + u" にデータがない";
+            return;
+        }
         if (key.empty()) {
             report(u"ErMsg", 3, u"行を特定できない ( 主キーのないテーブル )", u"DtBsVrRc");
             return;
@@ -426,8 +463,12 @@ void Database::DtBsVrRc() {
             return;
         }
         const long long row = static_cast<long long>(rowD);
-        if (row < 1) { report(u"ErMsg", 3, u"実在しない行", u"DtBsVrRc"); return; }
-        if (!src_->query({u"SELECT " + key + u" FROM " + T + u" LIMIT 1 OFFSET ?", {Value::ofInt(row - 1)}, false}, at, err)) {
+        if (row < 1) {
+            report(u"ErMsg", 3, u"実在しない行", u"DtBsVrRc");
+            return;
+        }
+        if (!src_->query({u"SELECT " + key + u" FROM " + T + u" LIMIT 1 OFFSET ?", {Value::ofInt(row - 1)}, false}, at,
+                         err)) {
             platformError(err, 3, u"DtBsVrRc");
             return;
         }
@@ -437,7 +478,8 @@ void Database::DtBsVrRc() {
             return;
         }
         if (!runChange({{u"UPDATE " + T + u" SET " + quoteIdent(p[0]) + u" = ? WHERE " + key + u" = ?",
-                         {Value::ofBlob(bytes), at.rows[0][0]}, false}},
+                         {Value::ofBlob(bytes), at.rows[0][0]},
+                         false}},
                        u"DtBsVrRc"))
             return;
         CmbFldVw = p[0];
@@ -459,20 +501,37 @@ void Database::DtBsVrRc() {
             sts.push_back({u"DELETE FROM " + T + u" WHERE " + key + u" = ?", {rs.key(ri)}, false});
         }
         if (!runChange(sts, u"DtBsVrRc")) return;
-        result = gridVisible ? u" " + num(first) + u"行目から " + num(last) + u"行目を削除" : u" " + num(first) + u"行目を削除";
+        result = gridVisible ? u" " + num(first) + u"行目から " + num(last) + u"行目を削除"
+                             : u" " + num(first) + u"行目を削除";
         rebuildView();
         gridRow = std::max(first - 1, 1);
     } else if (cap == u"列追加") {
-        if (TblName.empty()) { LMssg2 = u"テーブル名を選択"; return; }
+        if (TblName.empty()) {
+            LMssg2 = u"テーブル名を選択";
+            return;
+        }
         size_t c = in.find(u',');
-        if (c == std::u16string::npos) { LMssg2 = u"コンマ(,) がない"; return; }
+        if (c == std::u16string::npos) {
+            LMssg2 = u"コンマ(,) がない";
+            return;
+        }
         std::u16string name = trimmed(in.substr(0, c)), type = trimmed(in.substr(c + 1));
         size_t b = type.find(u' ');
         if (b != std::u16string::npos) type.resize(b);
-        if (name.empty()) { LMssg2 = u"列名がない"; return; }
-        if (type.empty()) { LMssg2 = u"データ型がない"; return; }
-        if (!validColumnType(type)) { report(u"ErMsg", 3, u"データ型が不正", u"DtBsVrRc"); return; }
-        if (!runChange({{u"ALTER TABLE " + T + u" ADD COLUMN " + quoteIdent(name) + u" " + type, {}, false}}, u"DtBsVrRc"))
+        if (name.empty()) {
+            LMssg2 = u"列名がない";
+            return;
+        }
+        if (type.empty()) {
+            LMssg2 = u"データ型がない";
+            return;
+        }
+        if (!validColumnType(type)) {
+            report(u"ErMsg", 3, u"データ型が不正", u"DtBsVrRc");
+            return;
+        }
+        if (!runChange({{u"ALTER TABLE " + T + u" ADD COLUMN " + quoteIdent(name) + u" " + type, {}, false}},
+                       u"DtBsVrRc"))
             return;
         result = u" フィールド " + name + u" を追加";
         CmbFldVw = u"*";
@@ -493,7 +552,10 @@ void Database::DtBsVrRc() {
         gridCol = std::max(gridCol - 1, 1);
     } else if (cap == u"テーブル追加") {
         std::u16string name;
-        if (!validTableDefinition(in, name)) { report(u"ErMsg", 3, u"テーブル定義が不正", u"DtBsVrRc"); return; }
+        if (!validTableDefinition(in, name)) {
+            report(u"ErMsg", 3, u"テーブル定義が不正", u"DtBsVrRc");
+            return;
+        }
         if (!runChange({{u"CREATE TABLE " + trimmed(in), {}, false}}, u"DtBsVrRc")) return;
         result = u" テーブル " + trimmed(in) + u" を追加";
         CmbTblVw = name;
@@ -505,7 +567,8 @@ void Database::DtBsVrRc() {
         for (const auto& t : tables)
             if (t.name == name && t.type == want) found = true;
         if (!found) {
-            report(u"ErMsg", 1, (want == u"VIEW" ? u"ビューではない  (" : u"テーブルではない  (") + name + u")", u"DtBsVrRc");
+            report(u"ErMsg", 1, (want == u"VIEW" ? u"ビューではない  (" : u"テーブルではない  (") + name + u")",
+                   u"DtBsVrRc");
             return;
         }
         std::vector<Statement> sts;
@@ -519,7 +582,8 @@ void Database::DtBsVrRc() {
         result = u" " + name + u" を削除";
         CmbTblVw.clear();
         rebuildView();
-    } else if (cap == u"主キー設定" || cap == u"外部キー設定" || cap == u"主キー解除" || cap == u"外部キー解除" || cap == u"CHECK解除") {
+    } else if (cap == u"主キー設定" || cap == u"外部キー設定" || cap == u"主キー解除" || cap == u"外部キー解除" ||
+               cap == u"CHECK解除") {
         if (DBFlTyp != KPg && DBFlTyp != KOdbc && DBFlTyp != KSqlite) {
             report(u"ErMsg", 3, u"このファイルではキーを変更できない ( テーブルの追加 で定義 )", u"DtBsVrRc");
             return;
@@ -530,7 +594,8 @@ void Database::DtBsVrRc() {
         }
         Statement st;
         if (cap == u"主キー設定") {
-            st.text = u"ALTER TABLE " + T + u" ADD CONSTRAINT " + quoteIdent(trimmed(in)) + u" PRIMARY KEY (" + quoteIdent(ChngFldNm) + u")";
+            st.text = u"ALTER TABLE " + T + u" ADD CONSTRAINT " + quoteIdent(trimmed(in)) + u" PRIMARY KEY (" +
+                      quoteIdent(ChngFldNm) + u")";
             result = u" " + ChngFldNm + u" に主キーを設定";
         } else if (cap == u"外部キー設定") {
             std::vector<std::u16string> p;
@@ -541,14 +606,26 @@ void Database::DtBsVrRc() {
                 if (c == std::u16string::npos) break;
                 a = c + 1;
             }
-            if (p.size() < 1 || p[0].empty()) { LMssg2 = u"外部キー名がない"; return; }
-            if (p.size() < 2 || p[1].empty()) { LMssg2 = u"外部テーブル名がない"; return; }
-            if (p.size() < 3 || p[2].empty()) { LMssg2 = u"外部列名がない"; return; }
-            st.text = u"ALTER TABLE " + T + u" ADD CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" + quoteIdent(ChngFldNm) +
-                      u") REFERENCES " + quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
+            if (p.size() < 1 || p[0].empty()) {
+                LMssg2 = u"外部キー名がない";
+                return;
+            }
+            if (p.size() < 2 || p[1].empty()) {
+                LMssg2 = u"外部テーブル名がない";
+                return;
+            }
+            if (p.size() < 3 || p[2].empty()) {
+                LMssg2 = u"外部列名がない";
+                return;
+            }
+            st.text = u"ALTER TABLE " + T + u" ADD CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" +
+                      quoteIdent(ChngFldNm) + u") REFERENCES " + quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
             result = u" " + ChngFldNm + u" に外部キーを設定";
         } else {
-            if (trimmed(in).empty()) { LMssg2 = u"制約名がない"; return; }
+            if (trimmed(in).empty()) {
+                LMssg2 = u"制約名がない";
+                return;
+            }
             st.text = u"ALTER TABLE " + T + u" DROP CONSTRAINT " + quoteIdent(trimmed(in));
             result = u" キーを解除";
         }
@@ -565,7 +642,9 @@ void Database::DtBsVrRc() {
 void Database::sqliteKeys(const std::u16string& cap, const std::u16string& in, std::u16string& result) {
     ResultSet r;
     std::u16string err;
-    if (!src_->query({u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {Value::ofText(TblName)}, false}, r, err) ||
+    if (!src_->query(
+            {u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {Value::ofText(TblName)}, false}, r,
+            err) ||
         r.rows.empty() || r.rows[0].empty() || r.rows[0][0].kind != Value::Text) {
         report(u"ErMsg", 3, err.empty() ? u"テーブル定義が読めない" : err, u"TblCnstrntSet");
         return;
@@ -583,22 +662,43 @@ void Database::sqliteKeys(const std::u16string& cap, const std::u16string& in, s
         }
         std::u16string clause;
         if (cap == u"主キー設定") {
-            if (p[0].empty()) { LMssg2 = u"主キー名がない"; return; }
+            if (p[0].empty()) {
+                LMssg2 = u"主キー名がない";
+                return;
+            }
             clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" PRIMARY KEY (" + quoteIdent(ChngFldNm) + u")";
             result = u" " + ChngFldNm + u" に主キーを設定";
         } else {
-            if (p.size() < 1 || p[0].empty()) { LMssg2 = u"外部キー名がない"; return; }
-            if (p.size() < 2 || p[1].empty()) { LMssg2 = u"外部テーブル名がない"; return; }
-            if (p.size() < 3 || p[2].empty()) { LMssg2 = u"外部列名がない"; return; }
+            if (p.size() < 1 || p[0].empty()) {
+                LMssg2 = u"外部キー名がない";
+                return;
+            }
+            if (p.size() < 2 || p[1].empty()) {
+                LMssg2 = u"外部テーブル名がない";
+                return;
+            }
+            if (p.size() < 3 || p[2].empty()) {
+                LMssg2 = u"外部列名がない";
+                return;
+            }
             clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" + quoteIdent(ChngFldNm) + u") REFERENCES " +
                      quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
             result = u" " + ChngFldNm + u" に外部キーを設定";
         }
-        if (!sqliteAddConstraint(sql, clause, out)) { report(u"ErMsg", 3, u"テーブル定義が読めない", u"TblCnstrntSet"); return; }
+        if (!sqliteAddConstraint(sql, clause, out)) {
+            report(u"ErMsg", 3, u"テーブル定義が読めない", u"TblCnstrntSet");
+            return;
+        }
     } else {
         std::u16string name = trimmed(in);
-        if (name.empty()) { LMssg2 = u"制約名がない"; return; }
-        if (!sqliteDropConstraint(sql, name, out)) { report(u"ErMsg", 3, u"キー名が正しくない", u"TblCnstrntOff"); return; }
+        if (name.empty()) {
+            LMssg2 = u"制約名がない";
+            return;
+        }
+        if (!sqliteDropConstraint(sql, name, out)) {
+            report(u"ErMsg", 3, u"キー名が正しくない", u"TblCnstrntOff");
+            return;
+        }
         result = u" キーを解除";
     }
     lastSql = {out, {}, false};

@@ -108,7 +108,8 @@ void Database::copyOut(int target) {
     } else if (target == 1) {
         m_.tb.TxtM[1] = t;
         m_.tb.TxtMName[1] = u"M1DB.TXT";
-        LMssg2 = u"表のデータを TxtM1 にコピー  ( M1DB.TXT )" + std::u16string(t.empty() ? u"   ( データはない )" : u"");
+        LMssg2 =
+            u"表のデータを TxtM1 にコピー  ( M1DB.TXT )" + std::u16string(t.empty() ? u"   ( データはない )" : u"");
     } else {
         m_.tb.TxtM[1] += u"\r\n" + t;
         LMssg2 = u"TxtM1 に表のデータを追記";
@@ -118,7 +119,10 @@ void Database::copyOut(int target) {
 
 void Database::pasteIn(bool fromClipboard) {
     if (!guard()) return;
-    if (!checkChange(u"表にコピー")) { done(); return; }
+    if (!checkChange(u"表にコピー")) {
+        done();
+        return;
+    }
     if (DtBsOpnSw != u"SlctG" && DtBsOpnSw != u"SrchG") {
         report(u"NTr", 0, u"表にコピーできるのは ～検索 のとき", u"CpyGrdDB");
         done();
@@ -135,7 +139,11 @@ void Database::pasteIn(bool fromClipboard) {
     if (!t.empty() && t.back() == u'\r') t.pop_back();
     auto lines = split(t, u'\r');
     int r0 = std::min(selR1, selR2), c0 = std::min(selC1, selC2);
-    struct Change { size_t row; int field; Value v; };
+    struct Change {
+        size_t row;
+        int field;
+        Value v;
+    };
     std::vector<Change> changes;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto cells = split(lines[i], u'\t');
@@ -178,10 +186,15 @@ void Database::pasteIn(bool fromClipboard) {
         }
         std::vector<Statement> sts;
         for (const auto& c : changes)
-            sts.push_back({u"UPDATE " + quoteIdent(TblName) + u" SET " + quoteIdent(rs.fields[static_cast<size_t>(c.field)].name) +
-                               u" = ? WHERE " + key + u" = ?",
-                           {c.v, rs.key(c.row)}, false});
-        if (!runChange(sts, u"CpyGrdDB")) { done(); return; }
+            sts.push_back({u"UPDATE " + quoteIdent(TblName) + u" SET " +
+                               quoteIdent(rs.fields[static_cast<size_t>(c.field)].name) + u" = ? WHERE " + key +
+                               u" = ?",
+                           {c.v, rs.key(c.row)},
+                           false});
+        if (!runChange(sts, u"CpyGrdDB")) {
+            done();
+            return;
+        }
         msg += u"  ( ファイルにも記録 )";
     } else if (!fromClipboard && !changeableKind(DBFlTyp)) {
         msg = u"TxtM1 から 表にコピー";
@@ -194,10 +207,18 @@ void Database::pasteIn(bool fromClipboard) {
 
 void Database::saveCsv(const std::u16string* path) {
     if (m_.Busy) return;
-    if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
+    if (!gridVisible) {
+        LMssg2 = u"表が表示されていない";
+        shown();
+        return;
+    }
     int r1 = std::min(selR1, selR2), r2 = std::min(std::max(selR1, selR2), gridRows());
     int c1 = std::min(selC1, selC2), c2 = std::min(std::max(selC1, selC2), gridCols());
-    if (gridRows() == 0 || r1 > r2 || c1 > c2) { LMssg2 = u"データがない"; shown(); return; }
+    if (gridRows() == 0 || r1 > r2 || c1 > c2) {
+        LMssg2 = u"データがない";
+        shown();
+        return;
+    }
     std::u16string p;
     bool chosen = path ? (p = *path, true) : (win_ && win_->saveFile(lastFolder, p));
     if (!chosen) {
@@ -217,7 +238,11 @@ void Database::saveCsv(const std::u16string* path) {
     };
     std::u16string line;
     for (int c = c1; c <= c2; ++c) line += (c > c1 ? u"," : u"") + csvField(gridField(c)->name);
-    if (!put(line + u"\r\n")) { report(u"ErMsg", -4, u"CP932 で書けない文字がある", u"CSVSv"); shown(); return; }
+    if (!put(line + u"\r\n")) {
+        report(u"ErMsg", -4, u"CP932 で書けない文字がある", u"CSVSv");
+        shown();
+        return;
+    }
     for (int r = r1; r <= r2; ++r) {
         line.clear();
         for (int c = c1; c <= c2; ++c) {
@@ -225,7 +250,11 @@ void Database::saveCsv(const std::u16string* path) {
             line += csvField(cell(r, c));
         }
         if (r < r2) line += u"\r\n";
-        if (!put(line)) { report(u"ErMsg", -4, u"CP932 で書けない文字がある", u"CSVSv"); shown(); return; }
+        if (!put(line)) {
+            report(u"ErMsg", -4, u"CP932 で書けない文字がある", u"CSVSv");
+            shown();
+            return;
+        }
     }
     FileResult fr = replaceFile(u8(p), out);
     if (!fr) {
@@ -241,8 +270,16 @@ void Database::saveCsv(const std::u16string* path) {
 // ---- CSV columns --------------------------------------------------------------------
 
 void Database::csvColumns(int op) {
-    if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
-    if (!textKind(DBFlTyp)) { LMssg2 = u"*.CSV, *.TXTでない"; shown(); return; }
+    if (!gridVisible) {
+        LMssg2 = u"表が表示されていない";
+        shown();
+        return;
+    }
+    if (!textKind(DBFlTyp)) {
+        LMssg2 = u"*.CSV, *.TXTでない";
+        shown();
+        return;
+    }
     TInputDBSw = op;
     inputVisible = true;
     TInputDtBs.clear();
@@ -257,7 +294,10 @@ void Database::csvColumnsEnter() {
     int op = TInputDBSw;
     std::string bytes;
     FileResult fr = readWholeFile(u8(DtSrcName), bytes);
-    if (!fr) { report(u"ErMsg", -4, u"ファイルが見つからない", u"CSVCol"); return; }
+    if (!fr) {
+        report(u"ErMsg", -4, u"ファイルが見つからない", u"CSVCol");
+        return;
+    }
     std::u16string msg;
     CsvColOp ops[] = {CsvColOp::AddFirst, CsvColOp::AddLast, CsvColOp::RemoveFirst, CsvColOp::RemoveLast};
     if (!csvColumnOp(bytes, ops[op - 1], trimmed(TInputDtBs), msg)) {
@@ -266,7 +306,10 @@ void Database::csvColumnsEnter() {
         return;
     }
     fr = replaceFile(u8(DtSrcName), bytes);
-    if (!fr) { report(u"ErMsg", -4, u"ファイルに書けない\r\n" + u16(fr.message), u"CSVCol"); return; }
+    if (!fr) {
+        report(u"ErMsg", -4, u"ファイルに書けない\r\n" + u16(fr.message), u"CSVCol");
+        return;
+    }
     inputVisible = false;
     TInputDBSw = 0;
     DBCnctOFF();
@@ -282,16 +325,31 @@ void Database::csvColumnsEnter() {
 void Database::nRows() {
     std::u16string in = CmbSrch;
     size_t c = in.find(u',');
-    if (c == std::u16string::npos) { LMssg2 = u"コンマ(,) がない"; return; }
+    if (c == std::u16string::npos) {
+        LMssg2 = u"コンマ(,) がない";
+        return;
+    }
     long long x, n;
-    if (trimmed(in.substr(0, c)).empty()) { LMssg2 = u"X がない"; return; }
-    if (trimmed(in.substr(c + 1)).empty()) { LMssg2 = u"N がない"; return; }
+    if (trimmed(in.substr(0, c)).empty()) {
+        LMssg2 = u"X がない";
+        return;
+    }
+    if (trimmed(in.substr(c + 1)).empty()) {
+        LMssg2 = u"N がない";
+        return;
+    }
     if (!readLong(in.substr(0, c), x) || !readLong(in.substr(c + 1), n)) {
         report(u"NTr", 3, u"数字でない", u"NRowAdd");
         return;
     }
-    if (n <= 0) { LMssg2 = u"0 < N"; return; }
-    if (n > 1000000) { LMssg2 = u"N ≦ 1000000"; return; }
+    if (n <= 0) {
+        LMssg2 = u"0 < N";
+        return;
+    }
+    if (n > 1000000) {
+        LMssg2 = u"N ≦ 1000000";
+        return;
+    }
     if (!(isNumericType(ChngFldTyp) || isTextType(ChngFldTyp)) || isLongText(ChngFldTyp)) {
         report(u"NTr", 3, u"データ型 [整数(2B,4B), 実数(8B), テキスト(1～255B)]", u"NRowAdd");
         return;
@@ -314,10 +372,15 @@ void Database::nRows() {
 }
 
 void Database::countOrJoin(bool join) {
-    if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
+    if (!gridVisible) {
+        LMssg2 = u"表が表示されていない";
+        shown();
+        return;
+    }
     TInputDBSw = join ? 14 : 15;
     inputVisible = true;
-    LMssg2 = join ? u"開始行, 終了行, 列No1, 列No2, 列No3…, 記録列 ＋ Enterキー" : u"開始行, 終了行, 列No, 記録列 ＋ Enterキー";
+    LMssg2 = join ? u"開始行, 終了行, 列No1, 列No2, 列No3…, 記録列 ＋ Enterキー"
+                  : u"開始行, 終了行, 列No, 記録列 ＋ Enterキー";
     setFocus(6);
     shown();
 }
@@ -325,21 +388,35 @@ void Database::countOrJoin(bool join) {
 void Database::countOrJoinEnter() {
     bool join = TInputDBSw == 14;
     auto p = split(TInputDtBs, u',');
-    if (p.size() < 2) { LMssg2 = u", がない"; return; }
+    if (p.size() < 2) {
+        LMssg2 = u", がない";
+        return;
+    }
     if (p.size() < (join ? 4u : 4u)) {
         LMssg2 = p.size() < 3 || trimmed(p[2]).empty() ? u", の前に文字がない" : u"文字がない";
         return;
     }
     for (size_t i = 0; i + 1 < p.size(); ++i)
-        if (trimmed(p[i]).empty()) { LMssg2 = u", の前に文字がない"; return; }
-    if (trimmed(p.back()).empty()) { LMssg2 = u"文字がない"; return; }
+        if (trimmed(p[i]).empty()) {
+            LMssg2 = u", の前に文字がない";
+            return;
+        }
+    if (trimmed(p.back()).empty()) {
+        LMssg2 = u"文字がない";
+        return;
+    }
     if (p.size() > 1003) p.resize(1003);
     long long start, end;
     std::u16string e = trimmed(p[1]);
-    if (!readLong(p[0], start)) { report(u"NTr", -4, u"数字でない", u"ColCnt"); return; }
+    if (!readLong(p[0], start)) {
+        report(u"NTr", -4, u"数字でない", u"ColCnt");
+        return;
+    }
     if (e == u"E" || e == u"e") end = RcrdSum;
-    else if (!readLong(e, end)) { report(u"NTr", -4, u"数字でない", u"ColCnt"); return; }
-    else if (e[0] == u'-') end = RcrdSum + end;
+    else if (!readLong(e, end)) {
+        report(u"NTr", -4, u"数字でない", u"ColCnt");
+        return;
+    } else if (e[0] == u'-') end = RcrdSum + end;
     start = std::max(1LL, start);
     end = std::min(end, RcrdSum);
     std::vector<int> cols;
@@ -362,13 +439,14 @@ void Database::countOrJoinEnter() {
     }
     int target = cols.back();
     cols.pop_back();
-    std::u16string upd = u"UPDATE " + quoteIdent(TblName) + u" SET " + quoteIdent(rs.fields[static_cast<size_t>(target)].name) +
-                         u" = ? WHERE " + key + u" = ?";
+    std::u16string upd = u"UPDATE " + quoteIdent(TblName) + u" SET " +
+                         quoteIdent(rs.fields[static_cast<size_t>(target)].name) + u" = ? WHERE " + key + u" = ?";
     std::vector<Statement> sts;
     m_.CnclSw = false;
     if (!join) {
         std::vector<std::u16string> vals;
-        for (long long r = start; r <= end; ++r) vals.push_back(cellText(rs.at(static_cast<size_t>(r - 1), static_cast<size_t>(cols[0]))));
+        for (long long r = start; r <= end; ++r)
+            vals.push_back(cellText(rs.at(static_cast<size_t>(r - 1), static_cast<size_t>(cols[0]))));
         auto counts = countEqual(vals);
         for (long long r = start; r <= end; ++r) {
             sts.push_back({upd, {Value::ofInt(counts[static_cast<size_t>(r - start)])}, false});
@@ -382,7 +460,10 @@ void Database::countOrJoinEnter() {
             sts.push_back({upd, {Value::ofText(joinRow(src)), rs.key(static_cast<size_t>(r - 1))}, false});
             if ((r & 1023) == 0) {
                 m_.yield();
-                if (m_.CnclSw) { LMssg2 = u"中止"; return; }
+                if (m_.CnclSw) {
+                    LMssg2 = u"中止";
+                    return;
+                }
             }
         }
     }
@@ -396,16 +477,29 @@ void Database::countOrJoinEnter() {
 // ---- sorts and widths ---------------------------------------------------------------------
 
 void Database::sortRecords(int how) {
-    if (!set.client) { LMssg2 = u"クライアント に設定"; shown(); return; }
-    if (!rsOpen) { report(u"DBNOpn", -1, {}, u"DBSrt"); shown(); return; }
-    int fi = gridVisible ? (gridCol >= 1 && gridCol <= gridCols() ? shownCols[static_cast<size_t>(gridCol - 1)] : 0) : FldCnt;
+    if (!set.client) {
+        LMssg2 = u"クライアント に設定";
+        shown();
+        return;
+    }
+    if (!rsOpen) {
+        report(u"DBNOpn", -1, {}, u"DBSrt");
+        shown();
+        return;
+    }
+    int fi = gridVisible ? (gridCol >= 1 && gridCol <= gridCols() ? shownCols[static_cast<size_t>(gridCol - 1)] : 0)
+                         : FldCnt;
     if (rs.paged()) {
         // The source sorts: the keys are read again in the new order.
         std::u16string by;
         if (how != 0 && fi >= 0 && static_cast<size_t>(fi) < rs.fields.size())
             by = quoteIdent(rs.fields[static_cast<size_t>(fi)].name) + (how == 2 ? u" DESC" : u"");
         std::u16string err;
-        if (!rs.reorder(by, err)) { platformError(err, 4, u"DBSrt"); shown(); return; }
+        if (!rs.reorder(by, err)) {
+            platformError(err, 4, u"DBSrt");
+            shown();
+            return;
+        }
         order.clear();
     } else {
         std::vector<size_t> idx(rs.size());
@@ -420,7 +514,8 @@ void Database::sortRecords(int how) {
                 double dy = y.kind == Value::Int ? static_cast<double>(y.i) : y.d;
                 return dx < dy;
             };
-            std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return how == 1 ? less(a, b) : less(b, a); });
+            std::stable_sort(idx.begin(), idx.end(),
+                             [&](size_t a, size_t b) { return how == 1 ? less(a, b) : less(b, a); });
             order = idx;
         } else {
             order.clear();
@@ -441,7 +536,8 @@ int genericCompare(const std::u16string& x, const std::u16string& y) {
     auto isNum = [&](const std::u16string& t, double& v) {
         if (t.empty()) return false;
         for (char16_t c : t)
-            if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) return false;
+            if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+                return false;
         return readNumber(t, v, e);
     };
     if (isNum(x, a) && isNum(y, b)) return a < b ? -1 : b < a ? 1 : 0;
@@ -451,13 +547,21 @@ int genericCompare(const std::u16string& x, const std::u16string& y) {
 }  // namespace
 
 void Database::sortGrid(bool desc) {
-    if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
+    if (!gridVisible) {
+        LMssg2 = u"表が表示されていない";
+        shown();
+        return;
+    }
     int c1 = std::min(selC1, selC2), c2 = std::min(std::max(selC1, selC2), gridCols());
     std::vector<int> fis;
     for (int c = c1; c <= c2; ++c) fis.push_back(shownCols[static_cast<size_t>(c - 1)]);
     std::vector<std::vector<std::u16string>> texts;
     std::u16string err;
-    if (!rs.columnTexts(fis, texts, err)) { platformError(err, 4, u"GrdSrt"); shown(); return; }
+    if (!rs.columnTexts(fis, texts, err)) {
+        platformError(err, 4, u"GrdSrt");
+        shown();
+        return;
+    }
     if (order.empty()) {
         order.resize(rs.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -497,9 +601,15 @@ void Database::widthsEnter(const std::u16string& text) {
 
 void Database::createSqlite() {
     std::u16string t = trimmed(CmbSrch);
-    if (t.empty()) { LMssg2 = u"文字列 ( ファイル名 ) がない"; return; }
+    if (t.empty()) {
+        LMssg2 = u"文字列 ( ファイル名 ) がない";
+        return;
+    }
     if (t.front() != u'/') t = (DtBDr.empty() || DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + t;
-    if (kindOfPath(t) != KSqlite) { LMssg2 = u"*.sqlite でない"; return; }
+    if (kindOfPath(t) != KSqlite) {
+        LMssg2 = u"*.sqlite でない";
+        return;
+    }
     std::u16string err;
     if (!factory_.createSqlite(t, err)) {
         report(u"ErMsg", -3, err, u"DBFlCreateMDB");
@@ -512,13 +622,28 @@ void Database::createSqlite() {
 
 void Database::saveAsSqlite(const std::u16string* path) {
     if (!guard()) return;
-    if (DtBsFlOpnSw < 1) { report(u"FlNOpn", 0, {}, u"DBSvSQLite"); done(); return; }
+    if (DtBsFlOpnSw < 1) {
+        report(u"FlNOpn", 0, {}, u"DBSvSQLite");
+        done();
+        return;
+    }
     std::u16string p;
     bool chosen = path ? (p = *path, true) : (win_ && win_->saveFile(lastFolder, p));
-    if (!chosen) { m_.AbortCd = kErrCancel; done(); return; }
+    if (!chosen) {
+        m_.AbortCd = kErrCancel;
+        done();
+        return;
+    }
     if (!p.empty() && p.front() != u'/' && !DtBDr.empty()) p = (DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + p;
-    if (kindOfPath(p) != KSqlite) { LMssg2 = u"*.sqlite でない"; done(); return; }
-    if (!ensureSource()) { done(); return; }
+    if (kindOfPath(p) != KSqlite) {
+        LMssg2 = u"*.sqlite でない";
+        done();
+        return;
+    }
+    if (!ensureSource()) {
+        done();
+        return;
+    }
     std::u16string err;
     if (!factory_.saveAsSqlite(*src_, p, err)) {
         report(u"ErMsg", -3, err, u"DBSvSQLite");
@@ -558,17 +683,35 @@ void Database::tableCopy() {
         }
     }
     const size_t need = text ? 3 : 4;
-    if (p.size() < need) { LMssg2 = u"コンマ(,) がない"; return; }
-    if (p[0].empty()) { LMssg2 = u"コピー先のパスがない"; return; }
-    if (p[1].empty()) { LMssg2 = u"新テーブル名がない"; return; }
-    if (p[2].empty()) { LMssg2 = text ? u"テキストファイル名がない" : excel ? u"Excelファイルのパスがない" : u"コピー元のパスがない"; return; }
-    if (!text && p[3].empty()) { LMssg2 = excel ? u"Sheet名がない" : u"コピー元のテーブル名がない"; return; }
+    if (p.size() < need) {
+        LMssg2 = u"コンマ(,) がない";
+        return;
+    }
+    if (p[0].empty()) {
+        LMssg2 = u"コピー先のパスがない";
+        return;
+    }
+    if (p[1].empty()) {
+        LMssg2 = u"新テーブル名がない";
+        return;
+    }
+    if (p[2].empty()) {
+        LMssg2 = text ? u"テキストファイル名がない" : excel ? u"Excelファイルのパスがない" : u"コピー元のパスがない";
+        return;
+    }
+    if (!text && p[3].empty()) {
+        LMssg2 = excel ? u"Sheet名がない" : u"コピー元のテーブル名がない";
+        return;
+    }
     auto full = [&](std::u16string x) {
         if (!x.empty() && x.front() != u'/' && !DtBDr.empty()) x = (DtBDr.back() == u'/' ? DtBDr : DtBDr + u"/") + x;
         return x;
     };
     const std::u16string dest = full(p[0]), from = full(p[2]);
-    if (kindOfPath(dest) != KSqlite) { LMssg2 = u"*.sqlite でない"; return; }
+    if (kindOfPath(dest) != KSqlite) {
+        LMssg2 = u"*.sqlite でない";
+        return;
+    }
     OpenRequest rs1;
     rs1.path = from;
     rs1.kind = kindOfPath(from);
@@ -579,28 +722,41 @@ void Database::tableCopy() {
     std::u16string table = text ? fileNameOf(from) : excel ? p[3] + u"$" : p[3];
     std::u16string err;
     auto source = factory_.open(rs1, err);
-    if (!source) { platformError(err, 3, u"TblCopy"); return; }
+    if (!source) {
+        platformError(err, 3, u"TblCopy");
+        return;
+    }
     OpenRequest rq2;
     rq2.kind = KSqlite;
     rq2.path = dest;
     auto to = factory_.open(rq2, err);
-    if (!to) { platformError(err, 3, u"TblCopy"); return; }
+    if (!to) {
+        platformError(err, 3, u"TblCopy");
+        return;
+    }
     ResultSet all;
-    if (!source->query({u"SELECT * FROM " + quoteIdent(table), {}, false}, all, err)) { platformError(err, 3, u"TblCopy"); return; }
+    if (!source->query({u"SELECT * FROM " + quoteIdent(table), {}, false}, all, err)) {
+        platformError(err, 3, u"TblCopy");
+        return;
+    }
     std::u16string cols, marks;
     for (size_t i = 0; i < all.fields.size(); ++i) {
         const auto& f = all.fields[i];
         std::u16string decl = isIntegerType(f.type) || isLogicalType(f.type) ? u"INTEGER"
-                              : isNumericType(f.type)                      ? u"DOUBLE"
-                              : isBinaryType(f.type)                       ? u"BLOB"
-                                                                           : u"TEXT";
+                              : isNumericType(f.type)                        ? u"DOUBLE"
+                              : isBinaryType(f.type)                         ? u"BLOB"
+                                                                             : u"TEXT";
         cols += (i ? u", " : u"") + quoteIdent(f.name) + u" " + decl;
         marks += i ? u", ?" : u"?";
     }
     std::vector<Statement> sts;
     sts.push_back({u"CREATE TABLE " + quoteIdent(p[1]) + u" (" + cols + u")", {}, false});
-    for (auto& row : all.rows) sts.push_back({u"INSERT INTO " + quoteIdent(p[1]) + u" VALUES (" + marks + u")", std::move(row), false});
-    if (!to->exec(sts, err)) { platformError(err, 3, u"TblCopy"); return; }
+    for (auto& row : all.rows)
+        sts.push_back({u"INSERT INTO " + quoteIdent(p[1]) + u" VALUES (" + marks + u")", std::move(row), false});
+    if (!to->exec(sts, err)) {
+        platformError(err, 3, u"TblCopy");
+        return;
+    }
     to.reset();
     source.reset();
     if (DtBsFlOpnSw >= 1 && DtSrcName == dest) TblVw();

@@ -22,11 +22,11 @@ std::string js(const std::u16string& s) { return jsonStr(u8(s)); }
 
 std::string val(const Value& v) {
     switch (v.kind) {
-    case Value::Int: return std::to_string(v.i);
-    case Value::Real: return jsonNum(v.d);
-    case Value::Text: return js(v.s);
-    case Value::Blob: return jsonStr("<" + std::to_string(v.b.size()) + " bytes>");
-    default: return "null";
+        case Value::Int: return std::to_string(v.i);
+        case Value::Real: return jsonNum(v.d);
+        case Value::Text: return js(v.s);
+        case Value::Blob: return jsonStr("<" + std::to_string(v.b.size()) + " bytes>");
+        default: return "null";
     }
 }
 
@@ -36,11 +36,15 @@ void Database::inputEnter() {
     if (!inputVisible) return;
     if (!guard()) return;
     switch (TInputDBSw) {
-    case 1: case 2: case 3: case 4: csvColumnsEnter(); break;
-    case 10: widthsEnter(TInputDtBs); break;
-    case 14: case 15: countOrJoinEnter(); break;
-    case 12: DBFPyrCntnShw(RtOp::Start); break;
-    default: break;
+        case 1:
+        case 2:
+        case 3:
+        case 4: csvColumnsEnter(); break;
+        case 10: widthsEnter(TInputDtBs); break;
+        case 14:
+        case 15: countOrJoinEnter(); break;
+        case 12: DBFPyrCntnShw(RtOp::Start); break;
+        default: break;
     }
     done();
 }
@@ -89,9 +93,22 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
     static const char16_t sA[] = u";＆∩∧", sO[] = u"|∪∨", sN[] = u"~￣";
     std::map<std::string, F> t = {
         {"DBOpen", [&]() { openWindow(arg); }},
-        {"DtFlOpnTr", [&]() { if (guard()) { DtFlOpnTr(arg); if (gridVisible && DtBsFlOpnSw >= 3) { m_.Busy = 0; } done(); } }},
+        {"DtFlOpnTr",
+         [&]() {
+             if (guard()) {
+                 DtFlOpnTr(arg);
+                 if (gridVisible && DtBsFlOpnSw >= 3) { m_.Busy = 0; }
+                 done();
+             }
+         }},
         {"DBSrvCnct", [&]() { serverConnect(arg ? *arg : u""); }},
-        {"DBFlCreateMDB", [&]() { LDBSrch = u"ファイル作成"; LMssg2 = u"データベースファイルのパス"; setFocus(3); shown(); }},
+        {"DBFlCreateMDB",
+         [&]() {
+             LDBSrch = u"ファイル作成";
+             LMssg2 = u"データベースファイルのパス";
+             setFocus(3);
+             shown();
+         }},
         {"DBSvSQLite", [&]() { saveAsSqlite(arg); }},
         {"DBEnd", [&]() { closeWindow(); }},
         {"BEnd", [&]() { closeWindow(); }},
@@ -125,18 +142,40 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"DBSrt2", [&]() { sortRecords(2); }},
         {"GrdSrt1", [&]() { sortGrid(false); }},
         {"GrdSrt2", [&]() { sortGrid(true); }},
-        {"GrdColL", [&]() {
-             if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
-             TInputDBSw = 10; inputVisible = true; LMssg2 = u"列幅＋Enterキー";
-             if (arg) { TInputDtBs = *arg; inputEnter(); }
-             else setFocus(6);
-             shown(); }},
-        {"GrdColLAll", [&]() {
-             if (!gridVisible) { LMssg2 = u"表が表示されていない"; shown(); return; }
+        {"GrdColL",
+         [&]() {
+             if (!gridVisible) {
+                 LMssg2 = u"表が表示されていない";
+                 shown();
+                 return;
+             }
+             TInputDBSw = 10;
+             inputVisible = true;
+             LMssg2 = u"列幅＋Enterキー";
+             if (arg) {
+                 TInputDtBs = *arg;
+                 inputEnter();
+             } else setFocus(6);
+             shown();
+         }},
+        {"GrdColLAll",
+         [&]() {
+             if (!gridVisible) {
+                 LMssg2 = u"表が表示されていない";
+                 shown();
+                 return;
+             }
              std::u16string l = u"0";
              for (int c = 1; c <= gridCols(); ++c)
-                 if (cell(gridRows(), c).find(u'/') != std::u16string::npos) { l = cell(gridRows(), c); break; }
-             widthsEnter(l); gridRow = gridCol = 1; TInputDtBs.clear(); shown(); }},
+                 if (cell(gridRows(), c).find(u'/') != std::u16string::npos) {
+                     l = cell(gridRows(), c);
+                     break;
+                 }
+             widthsEnter(l);
+             gridRow = gridCol = 1;
+             TInputDtBs.clear();
+             shown();
+         }},
         {"TxtM0Shw", [&]() { m_.tb.MShwTxt(0); }},
         {"TxtM1Shw", [&]() { m_.tb.MShwTxt(1); }},
         {"BFrst", [&]() { TxtBxDBVw(u'S'); }},
@@ -147,24 +186,39 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"SrchChr", caption(u"文字検索", u"文字列  ( OR記号( | ) ,  AND記号( ; ) は 14個まで )")},
         {"SrchFld", caption(u"フィールド検索", u"列No. [ >,  <,  =,  >=,  <=,  <>,  I,  N,  B  or  '文字列' ]")},
         {"SrchSQL", caption(u"SQL", u"SQL文")},
-        {"SrchLstClp", [&]() {
+        {"SrchLstClp",
+         [&]() {
              if (m_.Busy) return;
              std::u16string c = m_.ui.clipboardText();
              size_t a = 0, n = 0;
              while (a < c.size() && searchList.size() < 150) {
                  size_t e = c.find(u"\r\n", a);
                  std::u16string l = c.substr(a, e == std::u16string::npos ? std::u16string::npos : e - a);
-                 if (!l.empty()) { searchList.insert(searchList.begin(), l); ++n; }
+                 if (!l.empty()) {
+                     searchList.insert(searchList.begin(), l);
+                     ++n;
+                 }
                  if (e == std::u16string::npos) break;
                  a = e + 2;
              }
-             LMssg2 = u16(std::to_string(n)) + u"項目を記録    ( 項目数≦150 )"; shown(); }},
-        {"SrchLstCpy", [&]() {
+             LMssg2 = u16(std::to_string(n)) + u"項目を記録    ( 項目数≦150 )";
+             shown();
+         }},
+        {"SrchLstCpy",
+         [&]() {
              if (m_.Busy) return;
              std::u16string c;
              for (const auto& s : searchList) c += s + u"\r\n";
-             m_.ui.setClipboardText(c); LMssg2 = u"リストをクリップボードにコピー"; shown(); }},
-        {"SrchLstDel", [&]() { searchList.clear(); LMssg2 = u"検索リストを削除"; shown(); }},
+             m_.ui.setClipboardText(c);
+             LMssg2 = u"リストをクリップボードにコピー";
+             shown();
+         }},
+        {"SrchLstDel",
+         [&]() {
+             searchList.clear();
+             LMssg2 = u"検索リストを削除";
+             shown();
+         }},
         {"VrRcChng", prep(u"レコード変更")},
         {"VrLngTxt", prep(u"長テキスト変更")},
         {"VrRowAdd", prep(u"行追加")},
@@ -179,30 +233,50 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"VrChkOff", prep(u"CHECK解除")},
         {"VrVwDlt", prep(u"ビュー削除")},
         {"VrTblDlt", prep(u"テーブル削除")},
-        {"NRowAdd", [&]() { prepare(u"行追加"); if (LDBSrch == u"行追加") { LDBSrch = u"N行追加"; LMssg2 = u"[ " + ChngFldNm + u" ]　　X , N"; } shown(); }},
+        {"NRowAdd",
+         [&]() {
+             prepare(u"行追加");
+             if (LDBSrch == u"行追加") {
+                 LDBSrch = u"N行追加";
+                 LMssg2 = u"[ " + ChngFldNm + u" ]　　X , N";
+             }
+             shown();
+         }},
         {"CpyClp", [&]() { copyOut(0); }},
         {"ClpGrd", [&]() { pasteIn(true); }},
         {"GrdM1", [&]() { copyOut(1); }},
         {"GrdM1Add", [&]() { copyOut(2); }},
         {"M1ToGrd", [&]() { pasteIn(false); }},
-        {"M1CSV", [&]() {
+        {"M1CSV",
+         [&]() {
              std::u16string& t = m_.tb.TxtM[1];
              std::u16string o;
              for (size_t i = 0; i < t.size(); ++i) {
                  if (t[i] == u'\t') o += u',';
-                 else if (t[i] == u'\r') { o += u"\r\n"; if (i + 1 < t.size() && t[i + 1] == u'\n') ++i; }
-                 else o += t[i];
+                 else if (t[i] == u'\r') {
+                     o += u"\r\n";
+                     if (i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+                 } else o += t[i];
              }
-             t = o; LMssg2 = u"TxtM1 のデータを CSV型 に変更"; shown(); }},
-        {"M1Grd", [&]() {
+             t = o;
+             LMssg2 = u"TxtM1 のデータを CSV型 に変更";
+             shown();
+         }},
+        {"M1Grd",
+         [&]() {
              std::u16string& t = m_.tb.TxtM[1];
              std::u16string o;
              for (size_t i = 0; i < t.size(); ++i) {
                  if (t[i] == u',') o += u'\t';
-                 else if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') { o += u'\r'; ++i; }
-                 else o += t[i];
+                 else if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') {
+                     o += u'\r';
+                     ++i;
+                 } else o += t[i];
              }
-             t = o; LMssg2 = u"TxtM1 のデータを 表の型 に変更"; shown(); }},
+             t = o;
+             LMssg2 = u"TxtM1 のデータを 表の型 に変更";
+             shown();
+         }},
         {"CSVSv", [&]() { saveCsv(arg); }},
         {"CSVColAddF", [&]() { csvColumns(1); }},
         {"CSVColAddL", [&]() { csvColumns(2); }},
@@ -210,16 +284,28 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
         {"CSVColDltL", [&]() { csvColumns(4); }},
         {"ColCnt", [&]() { countOrJoin(false); }},
         {"ColJoin", [&]() { countOrJoin(true); }},
-        {"CpyMDB", copyCaption(u"MDBコピー", u"コピー先のパス(*.sqlite), 新テーブル名, コピー元のパス, コピー元のテーブル名")},
+        {"CpyMDB",
+         copyCaption(u"MDBコピー", u"コピー先のパス(*.sqlite), 新テーブル名, コピー元のパス, コピー元のテーブル名")},
         {"CpyTxt", copyCaption(u"テキストコピー", u"コピー先のパス(*.sqlite), 新テーブル名, テキストファイルのパス")},
-        {"CpyXls", copyCaption(u"Excelコピー", u"コピー先のパス(*.sqlite), 新テーブル名, Excelファイルのパス, Sheet名")},
+        {"CpyXls",
+         copyCaption(u"Excelコピー", u"コピー先のパス(*.sqlite), 新テーブル名, Excelファイルのパス, Sheet名")},
         {"TblEnter", [&]() { tableEnter(); }},
         {"FldEnter", [&]() { fieldEnter(); }},
         {"SrchEnter", [&]() { searchEnter(); }},
         {"InputEnter", [&]() { inputEnter(); }},
         {"GrdF4", [&]() { gridF4(); }},
-        {"CtrlU", [&]() { std::u16string c = m_.ui.clipboardText(), o; for (char16_t ch : c) if (ch != u'\r' && ch != u'\n') o += ch; searchEnter(&o); }},
-        {"Esc", [&]() { DtBsCnclSw = true; cancelButton(); }},
+        {"CtrlU",
+         [&]() {
+             std::u16string c = m_.ui.clipboardText(), o;
+             for (char16_t ch : c)
+                 if (ch != u'\r' && ch != u'\n') o += ch;
+             searchEnter(&o);
+         }},
+        {"Esc",
+         [&]() {
+             DtBsCnclSw = true;
+             cancelButton();
+         }},
         {"DBDtFlShwOt", [&]() { DBDtFlShwOt(); }},
         {"VrBnry", prep(u"バイナリ変更")},
         {"BnryM0InBMP", [&]() { BnryM0Shw(u"BMP", false); }},
@@ -243,18 +329,24 @@ bool Database::menu(const std::string& name, const std::u16string* arg) {
 
 const std::vector<std::string>& Database::menuNames() {
     static const std::vector<std::string> names = {
-        "DBOpen", "DtFlOpnTr", "DBSrvCnct", "DBFlCreateMDB", "DBSvSQLite", "DBEnd", "BEnd", "DtBsVrN", "DtBsVr",
-        "DSNFl0", "DSNFl1", "DBClnt", "DBSrvr", "GrdDtCpyNTr", "GrdDtCpyLnFdTr", "GrdDtCpyCSVTr", "MsgBxCpyGrd0",
-        "MsgBxCpyGrd1", "SrchDvA0", "SrchDvA1", "SrchDvA2", "SrchDvA3", "SrchDvA4", "SrchDvO0", "SrchDvO1",
-        "SrchDvO2", "SrchDvO3", "SrchDvN0", "SrchDvN1", "SrchDvN2", "DtBsOpnTxt", "DtBsOpnGrd", "DBSrt0", "DBSrt1",
-        "DBSrt2", "GrdSrt1", "GrdSrt2", "GrdColL", "GrdColLAll", "TxtM0Shw", "TxtM1Shw", "BFrst", "BPrvs", "BNxt",
-        "BLst", "BCncl", "SrchChr", "SrchFld", "SrchSQL", "SrchLstClp", "SrchLstCpy", "SrchLstDel", "VrRcChng",
-        "VrLngTxt", "VrRowAdd", "VrRowDlt", "VrColAdd", "VrColDlt", "VrTblAdd", "VrPKySet", "VrFKySet", "VrPKyOff",
-        "VrFKyOff", "VrChkOff", "VrVwDlt", "VrTblDlt", "NRowAdd", "CpyClp", "ClpGrd", "GrdM1", "GrdM1Add",
-        "M1ToGrd", "M1CSV", "M1Grd", "CSVSv", "CSVColAddF", "CSVColAddL", "CSVColDltF", "CSVColDltL", "ColCnt",
-        "ColJoin", "CpyMDB", "CpyTxt", "CpyXls", "TblEnter", "FldEnter", "SrchEnter", "InputEnter", "GrdF4", "CtrlU",
-        "Esc", "DBDtFlShwOt", "DBDFCntnShw", "VrBnry", "BnryM0InBMP", "BnryM0InJPG", "BnryM0InGIF", "BnryM0InWAV",
-        "BnryM0InAVI", "BnryM0InTXT", "BnryM0ExMP3", "BnryM0ExMP4", "BnryM0ExMPG", "BnryM0ExWAV", "BnryM0ExAVI"};
+        "DBOpen",      "DtFlOpnTr",   "DBSrvCnct",      "DBFlCreateMDB", "DBSvSQLite",   "DBEnd",
+        "BEnd",        "DtBsVrN",     "DtBsVr",         "DSNFl0",        "DSNFl1",       "DBClnt",
+        "DBSrvr",      "GrdDtCpyNTr", "GrdDtCpyLnFdTr", "GrdDtCpyCSVTr", "MsgBxCpyGrd0", "MsgBxCpyGrd1",
+        "SrchDvA0",    "SrchDvA1",    "SrchDvA2",       "SrchDvA3",      "SrchDvA4",     "SrchDvO0",
+        "SrchDvO1",    "SrchDvO2",    "SrchDvO3",       "SrchDvN0",      "SrchDvN1",     "SrchDvN2",
+        "DtBsOpnTxt",  "DtBsOpnGrd",  "DBSrt0",         "DBSrt1",        "DBSrt2",       "GrdSrt1",
+        "GrdSrt2",     "GrdColL",     "GrdColLAll",     "TxtM0Shw",      "TxtM1Shw",     "BFrst",
+        "BPrvs",       "BNxt",        "BLst",           "BCncl",         "SrchChr",      "SrchFld",
+        "SrchSQL",     "SrchLstClp",  "SrchLstCpy",     "SrchLstDel",    "VrRcChng",     "VrLngTxt",
+        "VrRowAdd",    "VrRowDlt",    "VrColAdd",       "VrColDlt",      "VrTblAdd",     "VrPKySet",
+        "VrFKySet",    "VrPKyOff",    "VrFKyOff",       "VrChkOff",      "VrVwDlt",      "VrTblDlt",
+        "NRowAdd",     "CpyClp",      "ClpGrd",         "GrdM1",         "GrdM1Add",     "M1ToGrd",
+        "M1CSV",       "M1Grd",       "CSVSv",          "CSVColAddF",    "CSVColAddL",   "CSVColDltF",
+        "CSVColDltL",  "ColCnt",      "ColJoin",        "CpyMDB",        "CpyTxt",       "CpyXls",
+        "TblEnter",    "FldEnter",    "SrchEnter",      "InputEnter",    "GrdF4",        "CtrlU",
+        "Esc",         "DBDtFlShwOt", "DBDFCntnShw",    "VrBnry",        "BnryM0InBMP",  "BnryM0InJPG",
+        "BnryM0InGIF", "BnryM0InWAV", "BnryM0InAVI",    "BnryM0InTXT",   "BnryM0ExMP3",  "BnryM0ExMP4",
+        "BnryM0ExMPG", "BnryM0ExWAV", "BnryM0ExAVI"};
     return names;
 }
 
@@ -324,17 +416,19 @@ void Database::json(std::string& out) const {
                          ",\"TInputDBSw\":" + n(TInputDBSw) + "}");
     std::string as = "[";
     for (size_t i = 0; i < asked.size(); ++i)
-        as += (i ? "," : "") + std::string("{\"text\":") + js(asked[i].text) + ",\"answer\":" + js(asked[i].answer) + "}";
+        as +=
+            (i ? "," : "") + std::string("{\"text\":") + js(asked[i].text) + ",\"answer\":" + js(asked[i].answer) + "}";
     kv("asked", as + "]");
     if (TInputDBSw != 12 && RtMode.empty()) {
         kv("repeat", "null");
     } else {
         std::string sh = "[";
         for (size_t i = 0; i < rtShown.size(); ++i)
-            sh += (i ? "," : "") + std::string("{\"row\":") + n(rtShown[i].row) + ",\"path\":" + js(rtShown[i].path) + "}";
-        kv("repeat", "{\"RtStrtCol\":" + n(RtStrtCol) + ",\"RtStrtRow\":" + n(RtStrtRow) + ",\"RtEndRow\":" +
-                         n(RtEndRow) + ",\"RtPasses\":" + n(RtPasses) + ",\"RtTm\":" + n(RtTm) + ",\"RtMode\":" +
-                         js(RtMode) + ",\"RtCount\":" + n(RtCount) + ",\"shown\":" + sh + "]}");
+            sh += (i ? "," : "") + std::string("{\"row\":") + n(rtShown[i].row) + ",\"path\":" + js(rtShown[i].path) +
+                  "}";
+        kv("repeat", "{\"RtStrtCol\":" + n(RtStrtCol) + ",\"RtStrtRow\":" + n(RtStrtRow) +
+                         ",\"RtEndRow\":" + n(RtEndRow) + ",\"RtPasses\":" + n(RtPasses) + ",\"RtTm\":" + n(RtTm) +
+                         ",\"RtMode\":" + js(RtMode) + ",\"RtCount\":" + n(RtCount) + ",\"shown\":" + sh + "]}");
     }
     out += ",\"database\":" + o + "}";
 }

@@ -43,29 +43,27 @@ bool Database::DBDtFlShw(std::u16string& path, bool& runNative) {
 bool Database::DBDFMCIShw(const std::u16string& path, bool runNative, bool wait) {
     std::u16string err;
     switch (showKindOf(path)) {
-    case ShowKind::Text:
-        FDtBsVsbl = false;
-        if (win_) win_->showWindow(false);
-        if (!show_ || !show_->openText(path, runNative, err)) break;
-        if (!runNative) m_.ui.setCaption(LblId::L2, u"");
-        return true;
-    case ShowKind::Ini:
-        FDtBsVsbl = false;
-        if (win_) win_->showWindow(false);
-        m_.ui.setCaption(LblId::L2, u"");
-        return true;
-    case ShowKind::Picture:
-        FDtBsVsbl = false;
-        if (win_) win_->showWindow(false);
-        if (!show_ || !show_->showPicture(path, err)) break;
-        return true;
-    case ShowKind::Sound:
-        m_.ui.setCaption(LblId::L4, path + u"  再生");
-        if (!show_ || !show_->playSound(path, wait, err)) break;
-        return true;
-    default:
-        err = kNotHandled;
-        break;
+        case ShowKind::Text:
+            FDtBsVsbl = false;
+            if (win_) win_->showWindow(false);
+            if (!show_ || !show_->openText(path, runNative, err)) break;
+            if (!runNative) m_.ui.setCaption(LblId::L2, u"");
+            return true;
+        case ShowKind::Ini:
+            FDtBsVsbl = false;
+            if (win_) win_->showWindow(false);
+            m_.ui.setCaption(LblId::L2, u"");
+            return true;
+        case ShowKind::Picture:
+            FDtBsVsbl = false;
+            if (win_) win_->showWindow(false);
+            if (!show_ || !show_->showPicture(path, err)) break;
+            return true;
+        case ShowKind::Sound:
+            m_.ui.setCaption(LblId::L4, path + u"  再生");
+            if (!show_ || !show_->playSound(path, wait, err)) break;
+            return true;
+        default: err = kNotHandled; break;
     }
     m_.AbortCd = 1;
     if (err.empty()) err = kNotHandled;
@@ -169,7 +167,9 @@ bool Database::repeatKey(RtKey k) {
         return true;
     }
     m_.CnclSw = true;
-    const char16_t* text = k == RtKey::Pause ? u"往復処理の一時停止" : k == RtKey::Cancel ? u"往復処理の中止" : u"往復処理の終了";
+    const char16_t* text = k == RtKey::Pause    ? u"往復処理の一時停止"
+                           : k == RtKey::Cancel ? u"往復処理の中止"
+                                                : u"往復処理の終了";
     m_.ui.setCaption(LblId::L2, text);
     if (k == RtKey::Cancel) inputVisible = false;
     // A running show sees the flag at its next step; a paused one stops here.
@@ -213,7 +213,8 @@ void Database::DBFPyrCntnShw(RtOp op) {
         m_.yield();
         if (m_.CnclSw) return rtStopped();
         if (TInputDBSw != 12) return rtEnd();
-        m_.ui.setCaption(LblId::L3, u"Tm = " + numText16(RtTm / 1000.0) + u" 秒" + u"　設定回数[" + num(RtPasses) + u"]");
+        m_.ui.setCaption(LblId::L3,
+                         u"Tm = " + numText16(RtTm / 1000.0) + u" 秒" + u"　設定回数[" + num(RtPasses) + u"]");
         // The file of the current row in the start column.
         gridRow = rtRow;
         gridCol = RtStrtCol;

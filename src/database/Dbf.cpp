@@ -10,10 +10,12 @@
 
 namespace miqor::db {
 
-bool readDbf(const std::string& path, const std::u16string& tableName, SnapshotTable& out,
-             std::u16string& err) {
+bool readDbf(const std::string& path, const std::u16string& tableName, SnapshotTable& out, std::u16string& err) {
     DBFHandle h = DBFOpen(path.c_str(), "rb");
-    if (!h) { err = u"ファイルが見つからない"; return false; }
+    if (!h) {
+        err = u"ファイルが見つからない";
+        return false;
+    }
     out = {};
     out.name = tableName;
     int nf = DBFGetFieldCount(h), nr = DBFGetRecordCount(h);
@@ -26,12 +28,31 @@ bool readDbf(const std::string& path, const std::u16string& tableName, SnapshotT
         auto n = decodeCp932(name);
         FieldInfo f{n ? *n : std::u16string(u"F") + static_cast<char16_t>(u'1' + i), 202, w};
         std::u16string decl;
-        if (t == FTInteger) { f.type = 3; f.size = 4; decl = u"INTEGER"; }
-        else if (t == FTDouble) { f.type = 5; f.size = 8; decl = u"DOUBLE"; }
-        else if (t == FTLogical) { f.type = 11; f.size = 2; decl = u"BOOLEAN"; }
-        else if (nat == 'D') { f.type = 7; f.size = 8; decl = u"DATE"; }
-        else { std::string ws = std::to_string(w); decl = u"TEXT(" + std::u16string(ws.begin(), ws.end()) + u")"; }
-        if (t == FTInvalid && nat == 'M') { f.type = 203; f.size = 0; decl = u"MEMO"; }
+        if (t == FTInteger) {
+            f.type = 3;
+            f.size = 4;
+            decl = u"INTEGER";
+        } else if (t == FTDouble) {
+            f.type = 5;
+            f.size = 8;
+            decl = u"DOUBLE";
+        } else if (t == FTLogical) {
+            f.type = 11;
+            f.size = 2;
+            decl = u"BOOLEAN";
+        } else if (nat == 'D') {
+            f.type = 7;
+            f.size = 8;
+            decl = u"DATE";
+        } else {
+            std::string ws = std::to_string(w);
+            decl = u"TEXT(" + std::u16string(ws.begin(), ws.end()) + u")";
+        }
+        if (t == FTInvalid && nat == 'M') {
+            f.type = 203;
+            f.size = 0;
+            decl = u"MEMO";
+        }
         ft.push_back(t);
         out.fields.push_back(f);
         out.declTypes.push_back(decl);
@@ -43,23 +64,27 @@ bool readDbf(const std::string& path, const std::u16string& tableName, SnapshotT
             if (DBFIsAttributeNULL(h, r, i)) continue;
             auto& v = row[static_cast<size_t>(i)];
             switch (ft[static_cast<size_t>(i)]) {
-            case FTInteger: v = Value::ofInt(DBFReadIntegerAttribute(h, r, i)); break;
-            case FTDouble: v = Value::ofReal(DBFReadDoubleAttribute(h, r, i)); break;
-            case FTLogical: {
-                const char* s = DBFReadLogicalAttribute(h, r, i);
-                char c = s ? s[0] : '?';
-                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') v = Value::ofInt(1);
-                else if (c == 'F' || c == 'f' || c == 'N' || c == 'n') v = Value::ofInt(0);
-                break;
-            }
-            default: {
-                const char* s = DBFReadStringAttribute(h, r, i);
-                std::string b = s ? s : "";
-                while (!b.empty() && b.back() == ' ') b.pop_back();
-                auto d = decodeCp932(b);
-                if (!d) { DBFClose(h); err = u"CP932 でない文字がある"; return false; }
-                v = Value::ofText(*d);
-            }
+                case FTInteger: v = Value::ofInt(DBFReadIntegerAttribute(h, r, i)); break;
+                case FTDouble: v = Value::ofReal(DBFReadDoubleAttribute(h, r, i)); break;
+                case FTLogical: {
+                    const char* s = DBFReadLogicalAttribute(h, r, i);
+                    char c = s ? s[0] : '?';
+                    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') v = Value::ofInt(1);
+                    else if (c == 'F' || c == 'f' || c == 'N' || c == 'n') v = Value::ofInt(0);
+                    break;
+                }
+                default: {
+                    const char* s = DBFReadStringAttribute(h, r, i);
+                    std::string b = s ? s : "";
+                    while (!b.empty() && b.back() == ' ') b.pop_back();
+                    auto d = decodeCp932(b);
+                    if (!d) {
+                        DBFClose(h);
+                        err = u"CP932 でない文字がある";
+                        return false;
+                    }
+                    v = Value::ofText(*d);
+                }
             }
         }
         out.rows.push_back(std::move(row));
@@ -89,7 +114,10 @@ bool writeDbf(const std::string& path, const SnapshotTable& t, const std::vector
     std::string tmp = path + ".tmp.dbf";  // shapelib names the file by its .dbf ending
     ::unlink(tmp.c_str());
     DBFHandle h = DBFCreateEx(tmp.c_str(), "LDID/19");
-    if (!h) { err = u"ファイルに書けない"; return false; }
+    if (!h) {
+        err = u"ファイルに書けない";
+        return false;
+    }
     auto fail = [&](const char16_t* m) {
         DBFClose(h);
         ::unlink(tmp.c_str());
@@ -115,8 +143,9 @@ bool writeDbf(const std::string& path, const SnapshotTable& t, const std::vector
                 bool b = v.kind == Value::Int ? v.i != 0 : v.kind == Value::Real ? v.d != 0 : !v.s.empty();
                 ok = DBFWriteLogicalAttribute(h, ri, fi, b ? 'T' : 'F');
             } else if (ty == 'N' || ty == 'F') {
-                double x = v.kind == Value::Int ? static_cast<double>(v.i) : v.kind == Value::Real ? v.d
-                           : std::strtod(std::string(v.s.begin(), v.s.end()).c_str(), nullptr);
+                double x = v.kind == Value::Int    ? static_cast<double>(v.i)
+                           : v.kind == Value::Real ? v.d
+                                                   : std::strtod(std::string(v.s.begin(), v.s.end()).c_str(), nullptr);
                 ok = DBFWriteDoubleAttribute(h, ri, fi, x);
             } else {
                 std::u16string s = v.kind == Value::Text ? v.s : cellText(v);

@@ -7,11 +7,9 @@
 
 namespace miqor::db {
 
-bool readDbf(const std::string& path, const std::u16string& tableName, SnapshotTable& out,
-             std::u16string& err);
+bool readDbf(const std::string& path, const std::u16string& tableName, SnapshotTable& out, std::u16string& err);
 // The native type, width and decimals of every field.
-bool dbfLayout(const std::string& path, std::vector<int>& widths, std::vector<int>& decimals,
-               std::vector<char>& types);
+bool dbfLayout(const std::string& path, std::vector<int>& widths, std::vector<int>& decimals, std::vector<char>& types);
 // Writes the table as a new dBase file at `path` (replacing it safely).
 // Field widths come from `widths`/`decimals` when given (one per field).
 bool writeDbf(const std::string& path, const SnapshotTable& t, const std::vector<int>& widths,

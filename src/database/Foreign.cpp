@@ -72,8 +72,7 @@ void settleTypes(SnapshotTable& t) {
             Value& v = row[i];
             if (kind == 0 && v.kind == Value::Real) v = Value::ofInt(static_cast<int64_t>(v.d));
             if (kind == 1 && v.kind == Value::Int) v = Value::ofReal(static_cast<double>(v.i));
-            if (kind == 2 && (v.kind == Value::Int || v.kind == Value::Real))
-                v = Value::ofText(cellText(v));
+            if (kind == 2 && (v.kind == Value::Int || v.kind == Value::Real)) v = Value::ofText(cellText(v));
         }
     }
 }
@@ -107,12 +106,14 @@ bool readXls(const std::string& path, std::vector<SnapshotTable>& out, std::u16s
             FreeXL_CellValue v;
             if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) return {};
             switch (v.type) {
-            case FREEXL_CELL_INT: return Value::ofInt(v.value.int_value);
-            case FREEXL_CELL_DOUBLE: return Value::ofReal(v.value.double_value);
-            case FREEXL_CELL_TEXT: case FREEXL_CELL_SST_TEXT: case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME: case FREEXL_CELL_TIME:
-                return Value::ofText(fromUtf8(v.value.text_value));
-            default: return {};
+                case FREEXL_CELL_INT: return Value::ofInt(v.value.int_value);
+                case FREEXL_CELL_DOUBLE: return Value::ofReal(v.value.double_value);
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: return Value::ofText(fromUtf8(v.value.text_value));
+                default: return {};
             }
         };
         // The first row names the columns.
@@ -164,43 +165,44 @@ bool readParadox(const std::string& path, const std::u16string& tableName, std::
             off += len;
             Value& v = row[static_cast<size_t>(i)];
             switch (f[i].px_ftype) {
-            case pxfAlpha: {
-                char* s = nullptr;
-                if (PX_get_data_alpha(px, d, len, &s) > 0 && s) {
-                    v = Value::ofText(fromUtf8(s));
-                    px->free(px, s);
+                case pxfAlpha: {
+                    char* s = nullptr;
+                    if (PX_get_data_alpha(px, d, len, &s) > 0 && s) {
+                        v = Value::ofText(fromUtf8(s));
+                        px->free(px, s);
+                    }
+                    textCol[static_cast<size_t>(i)] = true;
+                    break;
                 }
-                textCol[static_cast<size_t>(i)] = true;
-                break;
-            }
-            case pxfShort: {
-                short s;
-                if (PX_get_data_short(px, d, len, &s) > 0) v = Value::ofInt(s);
-                break;
-            }
-            case pxfLong: case pxfAutoInc: {
-                long l;
-                if (PX_get_data_long(px, d, len, &l) > 0) v = Value::ofInt(l);
-                break;
-            }
-            case pxfDate: {
-                long l;
-                if (PX_get_data_long(px, d, len, &l) > 0) v = Value::ofText(dateText(l));
-                textCol[static_cast<size_t>(i)] = true;
-                break;
-            }
-            case pxfNumber: case pxfCurrency: {
-                double x;
-                if (PX_get_data_double(px, d, len, &x) > 0) v = Value::ofReal(x);
-                break;
-            }
-            case pxfLogical: {
-                char c;
-                if (PX_get_data_byte(px, d, len, &c) > 0) v = Value::ofInt(c ? 1 : 0);
-                break;
-            }
-            default:
-                break;  // memos, pictures and BLObs live in other files
+                case pxfShort: {
+                    short s;
+                    if (PX_get_data_short(px, d, len, &s) > 0) v = Value::ofInt(s);
+                    break;
+                }
+                case pxfLong:
+                case pxfAutoInc: {
+                    long l;
+                    if (PX_get_data_long(px, d, len, &l) > 0) v = Value::ofInt(l);
+                    break;
+                }
+                case pxfDate: {
+                    long l;
+                    if (PX_get_data_long(px, d, len, &l) > 0) v = Value::ofText(dateText(l));
+                    textCol[static_cast<size_t>(i)] = true;
+                    break;
+                }
+                case pxfNumber:
+                case pxfCurrency: {
+                    double x;
+                    if (PX_get_data_double(px, d, len, &x) > 0) v = Value::ofReal(x);
+                    break;
+                }
+                case pxfLogical: {
+                    char c;
+                    if (PX_get_data_byte(px, d, len, &c) > 0) v = Value::ofInt(c ? 1 : 0);
+                    break;
+                }
+                default: break;  // memos, pictures and BLObs live in other files
             }
         }
         t.rows.push_back(std::move(row));
@@ -250,15 +252,17 @@ bool readMdb(const std::string& path, std::vector<SnapshotTable>& out, std::u16s
                 if (lens[c] <= 0 && types[c] != MDB_BOOL) continue;
                 std::string s(bound[c].data(), static_cast<size_t>(std::max(0, lens[c])));
                 switch (types[c]) {
-                case MDB_BOOL: row[c] = Value::ofInt(bound[c][0] == '1' ? 1 : 0); break;
-                case MDB_BYTE: case MDB_INT: case MDB_LONGINT:
-                    row[c] = Value::ofInt(std::strtoll(s.c_str(), nullptr, 10));
-                    break;
-                case MDB_FLOAT: case MDB_DOUBLE: case MDB_MONEY: case MDB_NUMERIC:
-                    row[c] = Value::ofReal(std::strtod(s.c_str(), nullptr));
-                    break;
-                case MDB_OLE: case MDB_BINARY: break;  // not read
-                default: row[c] = Value::ofText(fromUtf8(s.c_str())); break;
+                    case MDB_BOOL: row[c] = Value::ofInt(bound[c][0] == '1' ? 1 : 0); break;
+                    case MDB_BYTE:
+                    case MDB_INT:
+                    case MDB_LONGINT: row[c] = Value::ofInt(std::strtoll(s.c_str(), nullptr, 10)); break;
+                    case MDB_FLOAT:
+                    case MDB_DOUBLE:
+                    case MDB_MONEY:
+                    case MDB_NUMERIC: row[c] = Value::ofReal(std::strtod(s.c_str(), nullptr)); break;
+                    case MDB_OLE:
+                    case MDB_BINARY: break;  // not read
+                    default: row[c] = Value::ofText(fromUtf8(s.c_str())); break;
                 }
             }
             t.rows.push_back(std::move(row));

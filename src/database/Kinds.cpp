@@ -61,11 +61,17 @@ int kindOfPath(const std::u16string& path, const std::string& head) {
 
 bool handledKind(int k) {
     switch (k) {
-    case KTxt: case KMdb: case KCsv: case KXls: case KPrdx: case KDbase: case KFox:
-    case KSqlite: case KPg: case KOdbc:
-        return true;
-    default:
-        return false;
+        case KTxt:
+        case KMdb:
+        case KCsv:
+        case KXls:
+        case KPrdx:
+        case KDbase:
+        case KFox:
+        case KSqlite:
+        case KPg:
+        case KOdbc: return true;
+        default: return false;
     }
 }
 
@@ -75,24 +81,26 @@ bool changeableKind(int k) { return k == KDbase || k == KSqlite || k == KPg || k
 
 std::u16string driverName(int k) {
     switch (k) {
-    case KTxt: case KCsv: return u"Microsoft Text Driver (*.txt; *.csv)";
-    case KXls: return u"Microsoft Excel Driver (*.xls)";
-    case KPrdx: return u"Microsoft Paradox Driver (*.db )";
-    case KDbase: return u"Microsoft dBase Driver (*.dbf)";
-    case KFox: return u"Microsoft FoxPro VFP Driver (*.dbf)";
-    default: return {};
+        case KTxt:
+        case KCsv: return u"Microsoft Text Driver (*.txt; *.csv)";
+        case KXls: return u"Microsoft Excel Driver (*.xls)";
+        case KPrdx: return u"Microsoft Paradox Driver (*.db )";
+        case KDbase: return u"Microsoft dBase Driver (*.dbf)";
+        case KFox: return u"Microsoft FoxPro VFP Driver (*.dbf)";
+        default: return {};
     }
 }
 
 std::u16string dsnFileName(int k) {
     switch (k) {
-    case KTxt: case KCsv: return u"Txt.DSN";
-    case KMdb: return u"Accss.DSN";
-    case KXls: return u"Excl.DSN";
-    case KPrdx: return u"Prdx.DSN";
-    case KDbase: return u"dBs.DSN";
-    case KFox: return u"FxPr.DSN";
-    default: return {};
+        case KTxt:
+        case KCsv: return u"Txt.DSN";
+        case KMdb: return u"Accss.DSN";
+        case KXls: return u"Excl.DSN";
+        case KPrdx: return u"Prdx.DSN";
+        case KDbase: return u"dBs.DSN";
+        case KFox: return u"FxPr.DSN";
+        default: return {};
     }
 }
 
@@ -165,10 +173,8 @@ Provider providerFor(int k, bool dsn) {
     return {u"MSDASQL", u"ODBC"};
 }
 
-std::u16string connectionString(int k, const Provider& p, const std::u16string& path,
-                                const std::u16string& dsnPath) {
-    if (!dsnPath.empty())
-        return u"Provider=" + p.name + u";FileDSN=" + dsnPath + u";DATABASE=" + path;
+std::u16string connectionString(int k, const Provider& p, const std::u16string& path, const std::u16string& dsnPath) {
+    if (!dsnPath.empty()) return u"Provider=" + p.name + u";FileDSN=" + dsnPath + u";DATABASE=" + path;
     if (k == KSqlite || p.shown == u"MSJ") return u"Provider=" + p.name + u";Data Source=" + path;
     return u"Provider=" + p.name + u";DRIVER={" + driverName(k) + u"};DATABASE=" + path;
 }
@@ -214,59 +220,71 @@ bool applyDBSet(const std::u16string& t, DbSettings& s, std::u16string& msg) {
             f = t.substr(p, q - p);
         }
         switch (n) {
-        case 1:
-            if (f == u"1") s.change = true;
-            else if (f == u"0") s.change = false;
-            else return bad(n);
-            break;
-        case 2:
-            if (f == u"0") s.odbc = false;
-            else if (f == u"1") s.odbc = true;
-            else return bad(n);
-            break;
-        case 3:
-            if (f == u"C") s.client = true;
-            else if (f == u"S") s.client = false;
-            else return bad(n);
-            break;
-        case 4:
-            if (f == u"0") s.copyTreat = 0;
-            else if (f == u"L") s.copyTreat = 1;
-            else if (f == u"CSV") s.copyTreat = 2;
-            else return bad(n);
-            break;
-        case 5:
-            if (f == u"0") s.confirmPaste = false;
-            else if (f == u"1") s.confirmPaste = true;
-            else return bad(n);
-            break;
-        case 6: {
-            if (f.empty() || f.size() > 6) return bad(n);
-            long v = 0;
-            for (char16_t c : f) {
-                if (c < u'0' || c > u'9') return bad(n);
-                v = v * 10 + (c - u'0');
+            case 1:
+                if (f == u"1") s.change = true;
+                else if (f == u"0") s.change = false;
+                else return bad(n);
+                break;
+            case 2:
+                if (f == u"0") s.odbc = false;
+                else if (f == u"1") s.odbc = true;
+                else return bad(n);
+                break;
+            case 3:
+                if (f == u"C") s.client = true;
+                else if (f == u"S") s.client = false;
+                else return bad(n);
+                break;
+            case 4:
+                if (f == u"0") s.copyTreat = 0;
+                else if (f == u"L") s.copyTreat = 1;
+                else if (f == u"CSV") s.copyTreat = 2;
+                else return bad(n);
+                break;
+            case 5:
+                if (f == u"0") s.confirmPaste = false;
+                else if (f == u"1") s.confirmPaste = true;
+                else return bad(n);
+                break;
+            case 6: {
+                if (f.empty() || f.size() > 6) return bad(n);
+                long v = 0;
+                for (char16_t c : f) {
+                    if (c < u'0' || c > u'9') return bad(n);
+                    v = v * 10 + (c - u'0');
+                }
+                if (v < 1 || v > 10000) return bad(n);
+                s.colWidth = static_cast<int>(v);
+                break;
             }
-            if (v < 1 || v > 10000) return bad(n);
-            s.colWidth = static_cast<int>(v);
-            break;
-        }
-        case 7:
-            if (f.empty()) return bad(n);
-            s.andSym = s.andSymI = f[0];
-            break;
-        case 8:
-            if (f.empty()) return bad(n);
-            if (f[0] == s.andSym) { msg = u"AND記号 と OR記号 が同じ"; return false; }
-            s.orSym = s.orSymI = f[0];
-            break;
-        case 9:
-            if (f.empty()) return bad(n);
-            if (f[0] == u',') { msg = u"区切り文字にコンマ(,)は使用できない"; return false; }
-            if (f[0] == s.andSym) { msg = u"AND記号 と NOT記号 が同じ"; return false; }
-            if (f[0] == s.orSym) { msg = u"OR記号 と NOT記号 が同じ"; return false; }
-            s.notSym = s.notSymI = f[0];
-            break;
+            case 7:
+                if (f.empty()) return bad(n);
+                s.andSym = s.andSymI = f[0];
+                break;
+            case 8:
+                if (f.empty()) return bad(n);
+                if (f[0] == s.andSym) {
+                    msg = u"AND記号 と OR記号 が同じ";
+                    return false;
+                }
+                s.orSym = s.orSymI = f[0];
+                break;
+            case 9:
+                if (f.empty()) return bad(n);
+                if (f[0] == u',') {
+                    msg = u"区切り文字にコンマ(,)は使用できない";
+                    return false;
+                }
+                if (f[0] == s.andSym) {
+                    msg = u"AND記号 と NOT記号 が同じ";
+                    return false;
+                }
+                if (f[0] == s.orSym) {
+                    msg = u"OR記号 と NOT記号 が同じ";
+                    return false;
+                }
+                s.notSym = s.notSymI = f[0];
+                break;
         }
     }
     return true;
@@ -280,8 +298,7 @@ std::u16string settingsLine(const DbSettings& s, const std::u16string& prv) {
     l += std::u16string(s.client ? u"Client" : u"Server") + u"  ";
     l += std::u16string(copy[std::clamp(s.copyTreat, 0, 2)]) + u"  ";
     l += std::u16string(s.confirmPaste ? u"確認" : u"") + u"   ";
-    l += std::u16string(1, s.andSym) + u"   " + std::u16string(1, s.orSym) + u"   " +
-         std::u16string(1, s.notSym);
+    l += std::u16string(1, s.andSym) + u"   " + std::u16string(1, s.orSym) + u"   " + std::u16string(1, s.notSym);
     return l;
 }
 
@@ -315,68 +332,75 @@ int typeCodeOfName(const std::u16string& decl) {
 
 int typeSize(int code, const std::u16string& decl) {
     switch (code) {
-    case 202: case 200: case 129: case 130: {
-        size_t b = decl.find(u'(');
-        if (b != std::u16string::npos) {
-            long v = 0;
-            bool any = false;
-            for (size_t i = b + 1; i < decl.size() && decl[i] >= u'0' && decl[i] <= u'9'; ++i) {
-                v = std::min(v * 10 + (decl[i] - u'0'), 1000000L);
-                any = true;
+        case 202:
+        case 200:
+        case 129:
+        case 130: {
+            size_t b = decl.find(u'(');
+            if (b != std::u16string::npos) {
+                long v = 0;
+                bool any = false;
+                for (size_t i = b + 1; i < decl.size() && decl[i] >= u'0' && decl[i] <= u'9'; ++i) {
+                    v = std::min(v * 10 + (decl[i] - u'0'), 1000000L);
+                    any = true;
+                }
+                if (any) return static_cast<int>(v);
             }
-            if (any) return static_cast<int>(v);
+            return 255;
         }
-        return 255;
-    }
-    case 16: return 1;
-    case 2: case 11: return 2;
-    case 3: case 4: return 4;
-    case 5: case 7: case 20: return 8;
-    default: return 0;
+        case 16: return 1;
+        case 2:
+        case 11: return 2;
+        case 3:
+        case 4: return 4;
+        case 5:
+        case 7:
+        case 20: return 8;
+        default: return 0;
     }
 }
 
 std::u16string typeName(int code) {
     switch (code) {
-    case 0: return u"Empty型  値は指定されていない";
-    case 2: return u"SHORT型 (SmallInt型) 2バイト符号付き整数";
-    case 3: return u"LONG型 (Int型) 4バイトの符号付き整数";
-    case 4: return u"SINGLE型 (Float(24)型) 単精度実数";
-    case 5: return u"DOUBLE型 (Float型) 倍精度実数";
-    case 6: return u"CURRENCY型 (Money型) 通貨型";
-    case 7: return u"DATETIME型 (Datetime型) 日付";
-    case 8: return u"BSTR型  Null終了の Unicode文字列";
-    case 9: return u"IDispatch型  OLEオブジェクトの IDispatchインターフェイスへのポインタ";
-    case 10: return u"Error型  32ビットエラーコード";
-    case 11: return u"BIT型 (Bit型) 論理型";
-    case 12: return u"Variant型";
-    case 13: return u"IUnknown型  OLEオブジェクトの IUnknownインターフェイスへのポインタ";
-    case 14: return u"Decimal型";
-    case 16: return u"BYTE型 (TinyInt型) 1バイト符号付き整数";
-    case 17: return u"UnsignedTinyInt型  1バイト符号なし整数";
-    case 18: return u"UnsignedSmallInt型  2バイト符号なし整数";
-    case 19: return u"UnsignedInt型  4バイト符号なし整数";
-    case 20: return u"BigInt型  8バイトの符号付き整数";
-    case 21: return u"UnsignedBigInt型  8バイト符号なし整数";
-    case 72: return u"GUID型  固有のグローバル識別子";
-    case 128: return u"Binary型  固定バイナリ";
-    case 129: return u"Char(n)型  固定文字列";
-    case 130: return u"Char(n)型  Null終了の Unicode固定文字列";
-    case 131: return u"Numeric型";
-    case 132: return u"UserDefined型  ユーザー定義の変数";
-    case 133: return u"DBDate型 (yyyymmdd)";
-    case 134: return u"DBTime型 (hhmmss)";
-    case 135: return u"DBTimeStamp型 (yyyymmddhhmmss および 10億分の1)";
-    case 200: return u"VarChar(n)型 (Text(n)型)  可変文字列";
-    case 201: return u"LONGTEXT型 (Text型)  長文字列";
-    case 202: return u"VarChar(n)型 (Text(n)型)  Null終了の Unicode可変文字列";
-    case 203: return u"LONGTEXT型 (Text型)  Null終了の Unicode長文字列";
-    case 204: return u"VarBinary(n)型  可変バイナリ";
-    case 205: return u"LONGBINARY型 (Image型)  長可変バイナリ";
-    default: {
-        std::string n = std::to_string(code);
-        return std::u16string(n.begin(), n.end());
-    }
+        case 0: return u"Empty型  値は指定されていない";
+        case 2: return u"SHORT型 (SmallInt型) 2バイト符号付き整数";
+        case 3: return u"LONG型 (Int型) 4バイトの符号付き整数";
+        case 4: return u"SINGLE型 (Float(24)型) 単精度実数";
+        case 5: return u"DOUBLE型 (Float型) 倍精度実数";
+        case 6: return u"CURRENCY型 (Money型) 通貨型";
+        case 7: return u"DATETIME型 (Datetime型) 日付";
+        case 8: return u"BSTR型  Null終了の Unicode文字列";
+        case 9: return u"IDispatch型  OLEオブジェクトの IDispatchインターフェイスへのポインタ";
+        case 10: return u"Error型  32ビットエラーコード";
+        case 11: return u"BIT型 (Bit型) 論理型";
+        case 12: return u"Variant型";
+        case 13: return u"IUnknown型  OLEオブジェクトの IUnknownインターフェイスへのポインタ";
+        case 14: return u"Decimal型";
+        case 16: return u"BYTE型 (TinyInt型) 1バイト符号付き整数";
+        case 17: return u"UnsignedTinyInt型  1バイト符号なし整数";
+        case 18: return u"UnsignedSmallInt型  2バイト符号なし整数";
+        case 19: return u"UnsignedInt型  4バイト符号なし整数";
+        case 20: return u"BigInt型  8バイトの符号付き整数";
+        case 21: return u"UnsignedBigInt型  8バイト符号なし整数";
+        case 72: return u"GUID型  固有のグローバル識別子";
+        case 128: return u"Binary型  固定バイナリ";
+        case 129: return u"Char(n)型  固定文字列";
+        case 130: return u"Char(n)型  Null終了の Unicode固定文字列";
+        case 131: return u"Numeric型";
+        case 132: return u"UserDefined型  ユーザー定義の変数";
+        case 133: return u"DBDate型 (yyyymmdd)";
+        case 134: return u"DBTime型 (hhmmss)";
+        case 135: return u"DBTimeStamp型 (yyyymmddhhmmss および 10億分の1)";
+        case 200: return u"VarChar(n)型 (Text(n)型)  可変文字列";
+        case 201: return u"LONGTEXT型 (Text型)  長文字列";
+        case 202: return u"VarChar(n)型 (Text(n)型)  Null終了の Unicode可変文字列";
+        case 203: return u"LONGTEXT型 (Text型)  Null終了の Unicode長文字列";
+        case 204: return u"VarBinary(n)型  可変バイナリ";
+        case 205: return u"LONGBINARY型 (Image型)  長可変バイナリ";
+        default: {
+            std::string n = std::to_string(code);
+            return std::u16string(n.begin(), n.end());
+        }
     }
 }
 
@@ -400,8 +424,13 @@ KeyInfo keyText(const std::u16string& table, const std::vector<ConstraintCol>& c
             continue;
         }
         if (lines.size() >= 10) continue;
-        if (c.type == u"PRIMARY KEY") { k.PKyFld = c.column; k.PKyName = name; }
-        else if (c.type == u"FOREIGN KEY") { k.FKyFld = c.column; k.FKyName = name; }
+        if (c.type == u"PRIMARY KEY") {
+            k.PKyFld = c.column;
+            k.PKyName = name;
+        } else if (c.type == u"FOREIGN KEY") {
+            k.FKyFld = c.column;
+            k.FKyName = name;
+        }
         lines.push_back(c.type + u"  " + u" T=" + table + u"  F=" + c.column + u"  K=" + name);
     }
     if (lines.empty()) lines.push_back(u"  ");

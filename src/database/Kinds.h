@@ -9,8 +9,17 @@
 namespace miqor::db {
 
 enum Kind : int {
-    KTxt = 1, KIni = 11, KMdb = 100, KCsv = 101, KXls = 102, KPrdx = 103,
-    KDbase = 105, KFox = 106, KSqlite = 107, KPg = 110, KOdbc = 111,
+    KTxt = 1,
+    KIni = 11,
+    KMdb = 100,
+    KCsv = 101,
+    KXls = 102,
+    KPrdx = 103,
+    KDbase = 105,
+    KFox = 106,
+    KSqlite = 107,
+    KPg = 110,
+    KOdbc = 111,
 };
 
 // The extension of a path: the part of its file name behind the first ".".
@@ -24,11 +33,11 @@ std::u16string folderOf(const std::u16string& path);
 // are `head` "SQLite format 3\0" is SQLite. 0 when not handled (11 for INI).
 int kindOfPath(const std::u16string& path, const std::string& head = {});
 bool handledKind(int kind);
-bool textKind(int kind);                 // 1, 11, 101
-bool changeableKind(int kind);           // kinds whose data may be changed
+bool textKind(int kind);        // 1, 11, 101
+bool changeableKind(int kind);  // kinds whose data may be changed
 
-std::u16string driverName(int kind);     // DrvrName
-std::u16string dsnFileName(int kind);    // "Txt.DSN" ...
+std::u16string driverName(int kind);   // DrvrName
+std::u16string dsnFileName(int kind);  // "Txt.DSN" ...
 // A DSN file's text with the keys of its section "ODBC" set for a kind:
 // DefaultDir the database folder; DBQ the data file (Access, Excel) or the
 // folder (text files). Other lines are kept.
@@ -42,22 +51,21 @@ struct Provider {
 Provider providerFor(int kind, bool dsn);
 
 // CnnctnSet, shown only. `dsnPath` is the DSN file used, or "".
-std::u16string connectionString(int kind, const Provider& p, const std::u16string& path,
-                                const std::u16string& dsnPath);
+std::u16string connectionString(int kind, const Provider& p, const std::u16string& path, const std::u16string& dsnPath);
 // Server kinds: never holds the password.
 std::u16string serverConnectionString(const OpenRequest& rq);
 
 // ---- DBSet -----------------------------------------------------------------
 struct DbSettings {
-    bool change = true;        // LckTyp "3"
-    bool odbc = false;         // provider field
+    bool change = true;  // LckTyp "3"
+    bool odbc = false;   // provider field
     bool client = true;
     int copyTreat = 0;         // CpyLnFdSw
     bool confirmPaste = true;  // MsgBxCpyGrdSw
     int colWidth = 500;        // GrdColWdth
     char16_t andSym = u';', orSym = u'|', notSym = u'~';
     char16_t andSymI = u';', orSymI = u'|', notSymI = u'~';
-    bool dsn = false;          // DSNFlUsSw
+    bool dsn = false;  // DSNFlUsSw
 };
 // Applies DBSet field by field; the first failing field stops it with its
 // message (the fields before stay applied). True when all nine applied.
@@ -70,13 +78,13 @@ std::u16string settingsLine(const DbSettings& s, const std::u16string& prvdrShow
 int typeCodeOfName(const std::u16string& declType);
 // Defined size for a type code and declared type ("VARCHAR(40)" -> 40).
 int typeSize(int code, const std::u16string& declType);
-std::u16string typeName(int code);       // the field list's type text
-bool isBinaryType(int code);             // 128, 204, 205
-bool isLongText(int code);               // 201, 203
-bool isNumericType(int code);            // 2, 3, 4, 5, 16..21
-bool isTextType(int code);               // 8, 129, 130, 200..203
-bool isIntegerType(int code);            // 2, 3, 16..21
-bool isLogicalType(int code);            // 11
+std::u16string typeName(int code);  // the field list's type text
+bool isBinaryType(int code);        // 128, 204, 205
+bool isLongText(int code);          // 201, 203
+bool isNumericType(int code);       // 2, 3, 4, 5, 16..21
+bool isTextType(int code);          // 8, 129, 130, 200..203
+bool isIntegerType(int code);       // 2, 3, 16..21
+bool isLogicalType(int code);       // 11
 
 // ---- key text (SystmDB) --------------------------------------------------------
 struct KeyInfo {

@@ -23,11 +23,11 @@ void KeyList::push(const Value& v) {
 
 std::u16string keyString(const Value& v) {
     switch (v.kind) {
-    case Value::Int: return u"i" + cellText(v);
-    case Value::Real: return u"r" + cellText(v);
-    case Value::Text: return u"t" + v.s;
-    case Value::Blob: return u"b" + std::u16string(v.b.begin(), v.b.end());
-    default: return u"n";
+        case Value::Int: return u"i" + cellText(v);
+        case Value::Real: return u"r" + cellText(v);
+        case Value::Text: return u"t" + v.s;
+        case Value::Blob: return u"b" + std::u16string(v.b.begin(), v.b.end());
+        default: return u"n";
     }
 }
 
@@ -68,12 +68,13 @@ bool Records::openPaged(DataSource& src, const Statement& st, const std::u16stri
     from_ = st.text.substr(head.size());
     params_ = st.params;
     fields = std::move(none.fields);
-    if (!src.each({u"SELECT " + key_ + u" FROM " + from_, params_, false},
-                  [&](std::vector<Value>& r) {
-                      keys_.push(r.empty() ? Value{} : r[0]);
-                      return !(cancel && *cancel && (keys_.size() & 4095) == 0);
-                  },
-                  err, cancel)) {
+    if (!src.each(
+            {u"SELECT " + key_ + u" FROM " + from_, params_, false},
+            [&](std::vector<Value>& r) {
+                keys_.push(r.empty() ? Value{} : r[0]);
+                return !(cancel && *cancel && (keys_.size() & 4095) == 0);
+            },
+            err, cancel)) {
         clear();
         return false;
     }
@@ -83,12 +84,13 @@ bool Records::openPaged(DataSource& src, const Statement& st, const std::u16stri
 bool Records::reorder(const std::u16string& orderBy, std::u16string& err) {
     if (!paged()) return false;
     KeyList k;
-    if (!src_->each({u"SELECT " + key_ + u" FROM " + from_ + (orderBy.empty() ? u"" : u" ORDER BY " + orderBy), params_, false},
-                    [&](std::vector<Value>& r) {
-                        k.push(r.empty() ? Value{} : r[0]);
-                        return true;
-                    },
-                    err))
+    if (!src_->each(
+            {u"SELECT " + key_ + u" FROM " + from_ + (orderBy.empty() ? u"" : u" ORDER BY " + orderBy), params_, false},
+            [&](std::vector<Value>& r) {
+                k.push(r.empty() ? Value{} : r[0]);
+                return true;
+            },
+            err))
         return false;
     keys_ = std::move(k);
     forget();
@@ -135,25 +137,26 @@ const std::vector<std::vector<Value>>& Records::page(size_t p) const {
     }
     std::u16string err;
     if (last > first)
-        src_->each(st,
-                   [&](std::vector<Value>& r) {
-                       if (r.empty()) return true;
-                       size_t slot;
-                       if (keys_.allInt) {
-                           if (r[0].kind != Value::Int) return true;
-                           auto it = slotOfInt.find(r[0].i);
-                           if (it == slotOfInt.end()) return true;
-                           slot = it->second;
-                       } else {
-                           auto it = slotOf.find(keyString(r[0]));
-                           if (it == slotOf.end()) return true;
-                           slot = it->second;
-                       }
-                       std::vector<Value>& to = rows[slot];
-                       for (size_t f = 0; f < to.size() && f + 1 < r.size(); ++f) to[f] = std::move(r[f + 1]);
-                       return true;
-                   },
-                   err);
+        src_->each(
+            st,
+            [&](std::vector<Value>& r) {
+                if (r.empty()) return true;
+                size_t slot;
+                if (keys_.allInt) {
+                    if (r[0].kind != Value::Int) return true;
+                    auto it = slotOfInt.find(r[0].i);
+                    if (it == slotOfInt.end()) return true;
+                    slot = it->second;
+                } else {
+                    auto it = slotOf.find(keyString(r[0]));
+                    if (it == slotOf.end()) return true;
+                    slot = it->second;
+                }
+                std::vector<Value>& to = rows[slot];
+                for (size_t f = 0; f < to.size() && f + 1 < r.size(); ++f) to[f] = std::move(r[f + 1]);
+                return true;
+            },
+            err);
     if (!changed_.empty())
         for (size_t i = first; i < last; ++i) {
             const std::u16string ks = keyString(keys_.at(i));
@@ -206,25 +209,26 @@ bool Records::columnTexts(const std::vector<int>& fis, std::vector<std::vector<s
     // found by its key.
     std::unordered_map<std::u16string, size_t> byKey;
     size_t n = 0;
-    bool ok = src_->each({u"SELECT " + key_ + cols + u" FROM " + from_, params_, false},
-                         [&](std::vector<Value>& r) {
-                             if (r.size() != fis.size() + 1) return false;
-                             size_t at = n;
-                             if (at >= keys_.size() || !(keys_.at(at) == r[0])) {
-                                 if (byKey.empty())
-                                     for (size_t i = 0; i < keys_.size(); ++i) byKey[keyString(keys_.at(i))] = i;
-                                 auto it = byKey.find(keyString(r[0]));
-                                 if (it == byKey.end()) {
-                                     ++n;
-                                     return true;
-                                 }
-                                 at = it->second;
-                             }
-                             for (size_t c = 0; c < fis.size(); ++c) out[at][c] = cellText(r[c + 1]);
-                             ++n;
-                             return true;
-                         },
-                         err);
+    bool ok = src_->each(
+        {u"SELECT " + key_ + cols + u" FROM " + from_, params_, false},
+        [&](std::vector<Value>& r) {
+            if (r.size() != fis.size() + 1) return false;
+            size_t at = n;
+            if (at >= keys_.size() || !(keys_.at(at) == r[0])) {
+                if (byKey.empty())
+                    for (size_t i = 0; i < keys_.size(); ++i) byKey[keyString(keys_.at(i))] = i;
+                auto it = byKey.find(keyString(r[0]));
+                if (it == byKey.end()) {
+                    ++n;
+                    return true;
+                }
+                at = it->second;
+            }
+            for (size_t c = 0; c < fis.size(); ++c) out[at][c] = cellText(r[c + 1]);
+            ++n;
+            return true;
+        },
+        err);
     if (!ok) return false;
     for (const auto& [k, v] : changed_)
         for (size_t c = 0; c < fis.size(); ++c)

@@ -23,7 +23,11 @@ struct KeyList {
     bool allInt = true;
     size_t size() const { return allInt ? ints.size() : other.size(); }
     Value at(size_t i) const { return allInt ? Value::ofInt(ints[i]) : other[i]; }
-    void clear() { ints.clear(); other.clear(); allInt = true; }
+    void clear() {
+        ints.clear();
+        other.clear();
+        allInt = true;
+    }
     void push(const Value& v);
 };
 
@@ -67,7 +71,10 @@ public:
     bool columnTexts(const std::vector<int>& fis, std::vector<std::vector<std::u16string>>& out,
                      std::u16string& err) const;
     // Drops the cached pages (after the source changed).
-    void forget() const { pages_.clear(); lru_.clear(); }
+    void forget() const {
+        pages_.clear();
+        lru_.clear();
+    }
     size_t cachedPages() const { return pages_.size(); }
 
 private:

@@ -58,13 +58,20 @@ public:
     // recording into one, and its display inside the program or through
     // the media program.
     virtual bool getBinary(int n, std::string& bytes, std::u16string& name) {
-        (void)n; (void)bytes; (void)name;
+        (void)n;
+        (void)bytes;
+        (void)name;
         return false;
     }
     virtual void setBinary(int n, const std::string& bytes, const std::u16string& name) {
-        (void)n; (void)bytes; (void)name;
+        (void)n;
+        (void)bytes;
+        (void)name;
     }
-    virtual void showBinary(int n, bool external) { (void)n; (void)external; }
+    virtual void showBinary(int n, bool external) {
+        (void)n;
+        (void)external;
+    }
 };
 
 }  // namespace miqor::db

@@ -28,8 +28,7 @@ std::u16string quoteIdent(const std::u16string& name) {
 namespace {
 
 std::u16string selectHead(const std::u16string& table, const std::u16string& key) {
-    return u"SELECT " + (key.empty() ? std::u16string() : key + u", ") + u"* FROM " +
-           quoteIdent(table) + u" WHERE ";
+    return u"SELECT " + (key.empty() ? std::u16string() : key + u", ") + u"* FROM " + quoteIdent(table) + u" WHERE ";
 }
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
@@ -53,7 +52,11 @@ bool literal(const std::u16string& s, size_t& p, Value& v) {
         for (;;) {
             if (p >= s.size()) return false;
             if (s[p] == u'\'') {
-                if (p + 1 < s.size() && s[p + 1] == u'\'') { t += u'\''; p += 2; continue; }
+                if (p + 1 < s.size() && s[p + 1] == u'\'') {
+                    t += u'\'';
+                    p += 2;
+                    continue;
+                }
                 ++p;
                 break;
             }
@@ -65,18 +68,27 @@ bool literal(const std::u16string& s, size_t& p, Value& v) {
         if (s[p] == u'+' || s[p] == u'-') ++p;
         size_t digits = 0;
         bool real = false;
-        while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') { ++p; ++digits; }
+        while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') {
+            ++p;
+            ++digits;
+        }
         if (p < s.size() && s[p] == u'.') {
             real = true;
             ++p;
-            while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') { ++p; ++digits; }
+            while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') {
+                ++p;
+                ++digits;
+            }
         }
         if (!digits) return false;
         if (p < s.size() && (s[p] == u'e' || s[p] == u'E')) {
             size_t q = p + 1;
             if (q < s.size() && (s[q] == u'+' || s[q] == u'-')) ++q;
             size_t ed = 0;
-            while (q < s.size() && s[q] >= u'0' && s[q] <= u'9') { ++q; ++ed; }
+            while (q < s.size() && s[q] >= u'0' && s[q] <= u'9') {
+                ++q;
+                ++ed;
+            }
             if (!ed) return false;
             real = true;
             p = q;
@@ -105,12 +117,19 @@ bool wordAt(const std::u16string& s, size_t p, const char16_t* w) {
 Built charSearch(const std::u16string& input, const Symbols& sy, const std::u16string& table,
                  const std::vector<SearchField>& fields, int field, const std::u16string& key) {
     Built r;
-    struct Term { std::u16string text; bool neg = false; char16_t next = 0; };
+    struct Term {
+        std::u16string text;
+        bool neg = false;
+        char16_t next = 0;
+    };
     std::vector<Term> terms;
     size_t p = 0;
     while (terms.size() < 15) {
         Term t;
-        if (p < input.size() && input[p] == sy.notSym) { t.neg = true; ++p; }
+        if (p < input.size() && input[p] == sy.notSym) {
+            t.neg = true;
+            ++p;
+        }
         while (p < input.size() && input[p] != sy.andSym && input[p] != sy.orSym) t.text += input[p++];
         if (p < input.size()) t.next = input[p++];
         terms.push_back(t);
@@ -137,7 +156,9 @@ Built charSearch(const std::u16string& input, const Symbols& sy, const std::u16s
         std::u16string f = quoteIdent(fields[static_cast<size_t>(use[g])].name);
         for (size_t i = 0; i < terms.size(); ++i) {
             if (i) grp += terms[i - 1].next == sy.andSym ? u" AND " : u" OR ";
-            grp.append(terms[i].neg ? u"(NOT " : u"(").append(likeOperand(f, fields[static_cast<size_t>(use[g])].type)).append(u" LIKE ?)");
+            grp.append(terms[i].neg ? u"(NOT " : u"(")
+                .append(likeOperand(f, fields[static_cast<size_t>(use[g])].type))
+                .append(u" LIKE ?)");
             r.st.params.push_back(Value::ofText(terms[i].text));
         }
         if (use.size() > 1) grp = u"(" + grp + u")";
@@ -153,11 +174,18 @@ Built fieldSearch(const std::u16string& in, const Symbols& sy, const std::u16str
     Built r;
     size_t p = 0;
     std::u16string where;
-    auto fail = [&](const char16_t* m) { r.err = m; r.st = {}; return r; };
+    auto fail = [&](const char16_t* m) {
+        r.err = m;
+        r.st = {};
+        return r;
+    };
     for (int g = 0;; ++g) {
         while (p < in.size() && isSpace(in[p])) ++p;
         bool gneg = false;
-        if (p < in.size() && in[p] == sy.notSym) { gneg = true; ++p; }
+        if (p < in.size() && in[p] == sy.notSym) {
+            gneg = true;
+            ++p;
+        }
         while (p < in.size() && isSpace(in[p])) ++p;
         size_t a = p;
         while (p < in.size() && in[p] >= u'0' && in[p] <= u'9') ++p;
@@ -176,7 +204,10 @@ Built fieldSearch(const std::u16string& in, const Symbols& sy, const std::u16str
         for (int t = 0;; ++t) {
             while (p < in.size() && isSpace(in[p])) ++p;
             bool tneg = false;
-            if (p < in.size() && in[p] == sy.notSym) { tneg = true; ++p; }
+            if (p < in.size() && in[p] == sy.notSym) {
+                tneg = true;
+                ++p;
+            }
             while (p < in.size() && isSpace(in[p])) ++p;
             if (p >= in.size()) return fail(u"] がない");
             std::u16string term;
@@ -208,7 +239,10 @@ Built fieldSearch(const std::u16string& in, const Symbols& sy, const std::u16str
                     if (!literal(in, p, v)) return fail(u"値が不正");
                     r.st.params.push_back(v);
                     marks += marks.empty() ? u"?" : u", ?";
-                    if (p < in.size() && in[p] == u',') { ++p; continue; }
+                    if (p < in.size() && in[p] == u',') {
+                        ++p;
+                        continue;
+                    }
                     break;
                 }
                 term = f + (c == u'I' || c == u'i' ? u" IN (" : u" NOT IN (") + marks + u")";
@@ -224,7 +258,10 @@ Built fieldSearch(const std::u16string& in, const Symbols& sy, const std::u16str
             if (t >= 15) return fail(u"値が不正");
             grp += u"( " + term + u" )";
             if (p >= in.size()) return fail(u"] がない");
-            if (in[p] == u']') { ++p; break; }
+            if (in[p] == u']') {
+                ++p;
+                break;
+            }
             if (in[p] == sy.andSym) grp += u" AND ";
             else if (in[p] == sy.orSym) grp += u" OR ";
             else return fail(u"値が不正");
@@ -286,8 +323,8 @@ bool validTableDefinition(const std::u16string& def, std::u16string& name) {
     }
     if (depth != 0) return false;
     for (char16_t c : n)
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-              c == u'_' || c >= 0x80))
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+              c >= 0x80))
             return false;
     name = n;
     return true;
@@ -354,17 +391,29 @@ bool multipleStatements(const std::u16string& sql) {
 bool readNumber(const std::u16string& t, double& v, std::u16string& err) {
     size_t p = 0;
     while (p < t.size() && t[p] == u' ') ++p;
-    if (p >= t.size()) { v = 0; return true; }
+    if (p >= t.size()) {
+        v = 0;
+        return true;
+    }
     size_t a = p;
     if (t[p] == u'+' || t[p] == u'-') ++p;
     size_t d = 0;
-    while (p < t.size() && t[p] >= u'0' && t[p] <= u'9') { ++p; ++d; }
+    while (p < t.size() && t[p] >= u'0' && t[p] <= u'9') {
+        ++p;
+        ++d;
+    }
     if (p < t.size() && t[p] == u'.') {
         ++p;
-        while (p < t.size() && t[p] >= u'0' && t[p] <= u'9') { ++p; ++d; }
+        while (p < t.size() && t[p] >= u'0' && t[p] <= u'9') {
+            ++p;
+            ++d;
+        }
     }
     if (!d) {
-        if (p > a && p >= t.size()) { err = u"+ - ."; return false; }
+        if (p > a && p >= t.size()) {
+            err = u"+ - .";
+            return false;
+        }
         err = u"数字でない [" + std::u16string(1, t[p < t.size() ? p : a]) + u"]";
         return false;
     }
@@ -372,34 +421,40 @@ bool readNumber(const std::u16string& t, double& v, std::u16string& err) {
         size_t q = p + 1;
         if (q < t.size() && (t[q] == u'+' || t[q] == u'-')) ++q;
         size_t e = 0;
-        while (q < t.size() && t[q] >= u'0' && t[q] <= u'9') { ++q; ++e; }
+        while (q < t.size() && t[q] >= u'0' && t[q] <= u'9') {
+            ++q;
+            ++e;
+        }
         if (e) p = q;
     }
     std::string n(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(p));
     v = std::strtod(n.c_str(), nullptr);
-    if (!std::isfinite(v)) { err = u"数字でない [" + t.substr(a, p - a) + u"]"; return false; }
+    if (!std::isfinite(v)) {
+        err = u"数字でない [" + t.substr(a, p - a) + u"]";
+        return false;
+    }
     return true;
 }
 
 std::u16string cellText(const Value& v) {
     switch (v.kind) {
-    case Value::Int: {
-        if (v.i >= -2147483648LL && v.i <= 2147483647LL) return longText16(static_cast<int32_t>(v.i));
-        std::string s = std::to_string(v.i);
-        return std::u16string(s.begin(), s.end());
-    }
-    case Value::Real: return numText16(v.d);
-    case Value::Text: return v.s;
-    default: return {};
+        case Value::Int: {
+            if (v.i >= -2147483648LL && v.i <= 2147483647LL) return longText16(static_cast<int32_t>(v.i));
+            std::string s = std::to_string(v.i);
+            return std::u16string(s.begin(), s.end());
+        }
+        case Value::Real: return numText16(v.d);
+        case Value::Text: return v.s;
+        default: return {};
     }
 }
 
 int64_t byteSize(const Value& v, int fieldSize) {
     switch (v.kind) {
-    case Value::Null: return 0;
-    case Value::Text: return static_cast<int64_t>(v.s.size()) * 2;
-    case Value::Blob: return static_cast<int64_t>(v.b.size());
-    default: return fieldSize > 0 ? fieldSize : 8;
+        case Value::Null: return 0;
+        case Value::Text: return static_cast<int64_t>(v.s.size()) * 2;
+        case Value::Blob: return static_cast<int64_t>(v.b.size());
+        default: return fieldSize > 0 ? fieldSize : 8;
     }
 }
 
@@ -419,7 +474,10 @@ bool tokenize(const std::u16string& s, std::vector<Tok>& out) {
     size_t i = 0;
     while (i < s.size()) {
         char16_t c = s[i];
-        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') { ++i; continue; }
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            ++i;
+            continue;
+        }
         if (c == u'-' && i + 1 < s.size() && s[i + 1] == u'-') {
             while (i < s.size() && s[i] != u'\n') ++i;
             continue;
@@ -437,7 +495,11 @@ bool tokenize(const std::u16string& s, std::vector<Tok>& out) {
             for (;; ++j) {
                 if (j >= s.size()) return false;
                 if (s[j] == close) {
-                    if (close != u']' && j + 1 < s.size() && s[j + 1] == close) { t += close; ++j; continue; }
+                    if (close != u']' && j + 1 < s.size() && s[j + 1] == close) {
+                        t += close;
+                        ++j;
+                        continue;
+                    }
                     break;
                 }
                 t += s[j];
@@ -500,7 +562,8 @@ std::vector<std::u16string> listAfter(const std::u16string& s, const std::vector
     std::vector<std::u16string> cols;
     while (from < to && !(ts[from].kind == Tok::Punct && ts[from].text == u"(")) ++from;
     for (size_t i = from + 1; i < to && !(ts[i].kind == Tok::Punct && ts[i].text == u")"); ++i)
-        if (ts[i].kind != Tok::Punct && !isWord(ts[i], u"ASC") && !isWord(ts[i], u"DESC")) cols.push_back(nameOf(s, ts[i]));
+        if (ts[i].kind != Tok::Punct && !isWord(ts[i], u"ASC") && !isWord(ts[i], u"DESC"))
+            cols.push_back(nameOf(s, ts[i]));
     return cols;
 }
 

@@ -53,25 +53,64 @@ bool machineRow(Machine& m, const std::u16string& w) {
         m.MmryINI();
         return true;
     }
-    if (w == u"DCb") { m.tb.DtTxtClpb(false); return true; }
-    if (w == u"dCb") { m.tb.DtTxtClpb(true); return true; }
-    if (w == u"CbD") { m.tb.ClpbCpyDtTxt(); return true; }
-    if (int n = numbered(w, u"DM", u"", 0, 3); n >= 0) { m.tb.MShwDTxt(n); return true; }
+    if (w == u"DCb") {
+        m.tb.DtTxtClpb(false);
+        return true;
+    }
+    if (w == u"dCb") {
+        m.tb.DtTxtClpb(true);
+        return true;
+    }
+    if (w == u"CbD") {
+        m.tb.ClpbCpyDtTxt();
+        return true;
+    }
+    if (int n = numbered(w, u"DM", u"", 0, 3); n >= 0) {
+        m.tb.MShwDTxt(n);
+        return true;
+    }
     // Target first, as in "DCb": M1D copies the data box into TxtM1.
-    if (int n = numbered(w, u"M", u"D", 1, 3); n >= 0) { m.tb.MCpyDtTxt(n); return true; }
-    if (int n = numbered(w, u"m", u"D", 1, 3); n >= 0) { m.tb.MAddDtTxt(n); return true; }
-    if (int n = numbered(w, u"M", u"C", 1, 3); n >= 0) { m.tb.MCpyClpb(n); return true; }
-    if (int n = numbered(w, u"m", u"C", 1, 3); n >= 0) { m.tb.MAddClpb(n); return true; }
-    if (int n = numbered(w, u"CM", u"", 0, 3); n >= 0) { m.tb.ClpbCpyM(n); return true; }
-    if (int n = numbered(w, u"TM", u"C", 1, 3); n >= 0) { m.tb.TxtMClr(n); return true; }
-    if (w == u"TMC") { m.tb.TxtMINI(); return true; }
+    if (int n = numbered(w, u"M", u"D", 1, 3); n >= 0) {
+        m.tb.MCpyDtTxt(n);
+        return true;
+    }
+    if (int n = numbered(w, u"m", u"D", 1, 3); n >= 0) {
+        m.tb.MAddDtTxt(n);
+        return true;
+    }
+    if (int n = numbered(w, u"M", u"C", 1, 3); n >= 0) {
+        m.tb.MCpyClpb(n);
+        return true;
+    }
+    if (int n = numbered(w, u"m", u"C", 1, 3); n >= 0) {
+        m.tb.MAddClpb(n);
+        return true;
+    }
+    if (int n = numbered(w, u"CM", u"", 0, 3); n >= 0) {
+        m.tb.ClpbCpyM(n);
+        return true;
+    }
+    if (int n = numbered(w, u"TM", u"C", 1, 3); n >= 0) {
+        m.tb.TxtMClr(n);
+        return true;
+    }
+    if (w == u"TMC") {
+        m.tb.TxtMINI();
+        return true;
+    }
     if (w == u"D0") {
         m.ui.hideDataText();
         if (m.ui.mainTextVisible()) m.ui.focusMainText();
         return true;
     }
-    if (w == u"D1") { m.ui.showDataText(); return true; }
-    if (w == u"DC") { m.tb.DtTxtClr(); return true; }
+    if (w == u"D1") {
+        m.ui.showDataText();
+        return true;
+    }
+    if (w == u"DC") {
+        m.tb.DtTxtClr();
+        return true;
+    }
     if (w == u"PC") {  // the pictures' subsystem also removes the picture
         if (!m.subs.control(m, w)) m.ga.PctrBClr();
         return true;
@@ -99,9 +138,7 @@ void CntrlWord(Machine& m, const std::u16string& w) {
         m.AbortCd = 0;
         m.CnclSw = false;
     }
-    if (!machineRow(m, w) && !m.subs.control(m, w)) {
-        m.Err(ek::ErMsg, u"%_", u"CntrlTr");
-    }
+    if (!machineRow(m, w) && !m.subs.control(m, w)) { m.Err(ek::ErMsg, u"%_", u"CntrlTr"); }
 }
 
 // "%" in the step loop: the word runs to a blank, a comma or a line end;

@@ -59,9 +59,7 @@ DecodedProgram::DecodedProgram(Machine& m) : m_(m) { reset(); }
 
 DecodedProgram::~DecodedProgram() = default;
 
-bool DecodedProgram::fresh() const {
-    return text_ == m_.PgTxt.data() && len_ == m_.PgLen && gen_ == textGeneration;
-}
+bool DecodedProgram::fresh() const { return text_ == m_.PgTxt.data() && len_ == m_.PgLen && gen_ == textGeneration; }
 
 void DecodedProgram::reset() {
     text_ = m_.PgTxt.data();
@@ -109,10 +107,20 @@ int32_t DecodedProgram::decode(int32_t p) {
                 d.v = static_cast<double>(q.v);  // up to 18 digits: the same rounding as the text reader
             }
             break;
-        case qdec::kRclN: case qdec::kRclM: case qdec::kRclX:
-        case qdec::kStoN: case qdec::kStoM: case qdec::kStoX:
-        case qdec::kAddN: case qdec::kAddM: case qdec::kIncM: case qdec::kDecM:
-        case qdec::kMem: case qdec::kRclInd: case qdec::kStoInd: case qdec::kMemInd:
+        case qdec::kRclN:
+        case qdec::kRclM:
+        case qdec::kRclX:
+        case qdec::kStoN:
+        case qdec::kStoM:
+        case qdec::kStoX:
+        case qdec::kAddN:
+        case qdec::kAddM:
+        case qdec::kIncM:
+        case qdec::kDecM:
+        case qdec::kMem:
+        case qdec::kRclInd:
+        case qdec::kStoInd:
+        case qdec::kMemInd:
             if (!plainOperand(m_, d.end)) break;
             d.mod = q.mod;
             if (!direct) {
@@ -136,7 +144,10 @@ int32_t DecodedProgram::decode(int32_t p) {
                 }
             }
             break;
-        case qdec::kLoop: case qdec::kLoopNI: case qdec::kLoopMI: case qdec::kLoopInd:
+        case qdec::kLoop:
+        case qdec::kLoopNI:
+        case qdec::kLoopMI:
+        case qdec::kLoopInd:
             if (digitsBefore(m_, d.end - 2) <= 18) {
                 d.mod = q.mod;
                 if (!direct) {
@@ -154,7 +165,8 @@ int32_t DecodedProgram::decode(int32_t p) {
             d.op = kCond;
             d.mod = q.mod;
             break;
-        case qdec::kCondz: case qdec::kCondzInd: {
+        case qdec::kCondz:
+        case qdec::kCondzInd: {
             // The cell's digits end before the comparison ("=", "<", ">", "<=", ">=").
             const int32_t cmpLen = q.mod == qdec::kLe || q.mod == qdec::kGe ? 2 : 1;
             if (digitsBefore(m_, d.end - 1 - cmpLen) <= 18) {
@@ -165,17 +177,20 @@ int32_t DecodedProgram::decode(int32_t p) {
             }
             break;
         }
-        case qdec::kJmp: case qdec::kCall:
+        case qdec::kJmp:
+        case qdec::kCall:
             if (direct && plainOperand(m_, d.end)) d.op = q.op == qdec::kJmp ? kJmp : kCall;
             break;
-        case qdec::kJmpInd: case qdec::kCallInd:
+        case qdec::kJmpInd:
+        case qdec::kCallInd:
             if (plainOperand(m_, d.end)) {
                 d.op = q.op == qdec::kJmpInd ? kJmpInd : kCallInd;
                 d.via = q.via;
             }
             break;
         case qdec::kRet: d.op = kRet; break;
-        case qdec::kAddSub: case qdec::kMulDiv: d.op = kArith; break;
+        case qdec::kAddSub:
+        case qdec::kMulDiv: d.op = kArith; break;
         default: break;
     }
     if (d.op == kNone) {
@@ -205,52 +220,51 @@ int32_t DecodedProgram::runBatch(int32_t n) {
     Ins* code = code_.data();
     int32_t left = n;
     Ins* in;
-    int32_t kk;       // the cell or label a command works on
-    double ref;       // a cell or label number read through memory
+    int32_t kk;  // the cell or label a command works on
+    double ref;  // a cell or label number read through memory
 
     static const void* const labels[kOpCount] = {
-        &&L_kNone,  &&L_kLit,    &&L_kRclN,  &&L_kStoN,  &&L_kAddN,  &&L_kRclM, &&L_kStoM,
-        &&L_kAddM,  &&L_kIncM,   &&L_kMemN,  &&L_kMemX,  &&L_kMemM,  &&L_kLoopNI, &&L_kLoopMI,
-        &&L_kLoopN, &&L_kLoopX,  &&L_kLoopM, &&L_kCond,  &&L_kJmp,   &&L_kCall,  &&L_kRet,
+        &&L_kNone,   &&L_kLit,     &&L_kRclN,    &&L_kStoN,   &&L_kAddN,    &&L_kRclM,   &&L_kStoM,
+        &&L_kAddM,   &&L_kIncM,    &&L_kMemN,    &&L_kMemX,   &&L_kMemM,    &&L_kLoopNI, &&L_kLoopMI,
+        &&L_kLoopN,  &&L_kLoopX,   &&L_kLoopM,   &&L_kCond,   &&L_kJmp,     &&L_kCall,   &&L_kRet,
         &&L_kMemInd, &&L_kLoopInd, &&L_kCondInd, &&L_kJmpInd, &&L_kCallInd, &&L_kArith};
 
     // Goes on at cursor `to`; `cache` keeps the instruction found there.
-#define DEC_GO(to, cache)                                    \
-    do {                                                     \
-        p = (to);                                            \
-        if (--left == 0) goto out;                           \
-        if (in->cache) {                                     \
-            in = code + in->cache - 1;                       \
-        } else {                                             \
-            const uint32_t ep_ = epoch_;                     \
-            const int32_t e_ = find(p);                      \
-            if (e_ == 0) goto out;                           \
-            code = code_.data();                             \
-            if (ep_ == epoch_) in->cache = e_;               \
-            in = code + e_ - 1;                              \
-        }                                                    \
-        goto* labels[in->op];                                \
+#define DEC_GO(to, cache)                      \
+    do {                                       \
+        p = (to);                              \
+        if (--left == 0) goto out;             \
+        if (in->cache) {                       \
+            in = code + in->cache - 1;         \
+        } else {                               \
+            const uint32_t ep_ = epoch_;       \
+            const int32_t e_ = find(p);        \
+            if (e_ == 0) goto out;             \
+            code = code_.data();               \
+            if (ep_ == epoch_) in->cache = e_; \
+            in = code + e_ - 1;                \
+        }                                      \
+        goto* labels[in->op];                  \
     } while (0)
 #define DEC_NEXT() DEC_GO(in->end, nx)
-#define DEC_EXIT()                      \
-    do {                                \
-        if (in->exitAt < 0) goto out;   \
-        DEC_GO(in->exitAt, ex);         \
+#define DEC_EXIT()                    \
+    do {                              \
+        if (in->exitAt < 0) goto out; \
+        DEC_GO(in->exitAt, ex);       \
     } while (0)
     // A jump to a position known only now: the last one is kept.
-#define DEC_JUMP(to)                                 \
-    do {                                             \
-        const int32_t t_ = (to);                     \
-        if (in->jt != t_) {                          \
-            in->jx = 0;                              \
-            in->jt = t_;                             \
-        }                                            \
-        DEC_GO(t_, jx);                              \
+#define DEC_JUMP(to)             \
+    do {                         \
+        const int32_t t_ = (to); \
+        if (in->jt != t_) {      \
+            in->jx = 0;          \
+            in->jt = t_;         \
+        }                        \
+        DEC_GO(t_, jx);          \
     } while (0)
 
     // The value of cell k of memory `via`: the cell or label it names.
-#define DEC_VIA() \
-    (ref = in->via == 'N' ? memN[in->k] : in->via == 'X' ? memX[in->k] : static_cast<double>(memM[in->k]))
+#define DEC_VIA() (ref = in->via == 'N' ? memN[in->k] : in->via == 'X' ? memX[in->k] : static_cast<double>(memM[in->k]))
 
     if (n <= 0) return 0;
     {
@@ -263,7 +277,7 @@ int32_t DecodedProgram::runBatch(int32_t n) {
 
 L_kNone:
     goto out;
-L_kLit: {
+L_kLit : {
     const double v = in->v;
     y = x;
     x = v;
@@ -280,7 +294,7 @@ L_kStoN:
     nmbr = in->k;
     memN[in->k] = x;
     DEC_NEXT();
-L_kAddN: {
+L_kAddN : {
     nmbr = in->k;
     const double v = memN[in->k] + x;
     if (!std::isfinite(v)) goto out;
@@ -297,21 +311,21 @@ L_kStoM:
     nmbr = in->k;
     memM[in->k] = ix;
     DEC_NEXT();
-L_kAddM: {
+L_kAddM : {
     nmbr = in->k;
     const int64_t v = static_cast<int64_t>(memM[in->k]) + ix;
     if (v < INT32_MIN || v > INT32_MAX) goto out;
     memM[in->k] = static_cast<Long>(v);
     DEC_NEXT();
 }
-L_kIncM: {
+L_kIncM : {
     nmbr = in->k;
     Long& cell = memM[in->k];
     if (cell == INT32_MAX) goto out;
     ++cell;
     DEC_NEXT();
 }
-L_kMemInd: {
+L_kMemInd : {
     // As the memory commands find the cell: the bank's limit against the
     // value as it is, then the value rounded, halves to even (a whole
     // number from an M memory: within 0 and the limit).
@@ -333,7 +347,7 @@ L_kMemInd: {
 }
 L_kMemM:
     kk = in->k;
-memM: {
+memM : {
     nmbr = in->k;
     const bool upper = in->c == 'M';
     const int mod = in->mod;
@@ -373,7 +387,7 @@ memM: {
 L_kMemN:
 L_kMemX:
     kk = in->k;
-memNX: {
+memNX : {
     nmbr = in->k;
     const bool upper = in->c == 'N' || in->c == 'X';
     const int mod = in->mod;
@@ -408,7 +422,7 @@ memNX: {
     cell = v;
     DEC_NEXT();
 }
-L_kLoopNI: {
+L_kLoopNI : {
     nmbr = in->k;
     double& cnt = memN[in->k];
     if (cnt == x) DEC_EXIT();
@@ -417,7 +431,7 @@ L_kLoopNI: {
     cnt = v;
     DEC_NEXT();
 }
-L_kLoopMI: {
+L_kLoopMI : {
     nmbr = in->k;
     Long& cnt = memM[in->k];
     if (cnt == ix) DEC_EXIT();
@@ -433,7 +447,7 @@ L_kLoopInd:
     goto loopNX;
 L_kLoopM:
     kk = in->k;
-loopM: {
+loopM : {
     nmbr = in->k;
     Long& cnt = memM[kk];
     if (cnt == ix) DEC_EXIT();
@@ -446,7 +460,7 @@ loopM: {
 L_kLoopN:
 L_kLoopX:
     kk = in->k;
-loopNX: {
+loopNX : {
     nmbr = in->k;
     const bool isN = in->op == kLoopN || (in->op == kLoopInd && in->kind == 'N');
     double& cnt = isN ? memN[kk] : memX[kk];
@@ -467,7 +481,7 @@ L_kCondInd:
     goto cond;
 L_kCond:
     kk = in->k;
-cond: {
+cond : {
     if (in->kind) nmbr = in->k;
     double v = 0;
     if (in->kind == 'N') v = memN[kk];
@@ -489,7 +503,7 @@ L_kJmpInd:
     goto jmp;
 L_kJmp:
     kk = in->k;
-jmp: {
+jmp : {
     nmbr = in->k;
     const Long to = lbl[kk];
     if (to == 0) goto out;
@@ -500,7 +514,7 @@ L_kCallInd:
     goto call;
 L_kCall:
     kk = in->k;
-call: {
+call : {
     nmbr = in->k;
     const Long to = lbl[kk];
     if (to == 0 || m.CallN >= 100) goto out;
@@ -508,7 +522,7 @@ call: {
     m.CallStck[static_cast<size_t>(m.CallN)] = in->end;
     DEC_JUMP(to);
 }
-L_kArith: {
+L_kArith : {
     // As the operator's handler: the pending * or / first, then the
     // pending + or -; an error in either leaves everything to the handler.
     const char16_t c = in->c, xd = m.Ch4XD, pm = m.Ch4PM;
@@ -542,7 +556,7 @@ L_kArith: {
     }
     DEC_NEXT();
 }
-L_kRet: {
+L_kRet : {
     if (m.CallN < 1 || m.CallN > 100) goto out;
     const Long to = m.CallStck[static_cast<size_t>(m.CallN)];
     m.CallN -= 1;

@@ -23,18 +23,18 @@ class Machine;
 class DecodedProgram {
 public:
     enum Op : uint8_t {
-        kNone,  // the character handler runs the command
-        kLit,   // Y = X, X = v (a plain run of digits)
-        kRclN,  // N k
-        kStoN,  // n k
-        kAddN,  // ni k
-        kRclM,  // M k
-        kStoM,  // m k
-        kAddM,  // mi k
-        kIncM,  // mI k
-        kMemN,  // N n on a numbered cell with a modifier (mod: i d I D C)
-        kMemX,  // X x, also without one
-        kMemM,  // M m
+        kNone,    // the character handler runs the command
+        kLit,     // Y = X, X = v (a plain run of digits)
+        kRclN,    // N k
+        kStoN,    // n k
+        kAddN,    // ni k
+        kRclM,    // M k
+        kStoM,    // m k
+        kAddM,    // mi k
+        kIncM,    // mI k
+        kMemN,    // N n on a numbered cell with a modifier (mod: i d I D C)
+        kMemX,    // X x, also without one
+        kMemM,    // M m
         kLoopNI,  // L N k I
         kLoopMI,  // L M k I
         kLoopN,   // L N cell step exit
@@ -56,18 +56,18 @@ public:
     };
     struct Ins {
         uint8_t op = kNone;
-        uint8_t c = 0;     // command letter
-        uint8_t mod = 0;   // modifier, loop step, comparison
-        uint8_t kind = 0;  // memory kind of a compare, a loop or a command through memory
-        uint8_t via = 0;   // the memory holding the cell or label (0: the digits are it)
-        int32_t k = 0;     // cell or label
-        int32_t src = 0;   // 1-based position of the command letter
-        int32_t end = 0;   // position of its last character
+        uint8_t c = 0;        // command letter
+        uint8_t mod = 0;      // modifier, loop step, comparison
+        uint8_t kind = 0;     // memory kind of a compare, a loop or a command through memory
+        uint8_t via = 0;      // the memory holding the cell or label (0: the digits are it)
+        int32_t k = 0;        // cell or label
+        int32_t src = 0;      // 1-based position of the command letter
+        int32_t end = 0;      // position of its last character
         int32_t exitAt = -1;  // position after leaving a loop or compare (-1: the handler reports)
         // Found while running: the instruction (index + 1, 0 not yet) after
         // this one, at its exit, and at the last jump target jt.
         int32_t nx = 0, ex = 0, jx = 0, jt = 0;
-        double v = 0;      // literal value
+        double v = 0;  // literal value
     };
 
     explicit DecodedProgram(Machine& m);
@@ -116,7 +116,7 @@ private:
     const char16_t* text_ = nullptr;
     int32_t len_ = 0;  // cursors 0 .. PgLen - 1
     uint64_t gen_ = 0;
-    uint32_t epoch_ = 0;  // counts the fresh starts of the form
+    uint32_t epoch_ = 0;                             // counts the fresh starts of the form
     std::vector<std::unique_ptr<int32_t[]>> pages_;  // cursor -> instruction + 1, -1 none, 0 not decoded
     std::vector<Ins> code_;
     size_t cap_ = 0;  // instructions kept before the form starts afresh

@@ -34,9 +34,7 @@ std::u16string padLeft(const std::u16string& s, size_t w) {
 
 const std::u16string kCrLf = u"\r\n";
 
-bool endsWithCrLf(const std::u16string& t) {
-    return t.size() >= 2 && t[t.size() - 2] == u'\r' && t.back() == u'\n';
-}
+bool endsWithCrLf(const std::u16string& t) { return t.size() >= 2 && t[t.size() - 2] == u'\r' && t.back() == u'\n'; }
 
 // Cuts a text into lines of n characters while at least n + 2 remain.
 std::u16string cutLines(const std::u16string& t, size_t n) {

@@ -7,19 +7,19 @@
 namespace miqor {
 
 struct DumpFormat {
-    std::u16string label = u"MN";     // 1: "0", "N", "MN", "MN="
-    std::u16string notation = u"0";   // 2: "0", "D", "T", "C", "CC", "DC", "DCC", "TC", "TCC"
-    int lineLen = 80;                 // 3: 10..1000
-    int width = 0;                    // 4: 0 = "D" (chosen by the memory kind)
-    std::u16string pad = u"RS";       // 5: "LZ", "LS", "RS"
-    std::u16string join = u"L";       // 6: "L", "+", "*", "#", "+L", "*L", "#L"
-    int headLen = 0;                  // 7: length used by "#", "#L"
-    std::u16string dest = u"Z";       // 8: "0", "Z", "P", "M", "M+", "T", "T+", "F", "MF", "TF"
+    std::u16string label = u"MN";    // 1: "0", "N", "MN", "MN="
+    std::u16string notation = u"0";  // 2: "0", "D", "T", "C", "CC", "DC", "DCC", "TC", "TCC"
+    int lineLen = 80;                // 3: 10..1000
+    int width = 0;                   // 4: 0 = "D" (chosen by the memory kind)
+    std::u16string pad = u"RS";      // 5: "LZ", "LS", "RS"
+    std::u16string join = u"L";      // 6: "L", "+", "*", "#", "+L", "*L", "#L"
+    int headLen = 0;                 // 7: length used by "#", "#L"
+    std::u16string dest = u"Z";      // 8: "0", "Z", "P", "M", "M+", "T", "T+", "F", "MF", "TF"
 
-    bool comma() const;        // C, CC, DC, DCC, TC, TCC
-    bool leadComma() const;    // CC, DCC, TCC
-    bool degrees() const;      // D, DC, DCC
-    bool times() const;        // T, TC, TCC
+    bool comma() const;      // C, CC, DC, DCC, TC, TCC
+    bool leadComma() const;  // CC, DCC, TCC
+    bool degrees() const;    // D, DC, DCC
+    bool times() const;      // T, TC, TCC
 };
 
 struct DumpFormatError {

@@ -8,13 +8,13 @@
 namespace miqor {
 
 struct ErrorRecord {
-    std::u16string ErrMsg;   // message of the error being reported
-    std::u16string ErrKind;  // its kind (ek::ErMsg, ek::LEr, ...)
-    std::u16string ErrProc;  // procedure that raised it
-    std::u16string ErrDtl;   // platform error detail (text memory 0)
-    int32_t ErrNmbr = 0;     // platform error number of the report
-    int16_t ErrSeen = 0;     // a report was made since the program started
-    int32_t ErrYPt = 25;     // y of the next report on the graph area
+    std::u16string ErrMsg;       // message of the error being reported
+    std::u16string ErrKind;      // its kind (ek::ErMsg, ek::LEr, ...)
+    std::u16string ErrProc;      // procedure that raised it
+    std::u16string ErrDtl;       // platform error detail (text memory 0)
+    int32_t ErrNmbr = 0;         // platform error number of the report
+    int16_t ErrSeen = 0;         // a report was made since the program started
+    int32_t ErrYPt = 25;         // y of the next report on the graph area
     int32_t PlatErrNmbr = 0;     // pending platform error (capture step)
     std::u16string PlatErrDesc;  // its description
     bool forcedStop = false;     // the forced stop key was used

@@ -73,10 +73,8 @@ void Machine::ErrEXE(const std::u16string& kindIn) {
             err.PlatErrNmbr = 0;
             return;
         }
-        if (err.ErrNmbr == 11 && !wasBusy && err.forcedStop)
-            err.ErrDtl = u"MIQOR.EXEの処理中止";
-        else
-            err.ErrDtl = err.PlatErrDesc + u"\r\nErrNmbr = " + longText16(err.ErrNmbr) + u"\r\n";
+        if (err.ErrNmbr == 11 && !wasBusy && err.forcedStop) err.ErrDtl = u"MIQOR.EXEの処理中止";
+        else err.ErrDtl = err.PlatErrDesc + u"\r\nErrNmbr = " + longText16(err.ErrNmbr) + u"\r\n";
     } else {
         err.ErrDtl.clear();
     }

@@ -177,7 +177,8 @@ void GraphArea::GrfEndTr() {
 // Points.
 void Machine::plot2D() {
     double x = GrfReg[1], y = GrfReg[2];
-    if (std::fabs(x) <= ga.GrfExNX && std::fabs(y) <= ga.GrfExNY) cv.pset(x, -y, registerColor(GrfReg[qor::kGrfColour]));
+    if (std::fabs(x) <= ga.GrfExNX && std::fabs(y) <= ga.GrfExNY)
+        cv.pset(x, -y, registerColor(GrfReg[qor::kGrfColour]));
 }
 
 void Machine::plot3D() {

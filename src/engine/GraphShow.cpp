@@ -53,7 +53,8 @@ void GraphArea::PctrPtMark(double x, double y) {
     double d = cv.scaleHeight() / 20;
     switch (ui.layout.WndLayout) {
         case 2: d /= 2; break;
-        case 3: case 5: d *= 2; break;
+        case 3:
+        case 5: d *= 2; break;
         case 4: d /= 3; break;
         default: break;
     }
@@ -199,7 +200,10 @@ void GraphArea::PctrClrDt(int mode) {
         case 32: depth = u"32bit"; break;
         default: break;
     }
-    const char16_t* word = mode == 10 ? u"  PctrBx" : mode == 11 ? u"  PctrBxFile" : mode == 20 ? u"  AddPctrBx" : u"  AddPctrBxFile";
+    const char16_t* word = mode == 10   ? u"  PctrBx"
+                           : mode == 11 ? u"  PctrBxFile"
+                           : mode == 20 ? u"  AddPctrBx"
+                                        : u"  AddPctrBxFile";
     ui.setCaption(LblId::L4, u" " + std::u16string(depth) + num(static_cast<double>(bi.dataSize)) + u"[B]  " +
                                  num(bi.width) + u"×" + num(bi.height) + u"[Pixel]" + word);
     switch (mode) {

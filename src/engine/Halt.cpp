@@ -15,8 +15,8 @@ void Machine::HltCode() {
 std::u16string Machine::runSummaryTail() const {
     char tbuf[32];
     std::snprintf(tbuf, sizeof tbuf, "%.2f", DfTmClc);
-    return u16(tbuf) + u"s  DLL" + numText16(static_cast<double>(IntReg[qor::kIntSteps]) + OpReg[qor::kOpStepsHi]) + u"  VB" +
-           numText16(steps());
+    return u16(tbuf) + u"s  DLL" + numText16(static_cast<double>(IntReg[qor::kIntSteps]) + OpReg[qor::kOpStepsHi]) +
+           u"  VB" + numText16(steps());
 }
 
 void Machine::HltTr() {

@@ -27,9 +27,8 @@ namespace miqor {
 using Long = int32_t;
 
 // Sizes of the shared arrays (cells).
-constexpr int kIntRegN = 202, kStsRegN = 202, kDllCallStckN = 102, kChrRegN = 202,
-              kDllLblTblN = 10002, kMemMN = 24002, kMemFN = 5012, kMemXEN = 2702,
-              kMemNN = 2052, kGrfRegN = 12, kOpRegN = 12;
+constexpr int kIntRegN = 202, kStsRegN = 202, kDllCallStckN = 102, kChrRegN = 202, kDllLblTblN = 10002, kMemMN = 24002,
+              kMemFN = 5012, kMemXEN = 2702, kMemNN = 2052, kGrfRegN = 12, kOpRegN = 12;
 
 // The eleven arrays handed to the native engine, in their fixed order,
 // followed by the arrays only the built-in interpreter uses.
@@ -56,9 +55,8 @@ struct SharedArrays {
 };
 
 // The shared arrays are the native engine's: same cells, same order.
-static_assert(kIntRegN == qor::kIntRegCells && kStsRegN == qor::kStsRegCells &&
-              kDllCallStckN == qor::kCallStckCells && kChrRegN == qor::kChrRegCells &&
-              kDllLblTblN == qor::kLblTblCells && kMemMN == qor::kMemMCells &&
+static_assert(kIntRegN == qor::kIntRegCells && kStsRegN == qor::kStsRegCells && kDllCallStckN == qor::kCallStckCells &&
+              kChrRegN == qor::kChrRegCells && kDllLblTblN == qor::kLblTblCells && kMemMN == qor::kMemMCells &&
               kMemNN == qor::kMemNCells && kGrfRegN == qor::kGrfRegCells && kOpRegN == qor::kOpRegCells);
 static_assert(sizeof(SharedArrays::MemF) == qor::kMemFBytes && sizeof(SharedArrays::MemXE) == qor::kMemXEBytes);
 
@@ -137,9 +135,7 @@ public:
         return PgCh;
     }
     // Character at a 1-based position, 0 outside the text.
-    char16_t at(Long p) const {
-        return (p >= 1 && p <= PgLen) ? PgTxt[static_cast<size_t>(p - 1)] : 0;
-    }
+    char16_t at(Long p) const { return (p >= 1 && p <= PgLen) ? PgTxt[static_cast<size_t>(p - 1)] : 0; }
 
     // Pending operators: ' ' none, 'T' carried out ("Tr").
     char16_t Ch4PM = u' ', Ch4XD = u' ';
@@ -164,7 +160,6 @@ public:
     bool dataRecOn = false;  // recording flag of the j/J commands
     bool textChanged = false;
 
-
     Long PgStCntrl = -1;  // start label of the next run, -1 from the top
 
     // ---- print position --------------------------------------------------
@@ -175,8 +170,8 @@ public:
     bool startingUp = false;    // the program is starting: a report keeps the caret
 
     // ---- owned state -------------------------------------------------------
-    ErrorRecord err;   // error record and last report (Errors.cpp)
-    RunSettings cfg;   // current and initial copies of the settings
+    ErrorRecord err;              // error record and last report (Errors.cpp)
+    RunSettings cfg;              // current and initial copies of the settings
     TextBoxes tb{*this, ui};      // main text pages, data box tail, text memories (TextBox.cpp)
     GraphArea ga{*this, ui, cv};  // scales, position display, fonts, colours (Graph.cpp, GraphShow.cpp)
 
@@ -187,7 +182,7 @@ public:
     // What the windows and the runner's steps report; they call these and
     // leave the fields above to the machine.
     void dialogCancelled() { AbortCd = kErrCancel; }  // the operation ends as a cancelled dialog
-    bool enterBusy() {  // a window operation starts; false while another one runs
+    bool enterBusy() {                                // a window operation starts; false while another one runs
         if (Busy) return false;
         Busy = 1;
         return true;
@@ -261,8 +256,8 @@ public:
     void Cnt4();
 
     // Groups built in their own files; each returns with AbortCd set on error.
-    void FX();       // functions: sets FXTr = 0 when it does not know PgCh
-    void HyprFn();   // "h" followed by s, c, t, a
+    void FX();      // functions: sets FXTr = 0 when it does not know PgCh
+    void HyprFn();  // "h" followed by s, c, t, a
     void Mmry();
     void MmryINI();  // clears the N, M, X, J and extended X memories
     void Cnt1();     // G and C
@@ -271,18 +266,18 @@ public:
     void cmdColon();
     void cmdReturn();
     void cmdGraph();
-    void GrfCmd(char16_t c);  // every other g letter
+    void GrfCmd(char16_t c);                                   // every other g letter
     void cmdShowLbl(const std::u16string* xText = nullptr);    // `
     void cmdShowGraph(const std::u16string* xText = nullptr);  // '
     void cmdShowData(const std::u16string* xText = nullptr);   // "
     void PrntTr();
     void VBTr1();
     // Print commands and formats (Print.cpp, ShowAs.cpp)
-    bool MDtRcTr();           // validates cfg.MDtRc; reports and returns false when wrong
+    bool MDtRcTr();  // validates cfg.MDtRc; reports and returns false when wrong
     void PrntChShw();
     void PrntJ();
     void PrntMDt();
-    bool endAfterNumber();  // ends the run when a number ended with "E"
+    bool endAfterNumber();                        // ends the run when a number ended with "E"
     void printAtColumn(const std::u16string& s);  // next column position, step 2
     std::u16string extDisplayText() const;        // IntReg 2, 3, 4
     double DgrReg[21] = {};
@@ -292,18 +287,18 @@ public:
     void TmpSetTr();
     void DateTr();
     void HltCode();
-    void HltTr();     // enter a halt
-    void HltOfTr();   // release a halt (second F11)
+    void HltTr();                           // enter a halt
+    void HltOfTr();                         // release a halt (second F11)
     std::u16string runSummaryTail() const;  // "0.25s  DLL0  VB1204"
     double THltSt = 0, DfTmHlt = 0, NVBINI = 0, HltDX = 0;
     Long HltLC = 0, HltLX = 0;
     std::u16string HltSX;
     double TmrScHltTm = 0;
     // Stop keys (Halt.cpp).
-    void haltKey();         // Esc
-    void stopKey();         // Shift+Ctrl+Alt+key
-    void forcedStopKey();   // Ctrl+Alt+Space
-    void resetRunClock();   // Alt+Z
+    void haltKey();        // Esc
+    void stopKey();        // Shift+Ctrl+Alt+key
+    void forcedStopKey();  // Ctrl+Alt+Space
+    void resetRunClock();  // Alt+Z
 
     double stepLimit = 1e300;  // stop as the stop key would after this many steps
 
@@ -319,9 +314,9 @@ public:
     // Graph area commands shared with the native engine's service loop.
     // Each returns false when the value is out of range; nothing is
     // reported then.
-    bool GrfJPrnt(double n);                // text of J memory n at the graph point
-    bool GrfClr16(int cell, double n);      // palette entry n into cell 0 or 10
-    bool GrfClr16M(int cell, double n);     // colour value n into cell 0 or 10
+    bool GrfJPrnt(double n);             // text of J memory n at the graph point
+    bool GrfClr16(int cell, double n);   // palette entry n into cell 0 or 10
+    bool GrfClr16M(int cell, double n);  // colour value n into cell 0 or 10
 };
 
 // Conversion of a real to a Long: nearest, halves to even. Callers check

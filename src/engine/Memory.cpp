@@ -18,9 +18,7 @@ namespace miqor {
 using namespace op;
 
 namespace {
-inline bool isModifier(char16_t c) {
-    return c == u'i' || c == u'd' || c == u'I' || c == u'D' || c == u'C';
-}
+inline bool isModifier(char16_t c) { return c == u'i' || c == u'd' || c == u'I' || c == u'D' || c == u'C'; }
 [[gnu::cold, gnu::noinline]] void negativeCell(Machine& m) { m.PlatErr(9, u"MmryNo < 0", u"Mmry"); }
 
 }  // namespace

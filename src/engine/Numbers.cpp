@@ -22,8 +22,8 @@ inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // Short decimal texts without an exponent: an integer of at most 15 digits
 // divided by an exact power of ten is correctly rounded, like strtod.
 bool fastDecimal(const char16_t* t, size_t n, double& out) {
-    static constexpr double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                     1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double p10[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t i = 0;
     bool neg = false;
     if (i < n && (t[i] == u'-' || t[i] == u'+')) neg = t[i++] == u'-';

@@ -26,12 +26,9 @@ bool readNumberSlow(Machine& m, int mode, int digits) {
     return true;
 }
 
-void fail(Machine& m, const char16_t* kind, const char16_t* msg, const char16_t* proc) {
-    m.Err(kind, msg, proc);
-}
+void fail(Machine& m, const char16_t* kind, const char16_t* msg, const char16_t* proc) { m.Err(kind, msg, proc); }
 
-void failText(Machine& m, const char16_t* kind, Long from, Long to, const char16_t* tail,
-              const char16_t* proc) {
+void failText(Machine& m, const char16_t* kind, Long from, Long to, const char16_t* tail, const char16_t* proc) {
     std::u16string t;
     for (Long p = from; p <= to; ++p) {
         char16_t c = m.at(p);
@@ -40,12 +37,8 @@ void failText(Machine& m, const char16_t* kind, Long from, Long to, const char16
     m.Err(kind, t + tail, proc);
 }
 
-void indexErr(Machine& m, const char16_t* proc) {
-    m.PlatErr(9, u"インデックスが有効範囲にありません。", proc);
-}
+void indexErr(Machine& m, const char16_t* proc) { m.PlatErr(9, u"インデックスが有効範囲にありません。", proc); }
 
-void overflowErr(Machine& m, const char16_t* proc) {
-    m.PlatErr(kErrOverflow, u"オーバーフローしました。", proc);
-}
+void overflowErr(Machine& m, const char16_t* proc) { m.PlatErr(kErrOverflow, u"オーバーフローしました。", proc); }
 
 }  // namespace miqor::op

@@ -30,9 +30,7 @@ inline Bank bankOf(char16_t c) {
 // Cells the memory commands may use, and the storage behind them.
 constexpr double kUsable[3] = {2050, 1050, 20050};
 constexpr double kStorage[3] = {2051, 1051, 24001};
-inline const char16_t* rangeKind(Bank b) {
-    return b == kBankN ? ek::NEr : (b == kBankX ? ek::XEr : ek::MEr);
-}
+inline const char16_t* rangeKind(Bank b) { return b == kBankN ? ek::NEr : (b == kBankX ? ek::XEr : ek::MEr); }
 
 // The value of cell k (k already checked against the storage).
 inline double cellValue(const Machine& m, Bank b, Long k) {
@@ -121,10 +119,9 @@ inline Idx roundIndex(double v, double limit, Long& out) {
 
 // Error reports, kept out of the commands' fast paths: a fixed message,
 // and a message made of the program text from `from` to `to` and a tail.
-[[gnu::cold, gnu::noinline]] void fail(Machine& m, const char16_t* kind, const char16_t* msg,
-                                       const char16_t* proc);
-[[gnu::cold, gnu::noinline]] void failText(Machine& m, const char16_t* kind, Long from, Long to,
-                                           const char16_t* tail, const char16_t* proc);
+[[gnu::cold, gnu::noinline]] void fail(Machine& m, const char16_t* kind, const char16_t* msg, const char16_t* proc);
+[[gnu::cold, gnu::noinline]] void failText(Machine& m, const char16_t* kind, Long from, Long to, const char16_t* tail,
+                                           const char16_t* proc);
 // A cell number outside a bank's storage, reported as the platform
 // reports a subscript out of range.
 [[gnu::cold, gnu::noinline]] void indexErr(Machine& m, const char16_t* proc);

@@ -149,8 +149,8 @@ void Machine::PrntChShw() {
 void Machine::PrntJ() {
     // The graph scale of the 2-D graphs from cells 4 and 5: centred, y up.
     if (!(GrfReg[4] * GrfReg[5] != 0) || !std::isfinite(GrfReg[4] * GrfReg[5])) GrfReg[4] = GrfReg[5] = 1;
-    ScaleRect r = graphScale(4 * std::fabs(GrfReg[4]), 4 * std::fabs(GrfReg[5]), cv.pixelWidth(),
-                             cv.pixelHeight(), ga.ScrGX, ga.ScrGY);
+    ScaleRect r = graphScale(4 * std::fabs(GrfReg[4]), 4 * std::fabs(GrfReg[5]), cv.pixelWidth(), cv.pixelHeight(),
+                             ga.ScrGX, ga.ScrGY);
     if (!std::isfinite(r.width) || !std::isfinite(r.height)) {
         PlatErr(kErrOverflow, u"オーバーフローしました。", u"PrntJ");
         return;
@@ -181,16 +181,15 @@ bool Machine::MDtRcTr() {
 namespace {
 struct Source {
     char16_t letter;
-    long last;      // last index (-1: from the program length)
-    int width;      // 0: the line length
-    int16_t step;   // column step
+    long last;     // last index (-1: from the program length)
+    int width;     // 0: the line length
+    int16_t step;  // column step
 };
 constexpr Source kSources[] = {
-    {u'N', 2050, 40, 2},  {u'x', 1050, 40, 2},  {u'X', 1050, 40, 2},  {u'F', 2000, 40, 2},
-    {u'M', 24000, 20, 1}, {u'L', 10000, 20, 1}, {u'l', 10000, 20, 1}, {u'C', 100, 20, 1},
-    {u'c', 100, 20, 1},   {u'D', 200, 20, 1},   {u'E', 200, 20, 1},   {u'I', 200, 20, 1},
-    {u'J', 22000, 0, 4},  {u'A', 1000, 0, 4},   {u't', -1, 10, 1},    {u'T', -1, 10, 1},
-    {u'G', -1, 10, 1},
+    {u'N', 2050, 40, 2},  {u'x', 1050, 40, 2},  {u'X', 1050, 40, 2}, {u'F', 2000, 40, 2}, {u'M', 24000, 20, 1},
+    {u'L', 10000, 20, 1}, {u'l', 10000, 20, 1}, {u'C', 100, 20, 1},  {u'c', 100, 20, 1},  {u'D', 200, 20, 1},
+    {u'E', 200, 20, 1},   {u'I', 200, 20, 1},   {u'J', 22000, 0, 4}, {u'A', 1000, 0, 4},  {u't', -1, 10, 1},
+    {u'T', -1, 10, 1},    {u'G', -1, 10, 1},
 };
 }  // namespace
 
@@ -244,7 +243,8 @@ void Machine::PrntMDt() {
     const long long first = indexOf(X()), count = indexOf(PrntRow);
     const char16_t* rangeKind = nullptr;
     switch (letter) {
-        case u'L': case u'l': rangeKind = ek::LEr; break;
+        case u'L':
+        case u'l': rangeKind = ek::LEr; break;
         case u'N': rangeKind = ek::NEr; break;
         case u'x': rangeKind = ek::XEr; break;
         case u'J': rangeKind = ek::JEr; break;

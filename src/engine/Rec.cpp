@@ -114,7 +114,8 @@ struct Rec {
     std::u16string& J(Long i) { return m.MemJ[static_cast<size_t>(i)]; }
     // J10..J22000 keep at most TxtEx characters of a copied text.
     void limit(Long x) {
-        if (x >= 10 && m.cfg.TxtEx > 0 && J(x).size() > static_cast<size_t>(m.cfg.TxtEx)) J(x).resize(static_cast<size_t>(m.cfg.TxtEx));
+        if (x >= 10 && m.cfg.TxtEx > 0 && J(x).size() > static_cast<size_t>(m.cfg.TxtEx))
+            J(x).resize(static_cast<size_t>(m.cfg.TxtEx));
     }
     void set(Long x, std::u16string t, bool append, bool limited) {
         if (append) J(x) += t;
@@ -233,8 +234,17 @@ static void jRcTr(Machine& m) {
             return;
         }
         case u'Z': r.J(x).clear(); return;
-        case u'A': case u'a': case u'U': case u'u': case u'B': case u'W': case u'K': case u'H':
-        case u'O': case u'J': case u'j': {
+        case u'A':
+        case u'a':
+        case u'U':
+        case u'u':
+        case u'B':
+        case u'W':
+        case u'K':
+        case u'H':
+        case u'O':
+        case u'J':
+        case u'j': {
             if (!r.jParam(a, u"j" + std::u16string(1, c) + u"_")) return;
             const std::u16string& src = r.J(a);
             const bool hex = c == u'A' || c == u'a' || c == u'U' || c == u'u';
@@ -259,7 +269,10 @@ static void jRcTr(Machine& m) {
             r.J(x) = std::move(t);
             return;
         }
-        case u'b': case u'd': case u't': case u'h': {
+        case u'b':
+        case u'd':
+        case u't':
+        case u'h': {
             if (!r.need(v, u"j" + std::u16string(1, c) + u"_") || !r.indexIn(v, 2050, ek::NEr, a)) return;
             const double n = m.MemN[a];
             if (c == u'd' || c == u't') {
@@ -274,7 +287,8 @@ static void jRcTr(Machine& m) {
             r.J(x) = c == u'b' ? binText(toLong(n)) : hexText(toLong(n));
             return;
         }
-        case u'#': case u'&': {
+        case u'#':
+        case u'&': {
             const char16_t d = m.at(m.PgPt + 1);
             if (!(d >= u'0' && d <= u'3')) {
                 m.Err(ek::ErMsg, u"j" + std::u16string(1, c) + u"_", r.proc);
@@ -287,9 +301,7 @@ static void jRcTr(Machine& m) {
             r.set(x, t, c == u'&', true);
             return;
         }
-        default:
-            m.Err(ek::ErMsg, u"j_ ", r.proc);
-            return;
+        default: m.Err(ek::ErMsg, u"j_ ", r.proc); return;
     }
 }
 
@@ -309,7 +321,8 @@ bool CmNTr(Machine& m, const std::u16string& t, double& v, const char16_t* proc)
     if (i >= t.size()) return fail(u"文字がない");
     const size_t start = i;
     char16_t c = t[i];
-    if (!(isDigit(c) || c == u'+' || c == u'-' || c == u'.')) return fail(u"数字でない [" + std::u16string(1, c) + u"]");
+    if (!(isDigit(c) || c == u'+' || c == u'-' || c == u'.'))
+        return fail(u"数字でない [" + std::u16string(1, c) + u"]");
     ++i;
     while (i < t.size() && (isDigit(t[i]) || t[i] == u'.')) ++i;
     if (i - start == 1 && !isDigit(c)) return fail(u"+ - .");
@@ -498,23 +511,36 @@ static void JShwTr(Machine& m) {
             soft();
             give(m, static_cast<double>(jx.size()));
             return;
-        case u'B': soft(); give(m, static_cast<double>(cp932Length(jx))); return;
+        case u'B':
+            soft();
+            give(m, static_cast<double>(cp932Length(jx)));
+            return;
         case u'A': {
             if (!hard()) return;
             unsigned code = jx[0] < 0x80 ? jx[0] : cp932Code(jx[0]);
             give(m, code ? code : 0x3F);
             return;
         }
-        case u'U': if (!hard()) return; give(m, jx[0]); return;
-        case u'L': soft(); give(m, static_cast<double>(countOf(jx, u"\r\n"))); return;
-        case u'E': case u'e': {
+        case u'U':
+            if (!hard()) return;
+            give(m, jx[0]);
+            return;
+        case u'L':
+            soft();
+            give(m, static_cast<double>(countOf(jx, u"\r\n")));
+            return;
+        case u'E':
+        case u'e': {
             soft();
             if (!r.jParam(a, name(1))) return;
             bool eq = c == u'E' ? fold(jx) == fold(r.J(a)) : jx == r.J(a);
             give(m, eq ? 0 : 1);
             return;
         }
-        case u'F': case u'f': case u'P': case u'p': {
+        case u'F':
+        case u'f':
+        case u'P':
+        case u'p': {
             if (!r.jParam(a, name(1))) return;
             if (!hard() || !needJ(a)) return;
             const bool ci = c == u'F' || c == u'P';
@@ -526,7 +552,8 @@ static void JShwTr(Machine& m) {
             }
             return;
         }
-        case u'R': case u'r': {
+        case u'R':
+        case u'r': {
             if (!r.jParam(a, name(1))) return;
             if (!r.comma() || !r.jParam(b, name(2))) {
                 if (m.AbortCd == 0) m.Err(ek::ErMsg, name(2), r.proc);
@@ -562,7 +589,8 @@ static void JShwTr(Machine& m) {
             jx = std::move(t);
             return;
         }
-        case u'M': case u'N': {
+        case u'M':
+        case u'N': {
             if (!r.need(v, name(1))) return;
             if (!r.indexIn(v, c == u'M' ? 20050 : 2050, c == u'M' ? ek::MEr : ek::NEr, a)) return;
             if (!hard()) return;
@@ -579,7 +607,8 @@ static void JShwTr(Machine& m) {
             }
             return;
         }
-        case u'#': case u'&': {
+        case u'#':
+        case u'&': {
             const char16_t d = m.at(m.PgPt + 1);
             if (!(d >= u'1' && d <= u'3')) {
                 m.Err(ek::ErMsg, u"J" + std::u16string(1, c) + u"_", r.proc);
@@ -604,9 +633,7 @@ static void JShwTr(Machine& m) {
             if (!hard()) return;
             JSplit(m, r, x, true);
             return;
-        default:
-            m.Err(ek::ErMsg, u"J_ ", r.proc);
-            return;
+        default: m.Err(ek::ErMsg, u"J_ ", r.proc); return;
     }
 }
 

@@ -62,7 +62,9 @@ int hexVal(char16_t c) {
 }
 
 // Half-width katakana FF61..FF9F and their full-width forms.
-const char16_t kHalfToFull[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+const char16_t kHalfToFull[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリ"
+    u"ルレロワン゛゜";
 
 }  // namespace
 
@@ -189,14 +191,22 @@ std::u16string toHalfWidth(const std::u16string& s) {
     std::u16string o;
     o.reserve(s.size());
     for (char16_t c : s) {
-        if (c == u'\u3000') { o += u' '; continue; }
-        if (c >= 0xFF01 && c <= 0xFF5E) { o += static_cast<char16_t>(c - 0xFEE0); continue; }
+        if (c == u'\u3000') {
+            o += u' ';
+            continue;
+        }
+        if (c >= 0xFF01 && c <= 0xFF5E) {
+            o += static_cast<char16_t>(c - 0xFEE0);
+            continue;
+        }
         bool done = false;
         for (char16_t h = 0; h < 63 && !done; ++h) {
             char16_t f = kHalfToFull[h];
-            if (c == f) { o += static_cast<char16_t>(0xFF61 + h); done = true; }
-            else if (c == f + 1 && ((f >= u'カ' && f <= u'ト' && (f - u'カ') % 2 == 0 && f != u'ッ') ||
-                                    (f >= u'ハ' && f <= u'ホ' && (f - u'ハ') % 3 == 0))) {
+            if (c == f) {
+                o += static_cast<char16_t>(0xFF61 + h);
+                done = true;
+            } else if (c == f + 1 && ((f >= u'カ' && f <= u'ト' && (f - u'カ') % 2 == 0 && f != u'ッ') ||
+                                      (f >= u'ハ' && f <= u'ホ' && (f - u'ハ') % 3 == 0))) {
                 o += static_cast<char16_t>(0xFF61 + h);
                 o += u'\uFF9E';
                 done = true;
@@ -206,7 +216,10 @@ std::u16string toHalfWidth(const std::u16string& s) {
                 done = true;
             }
         }
-        if (!done && c == u'ヴ') { o += u"\uFF73\uFF9E"; done = true; }
+        if (!done && c == u'ヴ') {
+            o += u"\uFF73\uFF9E";
+            done = true;
+        }
         if (!done) o += c;
     }
     return o;

@@ -181,8 +181,7 @@ void Machine::PgStINI() {
     IntX() = 0;
     X() = (DLLSt == 1) ? 0.001 : 0.1;
     for (LblId id : {LblId::L1, LblId::L2, LblId::L3, LblId::L4}) ui.setLabelColor(id, cfg.LblClr);
-    for (LblId id : {LblId::L2, LblId::L3, LblId::L4, LblId::L6, LblId::L7, LblId::L8})
-        ui.setCaption(id, u"");
+    for (LblId id : {LblId::L2, LblId::L3, LblId::L4, LblId::L6, LblId::L7, LblId::L8}) ui.setCaption(id, u"");
 }
 
 void Machine::PgINI() {
@@ -281,8 +280,8 @@ void Machine::FXPG() {
             if (FXPGC0 < 10000) quiet = std::min<int64_t>(quiet, 10000 - FXPGC0);
             else quiet = 0;
             if (limited)
-                quiet = static_cast<int64_t>(
-                    std::min(static_cast<double>(quiet), std::floor(stepLimit - FXPGC2 - FXPGC1)));
+                quiet =
+                    static_cast<int64_t>(std::min(static_cast<double>(quiet), std::floor(stepLimit - FXPGC2 - FXPGC1)));
             if (quiet > 0) {
                 const int32_t ran = dec->runBatch(static_cast<int32_t>(quiet));
                 FXPGC1 += ran;
@@ -326,8 +325,16 @@ void Machine::FXPG() {
             }
         }
         switch (PgCh) {
-            case u'0': case u'1': case u'2': case u'3': case u'4':
-            case u'5': case u'6': case u'7': case u'8': case u'9':
+            case u'0':
+            case u'1':
+            case u'2':
+            case u'3':
+            case u'4':
+            case u'5':
+            case u'6':
+            case u'7':
+            case u'8':
+            case u'9':
                 if (!op::fastLiteral(*this)) cmdLiteral();
                 break;
             case u'.': cmdFraction(); break;
@@ -336,13 +343,26 @@ void Machine::FXPG() {
                 else F4Tr();
                 break;
             case u':': cmdColon(); break;
-            case u'G': case u'C': Cnt1(); break;
+            case u'G':
+            case u'C': Cnt1(); break;
             case u'R': cmdReturn(); break;
             case u'L': CntL(); break;
-            case u'Z': case u'z': CntZ(); break;
-            case u'+': case u'*': case u'/': case u'=': F4Tr(); break;
-            case u'[': case u'(': case u']': case u')': Cnt4(); break;
-            case u'N': case u'n': case u'M': case u'm': case u'X': case u'x': Mmry(); break;
+            case u'Z':
+            case u'z': CntZ(); break;
+            case u'+':
+            case u'*':
+            case u'/':
+            case u'=': F4Tr(); break;
+            case u'[':
+            case u'(':
+            case u']':
+            case u')': Cnt4(); break;
+            case u'N':
+            case u'n':
+            case u'M':
+            case u'm':
+            case u'X':
+            case u'x': Mmry(); break;
             default:
                 FXTr = 1;
                 FX();
@@ -362,7 +382,9 @@ void Machine::FXPG() {
                     }
                     case u'b': cmdBin(); break;
                     case u'T': TimerTr(); break;
-                    case u'J': case u'j': case u'U': RecTr(); break;
+                    case u'J':
+                    case u'j':
+                    case u'U': RecTr(); break;
                     case u';':
                         while (PgPt <= PgLen && at(PgPt) != u'\r') ++PgPt;
                         if (at(PgPt + 1) == u'\n') ++PgPt;
@@ -465,9 +487,18 @@ void Machine::cmdReturn() {
 void Machine::cmdGraph() {
     char16_t c = next();
     switch (c) {
-        case u'X': Y() = X(); X() = GrfReg[1]; break;
-        case u'Y': Y() = X(); X() = GrfReg[2]; break;
-        case u'Z': Y() = X(); X() = GrfReg[3]; break;
+        case u'X':
+            Y() = X();
+            X() = GrfReg[1];
+            break;
+        case u'Y':
+            Y() = X();
+            X() = GrfReg[2];
+            break;
+        case u'Z':
+            Y() = X();
+            X() = GrfReg[3];
+            break;
         case u'x': GrfReg[1] = X(); break;
         case u'y': GrfReg[2] = X(); break;
         case u'z': GrfReg[3] = X(); break;

@@ -12,21 +12,21 @@ namespace miqor {
 
 struct RunSettings {
     // ---- current copies ----------------------------------------------------
-    int16_t PgStP = 0;   // start at the caret (1) or at the top (0)
-    int16_t EndCr = 2;   // caret after a run: 0 kept, 1 start, 2 end point
-    int16_t HltCr = 1;   // 1: caret to the halt position
-    int16_t ClcRc = 0;   // 1: X to the clipboard at the end of a run
-    int32_t OtCnt = 500; // steps between yields of the native engine
-    int32_t TxtEx = 20100;  // page size of the main text box in characters
-    int32_t TbStp = 32;     // tab stop of the text boxes
+    int16_t PgStP = 0;                             // start at the caret (1) or at the top (0)
+    int16_t EndCr = 2;                             // caret after a run: 0 kept, 1 start, 2 end point
+    int16_t HltCr = 1;                             // 1: caret to the halt position
+    int16_t ClcRc = 0;                             // 1: X to the clipboard at the end of a run
+    int32_t OtCnt = 500;                           // steps between yields of the native engine
+    int32_t TxtEx = 20100;                         // page size of the main text box in characters
+    int32_t TbStp = 32;                            // tab stop of the text boxes
     std::u16string MDtRc = u"MN,0,80,D,RS,L,0,Z";  // dump record format
-    Color LblClr = kBlack;      // fore colour of the status labels
-    Color Lbl2Clr = 0x0000FF;   // second label colour
+    Color LblClr = kBlack;                         // fore colour of the status labels
+    Color Lbl2Clr = 0x0000FF;                      // second label colour
     // Look of both text boxes (the window applies them).
-    std::u16string TFnNm = u"ＭＳ 明朝";  // font name
-    double TFnSz = 12;                    // font size
+    std::u16string TFnNm = u"ＭＳ 明朝";       // font name
+    double TFnSz = 12;                         // font size
     Color TFClr = 0xFF0000, TBClr = 0xFFFFFF;  // fore and back colour
-    int32_t TFnOt = 0;                    // font style bits
+    int32_t TFnOt = 0;                         // font style bits
 
     // ---- initial copies of the graph area's settings -----------------------
     std::u16string PFnNmI = kDefaultPctrFont;

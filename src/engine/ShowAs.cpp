@@ -7,7 +7,9 @@
 
 namespace miqor {
 
-std::u16string Machine::extDisplayText() const { return extText(IntReg[qor::kIntDigitsHi], IntReg[qor::kIntDigitsLo], IntReg[qor::kIntDecExp]); }
+std::u16string Machine::extDisplayText() const {
+    return extText(IntReg[qor::kIntDigitsHi], IntReg[qor::kIntDigitsLo], IntReg[qor::kIntDecExp]);
+}
 
 void Machine::printAtColumn(const std::u16string& s) {
     PrntPtX = 2;
@@ -32,13 +34,14 @@ void Machine::VBTr1() {
             ui.setCaption(LblId::L2, extDisplayText());
             yield();
             return;
-        case u'\'':
-            printAtColumn(extDisplayText());
-            return;
-        case u'"':
-            appendDataLine(extDisplayText());
-            return;
-        case u'A': case u'U': case u'b': case u'h': case u'd': case u't': break;
+        case u'\'': printAtColumn(extDisplayText()); return;
+        case u'"': appendDataLine(extDisplayText()); return;
+        case u'A':
+        case u'U':
+        case u'b':
+        case u'h':
+        case u'd':
+        case u't': break;
         case u'D':
             if (DLLSt == 1) {
                 std::u16string text;
@@ -48,9 +51,7 @@ void Machine::VBTr1() {
         case u'S': pushValue(DLLSt == 1 ? 1 : 0); return;
         case u'W': pushValue(ui.layout.WndLayout); return;  // the window layout number
         case u'T': pushValue(DfTmHlt); return;
-        default:
-            Err(ek::ErMsg, u"@_", u"VBTr1");
-            return;
+        default: Err(ek::ErMsg, u"@_", u"VBTr1"); return;
     }
     const char16_t O = next();
     if (O != u'\'' && O != u'"') {
@@ -77,8 +78,7 @@ void Machine::VBTr1() {
         case u'U':
             if (inLongRange(x) && toLong(x) >= 32 && toLong(x) <= 65535)
                 text = std::u16string(1, static_cast<char16_t>(toLong(x)));
-            else
-                text = u"範囲外  0020≦X≦FFFF [H]";
+            else text = u"範囲外  0020≦X≦FFFF [H]";
             break;
         case u'b':
             if (!inLongRange(x)) {

@@ -11,9 +11,9 @@ namespace miqor {
 // SmlSz). The window owns them; the error report and the position display
 // read them.
 struct WindowLayout {
-    int16_t WndLayout = 0;  // layout number (WndSt)
+    int16_t WndLayout = 0;                                                     // layout number (WndSt)
     double TPSz0 = 0.4, TPSzS = 0.4, TPSzL = 0.4, TPSzP = 0.15, TPSzT = 0.85;  // text box shares
-    double ScrMd = 0.55, SmlSz = 0.4;  // screen mode and small size
+    double ScrMd = 0.55, SmlSz = 0.4;                                          // screen mode and small size
 
     // How far a second error report moves down on the graph area.
     int32_t errYStep() const;
@@ -30,7 +30,10 @@ public:
     // Status labels.
     virtual void setCaption(LblId id, const std::u16string& text) = 0;
     virtual std::u16string caption(LblId id) const = 0;
-    virtual void setLabelColor(LblId id, uint32_t color) { (void)id; (void)color; }
+    virtual void setLabelColor(LblId id, uint32_t color) {
+        (void)id;
+        (void)color;
+    }
 
     // Main text box TFX: the shown page, CR LF kept, and its caret (0-based).
     virtual std::u16string mainText() const = 0;
@@ -44,7 +47,10 @@ public:
     virtual bool mainTextVisible() const { return true; }
     // Selection of TFX: starts at the caret, length in model characters.
     virtual int32_t selectionLength() const { return 0; }
-    virtual void setSelection(int32_t start, int32_t length) { (void)length; setCaret(start); }
+    virtual void setSelection(int32_t start, int32_t length) {
+        (void)length;
+        setCaret(start);
+    }
     // Replaces [start, start + length) of the shown page as an edit of the
     // box (its own undo keeps it); the caret goes after the new text.
     virtual void replaceRange(int32_t start, int32_t length, const std::u16string& text) {

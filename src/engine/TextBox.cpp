@@ -37,8 +37,7 @@ Long TextBoxes::absCaret() const { return static_cast<Long>(TFXFront.size()) + u
 // the boundaries did not move, the box keeps its text (and its undo history).
 static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newText = false) {
     std::u16string_view all = m.tb.TFXAll;
-    const bool same = reassembled && pc.start == m.tb.TFXFront.size() &&
-                      all.size() - pc.end == m.tb.TFXRear.size();
+    const bool same = reassembled && pc.start == m.tb.TFXFront.size() && all.size() - pc.end == m.tb.TFXRear.size();
     m.tb.TFXPage = pc.page;
     m.tb.TFXPageN = pc.pageN;
     m.tb.TFXPageSft = pc.sft;
@@ -276,25 +275,17 @@ namespace {
 bool fileError(Machine& m, const FileResult& r, const char16_t* proc) {
     switch (r.err) {
         case FileErr::NotFound:
-        case FileErr::Access:
-            m.Err(ek::ErMsg, u"ファイルが見つからない", proc);
-            break;
-        case FileErr::NotText:
-            m.PlatErr(62, u"標準のテキストファイルでない", proc);
-            break;
-        case FileErr::Unencodable:
-            m.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", proc);
-            break;
+        case FileErr::Access: m.Err(ek::ErMsg, u"ファイルが見つからない", proc); break;
+        case FileErr::NotText: m.PlatErr(62, u"標準のテキストファイルでない", proc); break;
+        case FileErr::Unencodable: m.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", proc); break;
         case FileErr::TooLarge:  // reported as memory running out (error 7)
-            m.PlatErr(7, u"メモリが不足しています (ファイルが " + numText16(static_cast<double>(kMaxLoadBytes)) +
-                             u" バイトを超える)", proc);
+            m.PlatErr(7,
+                      u"メモリが不足しています (ファイルが " + numText16(static_cast<double>(kMaxLoadBytes)) +
+                          u" バイトを超える)",
+                      proc);
             break;
-        case FileErr::NoMemory:
-            m.PlatErr(7, u"メモリが不足しています", proc);
-            break;
-        default:
-            m.PlatErr(57, u16(r.message), proc);
-            break;
+        case FileErr::NoMemory: m.PlatErr(7, u"メモリが不足しています", proc); break;
+        default: m.PlatErr(57, u16(r.message), proc); break;
     }
     return false;
 }

@@ -19,8 +19,8 @@ public:
     // Starts argv[0] with the other arguments, detached, in workDir (empty:
     // the current one). layout: 0 normal, 1 minimised, 2..4 maximised (a
     // hint the desktop may ignore).
-    virtual LaunchResult launch(const std::vector<std::u16string>& argv, const std::u16string& workDir,
-                                int layout, std::u16string& err) = 0;
+    virtual LaunchResult launch(const std::vector<std::u16string>& argv, const std::u16string& workDir, int layout,
+                                std::u16string& err) = 0;
     // Asks the desktop to end the session. False with a message when it
     // did not (the user answered No, or the service refused).
     virtual bool endSession(SessionRequest r, std::u16string& err) = 0;
@@ -30,7 +30,6 @@ public:
 
 // Starts a program detached (its own session, standard input and output
 // on /dev/null), never through a shell. NotFound when the program does not exist.
-LaunchResult spawnDetached(const std::vector<std::u16string>& argv, const std::u16string& workDir,
-                           std::u16string& err);
+LaunchResult spawnDetached(const std::vector<std::u16string>& argv, const std::u16string& workDir, std::u16string& err);
 
 }  // namespace miqor

@@ -25,8 +25,16 @@ FileResult sysResult(int e) {
     r.sysErr = e;
     r.message = std::strerror(e);
     switch (e) {
-        case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: r.err = FileErr::NotFound; break;
-        case EACCES: case EPERM: case EROFS: case EISDIR: case EEXIST: case EBUSY: r.err = FileErr::Access; break;
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: r.err = FileErr::NotFound; break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case EEXIST:
+        case EBUSY: r.err = FileErr::Access; break;
         default: r.err = FileErr::Other; break;
     }
     return r;
@@ -50,9 +58,9 @@ Files::Files(Machine& m, Desktop& desktop) : m_(m), desk_(desktop) {}
 Files::~Files() {
     if (!binTmp_.empty()) {
         // Only the files this program made there.
-        for (auto k : {FileKind::Text, FileKind::Ini, FileKind::Csv, FileKind::Bmp, FileKind::Jpg, FileKind::Gif,
-                       FileKind::Wav, FileKind::Avi, FileKind::Wma, FileKind::Mpa, FileKind::Mp3, FileKind::Mp4,
-                       FileKind::Mpg})
+        for (auto k :
+             {FileKind::Text, FileKind::Ini, FileKind::Csv, FileKind::Bmp, FileKind::Jpg, FileKind::Gif, FileKind::Wav,
+              FileKind::Avi, FileKind::Wma, FileKind::Mpa, FileKind::Mp3, FileKind::Mp4, FileKind::Mpg})
             ::unlink(u8(binTmp_ + u"/" + binaryTempName(k)).c_str());
         ::rmdir(u8(binTmp_).c_str());
     }
@@ -180,9 +188,7 @@ void Files::reportFile(const FileResult& r, const char16_t* proc) {
         case FileErr::NotFound:
         case FileErr::Access: m_.ui.setCaption(LblId::L2, u"ファイルが見つからない"); break;
         case FileErr::NotText: m_.Err(ek::ErMsg, u"標準のテキストファイルでない", proc); break;
-        case FileErr::Unencodable:
-            m_.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", proc);
-            break;
+        case FileErr::Unencodable: m_.Err(ek::ErMsg, u"Shift_JIS(CP932)で保存できない文字がある", proc); break;
         case FileErr::TooLarge:
         case FileErr::NoMemory: m_.PlatErr(7, u16(r.message), proc); break;
         default: m_.PlatErr(57, u16(r.message), proc); break;
@@ -330,7 +336,8 @@ bool Files::CntrlJ(const std::u16string& word) {
         const char16_t* nf = dir ? u"ディレクトリーが見つからない" : u"ファイルが見つからない";
         struct stat st {};
         if (::lstat(u8(s1Abs).c_str(), &st) != 0) return fileFail(sysResult(errno), u"CntrlJ", nf);
-        if (dir ? !S_ISDIR(st.st_mode) : S_ISDIR(st.st_mode)) return fileFail(sysResult(dir ? ENOTDIR : EISDIR), u"CntrlJ", nf);
+        if (dir ? !S_ISDIR(st.st_mode) : S_ISDIR(st.st_mode))
+            return fileFail(sysResult(dir ? ENOTDIR : EISDIR), u"CntrlJ", nf);
         // Never replace an existing target.
         if (::renameat2(AT_FDCWD, u8(s1Abs).c_str(), AT_FDCWD, p8.c_str(), RENAME_NOREPLACE) != 0) {
             int e = errno;

@@ -30,8 +30,8 @@ struct FileSettings {
 
 struct BinarySlot {
     std::string data;
-    double size = 0;   // BnryMSize
-    bool set = false;  // BnryMSet
+    double size = 0;      // BnryMSize
+    bool set = false;     // BnryMSet
     std::u16string name;  // BnryMName
 };
 
@@ -65,24 +65,34 @@ public:
     bool control(Machine& m, const std::u16string& word) override;
     void runStarted(Machine& m) override;
     bool sendCalcData(Machine& m, const std::u16string& dest) override;
-    void saveRecordedData(Machine& m) override { (void)m; recordToFile(); }
-    void reloadSettings(Machine& m) override { (void)m; pullSettings(); }
-    void settingChanged(Machine& m, const std::u16string& key) override { (void)m; (void)key; pullSettings(); }
+    void saveRecordedData(Machine& m) override {
+        (void)m;
+        recordToFile();
+    }
+    void reloadSettings(Machine& m) override {
+        (void)m;
+        pullSettings();
+    }
+    void settingChanged(Machine& m, const std::u16string& key) override {
+        (void)m;
+        (void)key;
+        pullSettings();
+    }
     void shutdown(Machine& m) override;
     void json(std::string& out) const override;
 
     // ---- binary memories (slots 0..7; 4 is the working slot) ---------------
     std::array<BinarySlot, 8> bin;
-    std::u16string binFolder, binFileName;  // folder and name of the last binary file
+    std::u16string binFolder, binFileName;               // folder and name of the last binary file
     bool BnryFOpnTr(int n, const std::u16string& path);  // load; reports on failure
     bool BnryFSvTr(int n, const std::u16string& path);   // save; reports on failure
-    void BnryM0Cpy(int n);                                // BnryM0 into slot n
+    void BnryM0Cpy(int n);                               // BnryM0 into slot n
     void BnryMClr(int n);
     void BnryMINI();
-    bool BnryM4Cpy(int n);              // slot n to its temporary file (working slot)
+    bool BnryM4Cpy(int n);  // slot n to its temporary file (working slot)
     void BnryMmryShw(int n, bool external);
     void BnryMShwPrompt(const std::u16string& entry, bool external);  // the "BnryMShw" prompt's Enter
-    std::u16string binaryTempDir();     // the private folder of the "BnryTemp." files
+    std::u16string binaryTempDir();                                   // the private folder of the "BnryTemp." files
     // The start-up's private temporary folder, when there is one; else the
     // binary memories make a folder of their own.
     std::function<std::u16string()> privateTempDir;
@@ -95,23 +105,23 @@ public:
     // Opens a text file into the main text box; false (and nothing changed)
     // when it fails. Refused while a program runs.
     bool TxtFOpnTr(const std::u16string& path);
-    bool TxtFSvTr(const std::u16string& path);    // saves the whole main text
-    bool FlTxtSv();                               // under its own name
-    bool TxtFOpnD(const std::u16string& path);    // file into the data box
-    bool TxtFSvD(const std::u16string& path);     // data box into a file
-    bool EDIT();                                  // the external editor
-    bool FPthLst(const std::u16string& entry);    // list a folder into the main text
+    bool TxtFSvTr(const std::u16string& path);  // saves the whole main text
+    bool FlTxtSv();                             // under its own name
+    bool TxtFOpnD(const std::u16string& path);  // file into the data box
+    bool TxtFSvD(const std::u16string& path);   // data box into a file
+    bool EDIT();                                // the external editor
+    bool FPthLst(const std::u16string& entry);  // list a folder into the main text
     // A recent entry chosen from the File menu.
     bool SprtFl(size_t k);
     RecentList recent;
 
     // ---- recorded data -----------------------------------------------------
     void sendClcDt(const std::u16string& dest);  // after every P*
-    bool recordToFile();      // ClcDt to "MmDtTmp.TXT"
-    void DtFlRc();            // the menu items
+    bool recordToFile();                         // ClcDt to "MmDtTmp.TXT"
+    void DtFlRc();                               // the menu items
     void DtClpBRc();
     void DtDTxtBoxRc();
-    void DD();                // "%DD"
+    void DD();                   // "%DD"
     std::u16string recordDir();  // folder of "MmDtTmp.TXT" and "EdtrTemp.TXT"
 
     // ---- window hooks (unset headless) ---------------------------------------
@@ -120,8 +130,8 @@ public:
     // Opens a picture file into the graph area ('P') or the additional box
     // ('p'): "%JFL" with Pc and AP, the recent files. False when it failed.
     std::function<bool(const std::u16string& path, char16_t kind)> openPicture;
-    std::function<void(const std::u16string& path)> playMedia;        // internal media player
-    std::function<void()> recentChanged;                               // rebuild the File menu
+    std::function<void(const std::u16string& path)> playMedia;  // internal media player
+    std::function<void()> recentChanged;                        // rebuild the File menu
     std::function<void()> minimizeWindow;
 
     // ---- what happened, for the headless runner -----------------------------
@@ -140,7 +150,7 @@ private:
     std::function<std::u16string(const std::u16string&)> source_;
     std::u16string defaultDataDir_;
     std::vector<std::pair<std::u16string, std::u16string>> fileKeys_;  // File<n> settings so far
-    FileResult loadBinary(int n, const std::u16string& path);  // commits only a whole, non-empty file
+    FileResult loadBinary(int n, const std::u16string& path);          // commits only a whole, non-empty file
     bool CntrlJ(const std::u16string& word);
     bool CntrlA(const std::u16string& word);
     bool CntrlW(SessionRequest r);

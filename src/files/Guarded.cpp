@@ -16,10 +16,17 @@ FileResult fail(int e) {
     r.sysErr = e;
     r.message = std::strerror(e);
     switch (e) {
-        case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: r.err = FileErr::NotFound; break;
-        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case ENXIO: case ENODEV:
-            r.err = FileErr::Access;
-            break;
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: r.err = FileErr::NotFound; break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case ENXIO:
+        case ENODEV: r.err = FileErr::Access; break;
         default: r.err = FileErr::Other; break;
     }
     return r;

@@ -58,13 +58,16 @@ FileKind classifyFile(const std::u16string& name) {
             if (i > 0) cap[i] = low[i];
         }
     if (e != up && e != cap && e != low) return FileKind::Other;
-    static const struct { const char16_t* ext; FileKind k; } table[] = {
-        {u"TXT", FileKind::Text}, {u"RTF", FileKind::RichText}, {u"INI", FileKind::Ini},
-        {u"CSV", FileKind::Csv},  {u"MDB", FileKind::Database}, {u"XLS", FileKind::Database},
+    static const struct {
+        const char16_t* ext;
+        FileKind k;
+    } table[] = {
+        {u"TXT", FileKind::Text},    {u"RTF", FileKind::RichText}, {u"INI", FileKind::Ini},
+        {u"CSV", FileKind::Csv},     {u"MDB", FileKind::Database}, {u"XLS", FileKind::Database},
         {u"DB", FileKind::Database}, {u"DBF", FileKind::Database}, {u"BMP", FileKind::Bmp},
-        {u"JPG", FileKind::Jpg},  {u"GIF", FileKind::Gif},      {u"WAV", FileKind::Wav},
-        {u"AVI", FileKind::Avi},  {u"WMA", FileKind::Wma},      {u"MPA", FileKind::Mpa},
-        {u"CDA", FileKind::Cda},  {u"MP3", FileKind::Mp3},      {u"MP4", FileKind::Mp4},
+        {u"JPG", FileKind::Jpg},     {u"GIF", FileKind::Gif},      {u"WAV", FileKind::Wav},
+        {u"AVI", FileKind::Avi},     {u"WMA", FileKind::Wma},      {u"MPA", FileKind::Mpa},
+        {u"CDA", FileKind::Cda},     {u"MP3", FileKind::Mp3},      {u"MP4", FileKind::Mp4},
         {u"MPG", FileKind::Mpg},
     };
     for (auto& t : table)

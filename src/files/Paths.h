@@ -21,7 +21,23 @@ struct SplitPath {
 SplitPath splitPath(const std::u16string& path);
 
 enum class FileKind {
-    Other, Text, RichText, Ini, Csv, Database, Bmp, Jpg, Gif, Wav, Avi, Wma, Mpa, Cda, Mp3, Mp4, Mpg
+    Other,
+    Text,
+    RichText,
+    Ini,
+    Csv,
+    Database,
+    Bmp,
+    Jpg,
+    Gif,
+    Wav,
+    Avi,
+    Wma,
+    Mpa,
+    Cda,
+    Mp3,
+    Mp4,
+    Mpg
 };
 // The extension: the text after the first dot of the file-name part,
 // trailing blanks and quotes removed; empty when there is none.

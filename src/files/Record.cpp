@@ -71,8 +71,7 @@ bool Files::recordToFile() {
     if (!r) {
         if (r.err == FileErr::NotFound || r.err == FileErr::Access)
             m_.Err(ek::ErMsg, u"ファイルが見つからない", u"DtFlRcTr");
-        else
-            m_.PlatErr(57, u16(r.message), u"DtFlRcTr");
+        else m_.PlatErr(57, u16(r.message), u"DtFlRcTr");
         return false;
     }
     recordFile = path;

@@ -49,9 +49,8 @@ LaunchResult spawnDetached(const std::vector<std::u16string>& argv16, const std:
     posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
     // A name with a "/" is a path; a bare name is looked up in PATH.
-    int rc = args[0].find('/') != std::string::npos
-                 ? posix_spawn(&pid, args[0].c_str(), &fa, &at, av.data(), environ)
-                 : posix_spawnp(&pid, args[0].c_str(), &fa, &at, av.data(), environ);
+    int rc = args[0].find('/') != std::string::npos ? posix_spawn(&pid, args[0].c_str(), &fa, &at, av.data(), environ)
+                                                    : posix_spawnp(&pid, args[0].c_str(), &fa, &at, av.data(), environ);
     posix_spawnattr_destroy(&at);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
@@ -61,8 +60,7 @@ LaunchResult spawnDetached(const std::vector<std::u16string>& argv16, const std:
     // Reap the child whenever it ends, so that it never lingers as a zombie.
     std::thread([pid] {
         int st = 0;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
     }).detach();
     return LaunchResult::Ok;
 }

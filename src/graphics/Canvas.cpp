@@ -45,13 +45,9 @@ void Canvas::print(const std::u16string& text) {
     update();
 }
 
-double Canvas::textHeight(const std::u16string& text) const {
-    return pxTextHeight(text) * sh_ / pixelHeight();
-}
+double Canvas::textHeight(const std::u16string& text) const { return pxTextHeight(text) * sh_ / pixelHeight(); }
 
-double Canvas::textWidth(const std::u16string& text) const {
-    return pxTextWidth(text) * sw_ / pixelWidth();
-}
+double Canvas::textWidth(const std::u16string& text) const { return pxTextWidth(text) * sw_ / pixelWidth(); }
 
 void Canvas::clear() {
     pxClear(backColor);
@@ -88,8 +84,8 @@ void Canvas::circle(double x, double y, double r, Color c) {
     update();
 }
 
-void Canvas::paintPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy,
-                          double dw, double dh) {
+void Canvas::paintPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                          double dh) {
     pxPicture(p, sx, sy, sw, sh, dx, dy, dw, dh);
     dirty = true;
     update();
@@ -116,14 +112,14 @@ bool Canvas::bitmapInfo(BitmapInfo& info, std::u16string& err) const {
 // characters at 12 points.
 namespace {
 constexpr unsigned char kLineHeight[72] = {
-    1,  4,  6,  7,  10, 11, 13, 16, 17, 19, 21, 23, 25, 27, 29, 30, 33, 35, 36, 39, 40, 41, 45, 46,
-    47, 50, 51, 54, 56, 57, 59, 62, 64, 65, 67, 69, 70, 74, 75, 76, 79, 80, 82, 85, 86, 87, 91, 92,
+    1,  4,  6,  7,  10,  11,  13,  16,  17,  19,  21,  23,  25,  27,  29,  30,  33,  35,  36,  39,  40,  41,  45,  46,
+    47, 50, 51, 54, 56,  57,  59,  62,  64,  65,  67,  69,  70,  74,  75,  76,  79,  80,  82,  85,  86,  87,  91,  92,
     94, 96, 97, 99, 102, 104, 105, 107, 109, 111, 114, 115, 116, 120, 121, 122, 125, 126, 127, 131, 132, 134, 136, 138};
-constexpr unsigned char kAdvance12[95] = {
-    4, 5, 6, 9, 9, 15, 12, 3, 6, 6, 8, 9, 5, 6, 5, 6, 9, 8, 9, 9,  9, 9, 9, 9,  9, 9, 5, 5,
-    9, 9, 9, 7, 15, 11, 11, 11, 12, 10, 10, 12, 14, 6, 6, 12, 10, 16, 13, 12, 10, 12, 11, 9, 11, 13,
-    11, 17, 11, 11, 10, 6, 6, 6, 9, 9, 7, 9, 10, 9, 10, 9, 6, 9, 11, 5, 5, 10, 5, 16, 11, 10, 10, 10,
-    7, 8, 6, 10, 9, 13, 9, 9, 8, 6, 5, 6, 9};
+constexpr unsigned char kAdvance12[95] = {4,  5,  6,  9,  9,  15, 12, 3,  6,  6,  8,  9,  5,  6,  5,  6,  9,  8,  9,
+                                          9,  9,  9,  9,  9,  9,  9,  5,  5,  9,  9,  9,  7,  15, 11, 11, 11, 12, 10,
+                                          10, 12, 14, 6,  6,  12, 10, 16, 13, 12, 10, 12, 11, 9,  11, 13, 11, 17, 11,
+                                          11, 10, 6,  6,  6,  9,  9,  7,  9,  10, 9,  10, 9,  6,  9,  11, 5,  5,  10,
+                                          5,  16, 11, 10, 10, 10, 7,  8,  6,  10, 9,  13, 9,  9,  8,  6,  5,  6,  9};
 }  // namespace
 
 int HeadlessCanvas::pxTextHeight(const std::u16string&) const {

@@ -119,7 +119,10 @@ public:
 
     // Header of the persistent image. False with a reason on failure.
     virtual bool bitmapInfo(BitmapInfo& info, std::u16string& err) const;
-    virtual bool savePng(const std::string& path) { (void)path; return false; }
+    virtual bool savePng(const std::string& path) {
+        (void)path;
+        return false;
+    }
     // Ask the view to repaint (batched by the window).
     virtual void update() {}
 
@@ -132,9 +135,17 @@ protected:
     virtual void pxPoint(int px, int py, Color c, int width) = 0;
     virtual void pxLine(double x1, double y1, double x2, double y2, Color c, int width) = 0;
     virtual void pxEllipse(double cx, double cy, double rx, double ry, Color c, int width) = 0;
-    virtual void pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy,
-                           double dw, double dh) {
-        (void)p; (void)sx; (void)sy; (void)sw; (void)sh; (void)dx; (void)dy; (void)dw; (void)dh;
+    virtual void pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                           double dh) {
+        (void)p;
+        (void)sx;
+        (void)sy;
+        (void)sw;
+        (void)sh;
+        (void)dx;
+        (void)dy;
+        (void)dw;
+        (void)dh;
     }
 
 private:

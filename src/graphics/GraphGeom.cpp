@@ -83,7 +83,8 @@ double roundSig(double v, int n) {
 
 double snapDistance(double H, int layout) {
     switch (layout) {
-        case 2: case 4: return H / 500;
+        case 2:
+        case 4: return H / 500;
         case 3: return H / 120;
         case 5: return H / 150;
         default: return H / 200;
@@ -108,10 +109,16 @@ double leadingNumber(const std::u16string& text) {
     std::string num;
     if (i < n && (s[i] == '+' || s[i] == '-')) num += s[i++];
     bool digits = false;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { num += s[i++]; digits = true; }
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        num += s[i++];
+        digits = true;
+    }
     if (i < n && s[i] == '.') {
         num += s[i++];
-        while (i < n && s[i] >= '0' && s[i] <= '9') { num += s[i++]; digits = true; }
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            num += s[i++];
+            digits = true;
+        }
     }
     if (!digits) return 0;
     if (i < n && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
@@ -119,7 +126,10 @@ double leadingNumber(const std::u16string& text) {
         size_t j = i + 1;
         if (j < n && (s[j] == '+' || s[j] == '-')) e += s[j++];
         bool ed = false;
-        while (j < n && s[j] >= '0' && s[j] <= '9') { e += s[j++]; ed = true; }
+        while (j < n && s[j] >= '0' && s[j] <= '9') {
+            e += s[j++];
+            ed = true;
+        }
         if (ed) num += e;
     }
     double v = std::strtod(num.c_str(), nullptr);

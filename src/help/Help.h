@@ -19,8 +19,8 @@ public:
     ~Help() override;
 
     struct Lookup {
-        std::u16string word, anchor;  // anchor empty: the beginning (contents)
-        std::string url;              // file:///…/MiqorManual.html[#anchor]
+        std::u16string word, anchor;       // anchor empty: the beginning (contents)
+        std::string url;                   // file:///…/MiqorManual.html[#anchor]
         std::vector<std::string> browser;  // the argv started, empty when none
     };
     // F1 with this word: the lookup, or nullptr after a report (no manual).

@@ -25,10 +25,10 @@ const Group kOW[] = {
     {{u"Pointer", u"Mouse", u"MousePointer", u"ポインタ", u"マウス", u"マウスポインタ", u"マウスカーソル"}, u"Pointer"},
     {{u"フルパス", u"ドライブ", u"ディレクトリー", u"フォルダ", u"ファイル"}, u"FP"},
     {{u"スイッチ"}, u"Sw"},
-    {{u"AddPctrBx", u"ANSI", u"MIQOR", u"BASIC", u"BnryM", u"BnryM0", u"CD", u"Ch", u"ClcDr", u"ClpBrd", u"COM",
-      u"CTS", u"DBCS", u"DBTxtBx", u"DLL", u"DSR", u"DTR", u"DtTxtBx", u"EOF", u"FldTxtBx", u"HLT", u"InptBx",
-      u"MsgClm", u"OCX", u"PctrBx", u"RplcTxtBx", u"RTS", u"SQL", u"SrchTxtBx", u"TblTxtBx", u"Tmp", u"TxtBx",
-      u"TxtM", u"TxtM0", u"Unicode", u"VB"},
+    {{u"AddPctrBx", u"ANSI",      u"MIQOR",    u"BASIC",  u"BnryM",   u"BnryM0", u"CD",     u"Ch",        u"ClcDr",
+      u"ClpBrd",    u"COM",       u"CTS",      u"DBCS",   u"DBTxtBx", u"DLL",    u"DSR",    u"DTR",       u"DtTxtBx",
+      u"EOF",       u"FldTxtBx",  u"HLT",      u"InptBx", u"MsgClm",  u"OCX",    u"PctrBx", u"RplcTxtBx", u"RTS",
+      u"SQL",       u"SrchTxtBx", u"TblTxtBx", u"Tmp",    u"TxtBx",   u"TxtM",   u"TxtM0",  u"Unicode",   u"VB"},
      nullptr},
 };
 
@@ -48,9 +48,9 @@ const Group kI[] = {
     {{u"ScrMd", u"SmlSz", u"TPSzS", u"TPSz0", u"TPSz", u"TPSzL", u"TPSzT", u"TPSzP", u"TPVSA", u"TPMSA"}, u"WScrMd"},
     {{u"TBClr", u"TFClr", u"TFnNm", u"TFnOt", u"TFnSz"}, u"WTF"},
     {{u"PBClr", u"PFClr", u"PFnNm", u"PFnOt", u"PFnSz", u"PLClr", u"PXYSz", u"PGrSz"}, u"WPF"},
-    {{u"PrUSp", u"PrDSp", u"PrRSp", u"PrLSp", u"PrPUL", u"PrPUC", u"PrPUR", u"PrPDL", u"PrPDC", u"PrPDR", u"PrLNo",
-      u"PrPDf", u"PrEPg", u"PrnDv", u"PrPcP", u"PrUDf", u"PrLDf", u"PrSDf", u"PrEDf", u"PrBth", u"PrDrc", u"PrClM",
-      u"PrSUH", u"PrSUW", u"PrSCH", u"PrSCW"},
+    {{u"PrUSp", u"PrDSp", u"PrRSp", u"PrLSp", u"PrPUL", u"PrPUC", u"PrPUR", u"PrPDL", u"PrPDC",
+      u"PrPDR", u"PrLNo", u"PrPDf", u"PrEPg", u"PrnDv", u"PrPcP", u"PrUDf", u"PrLDf", u"PrSDf",
+      u"PrEDf", u"PrBth", u"PrDrc", u"PrClM", u"PrSUH", u"PrSUW", u"PrSCH", u"PrSCW"},
      u"Printer"},
     {{u"ExctF", u"CrsJ", u"CrsG", u"CrsR", u"File"}, nullptr},
     {{u"Comment", u"コメント"}, u"Comment"},
@@ -80,15 +80,15 @@ const Group kTopic[] = {
     {{u"記録", u"データ", u"記録方式", u"データの記録方式"}, u"PrtclrMDtRc"},
     {{u"バイナリ", u"バイナリメモリ"}, u"PrtclrBnryM"},
     {{u"実行ファイル", u"起動", u"実行ファイルの起動", u"コマンドライン"}, u"PrtclrExctF"},
-    {{u"通信", u"通信設定", u"モデム", u"送信", u"受信", u"暗号", u"電話", u"電話回線", u"クロスケーブル"}, u"PrtclrRS232C"},
+    {{u"通信", u"通信設定", u"モデム", u"送信", u"受信", u"暗号", u"電話", u"電話回線", u"クロスケーブル"},
+     u"PrtclrRS232C"},
     {{u"データベース", u"データベースの設定"}, u"PrtclrDBSet"},
     {{u"データベースの表示"}, u"PrtclrDBShw"},
     {{u"データベースの編集"}, u"PrtclrDBEdit"},
     {{u"データベースファイル"}, u"PrtclrDBF"},
 };
 
-template <size_t N>
-const Group* findGroup(const Group (&groups)[N], const std::u16string& word) {
+template <size_t N> const Group* findGroup(const Group (&groups)[N], const std::u16string& word) {
     for (const Group& g : groups)
         for (const char16_t* w : g.words)
             if (word == w) return &g;
@@ -134,9 +134,9 @@ std::u16string helpAnchor(const std::u16string& word) {
 }
 
 std::vector<std::u16string> allHelpAnchors() {
-    std::vector<std::u16string> a = {u"TitlSt", u"CodeNmbr", u"CodePMXD", u"CodeIntN", u"CodeBracket", u"CodeLabel",
-                                     u"CodeShw", u"CodeCntrl", u"CodeChangeShw", u"CodeTime", u"CodeTmpChange",
-                                     u"TitlOWUnuse", u"TitlOWtmp", u"CodeZ", u"PrtclrQ"};
+    std::vector<std::u16string> a = {u"TitlSt",        u"CodeNmbr",    u"CodePMXD",  u"CodeIntN",      u"CodeBracket",
+                                     u"CodeLabel",     u"CodeShw",     u"CodeCntrl", u"CodeChangeShw", u"CodeTime",
+                                     u"CodeTmpChange", u"TitlOWUnuse", u"TitlOWtmp", u"CodeZ",         u"PrtclrQ"};
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         if (c != u'K' && c != u'O' && c != u'W' && c != u'Y') a.push_back(std::u16string(u"Code") + c);
     for (const Group& g : kOW)

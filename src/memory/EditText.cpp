@@ -58,7 +58,9 @@ int cp932Width(char16_t c) {
     return t->w[c];
 }
 
-std::size_t countLineEnds(std::u16string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), u'\r')); }
+std::size_t countLineEnds(std::u16string_view s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), u'\r'));
+}
 
 std::size_t lineStartOf(std::u16string_view s, std::size_t p) {
     if (p > s.size()) p = s.size();
@@ -161,7 +163,10 @@ std::vector<std::u16string_view> csvFields(std::u16string_view line) {
             ++i;
             while (i < line.size()) {
                 if (line[i] == u'"') {
-                    if (i + 1 < line.size() && line[i + 1] == u'"') { i += 2; continue; }
+                    if (i + 1 < line.size() && line[i + 1] == u'"') {
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }

@@ -21,8 +21,15 @@ FileResult sysFail(int e) {
     r.sysErr = e;
     r.message = std::strerror(e);
     switch (e) {
-        case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: r.err = FileErr::NotFound; break;
-        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: r.err = FileErr::Access; break;
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: r.err = FileErr::NotFound; break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY: r.err = FileErr::Access; break;
         default: r.err = FileErr::Other; break;
     }
     return r;

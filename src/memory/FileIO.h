@@ -22,8 +22,8 @@ enum class FileErr {
 
 struct FileResult {
     FileErr err = FileErr::None;
-    int sysErr = 0;           // errno of the failing call, 0 when none
-    std::string message;      // system message (UTF-8)
+    int sysErr = 0;       // errno of the failing call, 0 when none
+    std::string message;  // system message (UTF-8)
     explicit operator bool() const { return err == FileErr::None; }
 };
 

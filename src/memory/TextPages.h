@@ -17,10 +17,10 @@ constexpr std::size_t kPageBreakSearch = 200;
 // One page of a text: characters [start, end) are shown.
 struct PageCut {
     std::size_t start = 0, end = 0;
-    int32_t page = -1;   // -1 empty text, 0 not paged, else the page number shown
-    int32_t pageN = 1;   // number of pages (at least 1)
-    int32_t sft = 0;     // start lies this far before its nominal position
-    int32_t cut = 0;     // end lies this far before its nominal position
+    int32_t page = -1;  // -1 empty text, 0 not paged, else the page number shown
+    int32_t pageN = 1;  // number of pages (at least 1)
+    int32_t sft = 0;    // start lies this far before its nominal position
+    int32_t cut = 0;    // end lies this far before its nominal position
 };
 
 // Number of pages of a text of length len with page size P (at least 1).

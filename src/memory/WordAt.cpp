@@ -5,10 +5,17 @@ namespace miqor {
 namespace {
 bool isSymbol(char16_t c) {
     switch (c) {
-        case u'[': case u']': case u'{': case u'}': case u'\\': case u'^': case u'_': case u'`': case u'~': case u'|':
-            return true;
-        default:
-            return c >= 33 && c <= 64;
+        case u'[':
+        case u']':
+        case u'{':
+        case u'}':
+        case u'\\':
+        case u'^':
+        case u'_':
+        case u'`':
+        case u'~':
+        case u'|': return true;
+        default: return c >= 33 && c <= 64;
     }
 }
 bool isDelimiter(char16_t c) {

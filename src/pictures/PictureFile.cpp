@@ -152,9 +152,8 @@ bool readPictureHeader(std::string_view b, PictureHeader& h, std::string& err) {
 
 bool checkPictureBudget(const PictureHeader& h, std::string& err) {
     if (withinPictureBudget(h.width, h.height)) return true;
-    err = "ピクチャーが大きすぎる (" + std::to_string(h.width) + "×" + std::to_string(h.height) +
-          " [Pixel]、一辺 " + std::to_string(kMaxPictureSide) + "、" + std::to_string(kMaxPictureBytes >> 20) +
-          " MiB まで)";
+    err = "ピクチャーが大きすぎる (" + std::to_string(h.width) + "×" + std::to_string(h.height) + " [Pixel]、一辺 " +
+          std::to_string(kMaxPictureSide) + "、" + std::to_string(kMaxPictureBytes >> 20) + " MiB まで)";
     return false;
 }
 

@@ -48,7 +48,8 @@ std::shared_ptr<Pixels> renderPagePictures(const PrintDoc& doc, size_t index, do
         if (pg->clipW > 0) {  // keep to the cut rectangle
             const double l = pg->toX * pxPerMm, t = pg->toY * pxPerMm;
             const double r = l + pg->clipW * pxPerMm, b = t + pg->clipH * pxPerMm;
-            const double cl = std::max(dx, l), ct = std::max(dy, t), cr = std::min(dx + dw, r), cb = std::min(dy + dh, b);
+            const double cl = std::max(dx, l), ct = std::max(dy, t), cr = std::min(dx + dw, r),
+                         cb = std::min(dy + dh, b);
             if (cr > cl && cb > ct) {
                 const double sx = (cl - dx) / dw * src.width, sy = (ct - dy) / dh * src.height;
                 drawScaled(*img, src, sx, sy, (cr - cl) / dw * src.width, (cb - ct) / dh * src.height, cl, ct, cr - cl,
@@ -82,9 +83,7 @@ std::shared_ptr<const PrintImage> PicturePrint::image(int source) {
     }
 }
 
-std::u16string PicturePrint::fileName(int source) const {
-    return source == 2 ? m_.ga.AddPctrFlName : m_.ga.PctrFlName;
-}
+std::u16string PicturePrint::fileName(int source) const { return source == 2 ? m_.ga.AddPctrFlName : m_.ga.PctrFlName; }
 
 std::shared_ptr<Pixels> PicturePrint::render(const PrintDoc& doc) {
     std::shared_ptr<Pixels> page = p_.platform().renderPage(doc, 0, kPxPerMm);
@@ -150,8 +149,9 @@ bool PicturePrint::previewCrop(const PrintDoc& cut, std::u16string& err) {
     const int w = static_cast<int>(std::lround(pg.clipW * kPxPerMm));
     const int h = static_cast<int>(std::lround(pg.clipH * kPxPerMm));
     std::shared_ptr<Pixels> box =
-        page && w > 0 && h > 0 ? Pixels::filled(w, h, pg.background < 0 ? 0xFFFFFF : static_cast<uint32_t>(pg.background))
-                               : nullptr;
+        page && w > 0 && h > 0
+            ? Pixels::filled(w, h, pg.background < 0 ? 0xFFFFFF : static_cast<uint32_t>(pg.background))
+            : nullptr;
     if (!box) {
         err = u"印刷領域がない";
         return false;

@@ -58,7 +58,7 @@ private:
     Machine& m_;
     Pictures& p_;
     bool begun_ = false;
-    bool keptAdd_ = false;   // the additional picture went to memory 7
+    bool keptAdd_ = false;  // the additional picture went to memory 7
     std::u16string keptName_;
     int layoutBefore_ = -1;  // PrvWndwSt
 };

@@ -355,7 +355,8 @@ void Pictures::PctrFSv(int md) {
     }
     FileResult r = replaceFile(u8(*path), encodeBmp(*img));
     if (!r) {
-        if (r.err == FileErr::NotFound || r.err == FileErr::Access) m_.ui.setCaption(LblId::L2, u"ファイルが見つからない");
+        if (r.err == FileErr::NotFound || r.err == FileErr::Access)
+            m_.ui.setCaption(LblId::L2, u"ファイルが見つからない");
         else m_.PlatErr(75, u16(r.message), u"PctrFSv");
         return;
     }
@@ -407,7 +408,8 @@ bool Pictures::PctrBnryMRc(int md, int n) {
     }
     FileResult r = replaceFixedFile(u8(path), bytes);
     if (!r) {
-        if (r.err == FileErr::NotFound || r.err == FileErr::Access) m_.ui.setCaption(LblId::L2, u"ファイルが見つからない");
+        if (r.err == FileErr::NotFound || r.err == FileErr::Access)
+            m_.ui.setCaption(LblId::L2, u"ファイルが見つからない");
         else m_.PlatErr(75, u16(r.message), u"PctrBnryMRc");
         return false;
     }
@@ -420,7 +422,7 @@ bool Pictures::PctrBnryMRc(int md, int n) {
 void Pictures::showSlot(int n, int where) {
     if (!files_ || n < 0 || n > 7 || n == 4) return;
     const bool quiet = where >= 4;
-    const char16_t* proc = where == 1 ? u"PctrBnryMShwPctrBx"
+    const char16_t* proc = where == 1   ? u"PctrBnryMShwPctrBx"
                            : where == 2 ? u"PctrBnryMShwAddPctrBx"
                            : where == 4 ? u"PctrBnryMShwCpy1PctrBx"
                                         : u"PctrBnryMShwCpy2PctrBx";
@@ -483,7 +485,8 @@ void Pictures::ClpBGrfRcTr(int md) {
         if (!img || !pf_.setClipboardPicture(*img)) {
             m_.PlatErr(kErrNoMemory, u"クリップボードに記録できない", u"ClpBGrfRcTr");
         } else {
-            m_.ui.setCaption(LblId::L2, md == 1 ? u"PctrBx からクリップボードにコピー" : u"AddPctrBx からクリップボードにコピー");
+            m_.ui.setCaption(LblId::L2,
+                             md == 1 ? u"PctrBx からクリップボードにコピー" : u"AddPctrBx からクリップボードにコピー");
             used = true;
         }
     }
@@ -835,8 +838,7 @@ bool Pictures::act(const std::string& name) {
     else if (n == "PntrCntr") {
         if (m_.ga.GrfPtSw == 0) m_.ga.GrfPtON();
         if (pointerToCentre) pointerToCentre();
-    } else
-        return false;
+    } else return false;
     return true;
 }
 
@@ -889,14 +891,13 @@ void Pictures::json(std::string& o) const {
     o += ",\"PctrTrDX\":" + jsonNum(m_.ga.PctrTrDX);
     o += ",\"cuts\":{\"left\":" + jsonNum(cuts.left) + ",\"bottom\":" + jsonNum(cuts.bottom) +
          ",\"top\":" + jsonNum(cuts.top) + ",\"right\":" + jsonNum(cuts.right) + "}";
-    o += ",\"AddPctrBx\":{\"visible\":" + std::string(boxVisible ? "true" : "false") + ",\"left\":" + jsonNum(PctrVLft) +
-         ",\"top\":" + jsonNum(PctrVTp) + ",\"width\":" + jsonNum(viewWidthTwips()) +
+    o += ",\"AddPctrBx\":{\"visible\":" + std::string(boxVisible ? "true" : "false") +
+         ",\"left\":" + jsonNum(PctrVLft) + ",\"top\":" + jsonNum(PctrVTp) + ",\"width\":" + jsonNum(viewWidthTwips()) +
          ",\"height\":" + jsonNum(viewHeightTwips()) + "}";
     if (master)
         o += ",\"master\":{\"width\":" + jsonNum(master->width * kTwipsPerPixel) +
              ",\"height\":" + jsonNum(master->height * kTwipsPerPixel) + "}";
-    else
-        o += ",\"master\":null";
+    else o += ",\"master\":null";
     o += ",\"PctrFlName\":" + s(m_.ga.PctrFlName) + ",\"AddPctrFlName\":" + s(m_.ga.AddPctrFlName) +
          ",\"AddPctrMFlName\":" + s(AddPctrMFlName);
     o += ",\"PctrFlSize\":" + jsonNum(m_.ga.PctrFlSize) + ",\"AddPctrFlSize\":" + jsonNum(m_.ga.AddPctrFlSize);

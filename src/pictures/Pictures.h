@@ -171,7 +171,7 @@ private:
     bool openDialog(const char16_t* proc, bool (Pictures::*open)(const std::u16string&));
     std::u16string snapshotPath(int md, int n);
     void showSlot(int n, int where);  // 1 graph, 2 additional, 4 copy 1, 5 copy 2
-    void stepLabel();  // Lbl2 while the zoom or the cut prompt is open
+    void stepLabel();                 // Lbl2 while the zoom or the cut prompt is open
 
     Machine& m_;
     PicturePlatform& pf_;

@@ -79,7 +79,8 @@ void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, doubl
         p.setClipRect(clip);
         if (pg.background >= 0) p.fillRect(clip, toQColor(static_cast<uint32_t>(pg.background)));
     } else if (pg.background >= 0) {
-        p.fillRect(QRectF(0, 0, doc.width * pxPerMm, doc.height * pxPerMm), toQColor(static_cast<uint32_t>(pg.background)));
+        p.fillRect(QRectF(0, 0, doc.width * pxPerMm, doc.height * pxPerMm),
+                   toQColor(static_cast<uint32_t>(pg.background)));
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const PrintPicture& pc : pg.pictures)
@@ -115,7 +116,8 @@ void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, doubl
         while (i < r.text.size()) {
             const bool half = printColumns(r.text[i]) == 1;
             size_t j = i, cols = 0;
-            while (j < r.text.size() && (printColumns(r.text[j]) == 1) == half) cols += static_cast<size_t>(printColumns(r.text[j++]));
+            while (j < r.text.size() && (printColumns(r.text[j]) == 1) == half)
+                cols += static_cast<size_t>(printColumns(r.text[j++]));
             std::u16string seg = r.text.substr(i, j - i);
             for (char16_t& c : seg)
                 if (c == u'\t') c = u' ';
@@ -125,7 +127,8 @@ void paintPrintPage(const PrintDoc& doc, const PrintPage& pg, QPainter& p, doubl
                 p.setFont(font);
             } else {
                 for (size_t k = 0; k < seg.size(); ++k)
-                    p.drawText(QPointF(x0 + static_cast<double>(col + 2 * k) * halfEm, y0 + ascent), QString(QChar(seg[k])));
+                    p.drawText(QPointF(x0 + static_cast<double>(col + 2 * k) * halfEm, y0 + ascent),
+                               QString(QChar(seg[k])));
             }
             col += cols;
             i = j;
@@ -144,7 +147,8 @@ void paintPrintSheet(const PrintDoc& doc, size_t sheet, QPainter& p, double pxPe
     const double sheetW = doc.height, sheetH = doc.width, w = doc.width * f, h = doc.height * f;
     for (size_t k = 0; k < 2 && 2 * sheet + k < doc.pages.size(); ++k) {
         p.save();
-        p.translate((static_cast<double>(k) * sheetW / 2 + (sheetW / 2 - w) / 2) * pxPerMm, ((sheetH - h) / 2) * pxPerMm);
+        p.translate((static_cast<double>(k) * sheetW / 2 + (sheetW / 2 - w) / 2) * pxPerMm,
+                    ((sheetH - h) / 2) * pxPerMm);
         p.scale(f, f);
         paintPrintPage(doc, doc.pages[2 * sheet + k], p, pxPerMm);
         p.restore();
@@ -164,8 +168,8 @@ void paintPrintDoc(const PrintDoc& doc, QPainter& p, QPagedPaintDevice& dev, con
 QImage renderPrintSheet(const PrintDoc& doc, size_t sheet, double pxPerMm) {
     const bool two = doc.pagesPerSheet == 2;
     const double wMm = two ? doc.height : doc.width, hMm = two ? doc.width : doc.height;
-    QImage img(std::max(1, static_cast<int>(std::lround(wMm * pxPerMm))), std::max(1, static_cast<int>(std::lround(hMm * pxPerMm))),
-               QImage::Format_ARGB32_Premultiplied);
+    QImage img(std::max(1, static_cast<int>(std::lround(wMm * pxPerMm))),
+               std::max(1, static_cast<int>(std::lround(hMm * pxPerMm))), QImage::Format_ARGB32_Premultiplied);
     // Font sizes in points follow the picture's resolution.
     img.setDotsPerMeterX(static_cast<int>(std::lround(pxPerMm * 1000)));
     img.setDotsPerMeterY(static_cast<int>(std::lround(pxPerMm * 1000)));
@@ -222,7 +226,8 @@ bool PdfPrintDevice::output(const PrintDoc& doc, std::u16string& err) {
     bool stopped = false;
     QSaveFile out(QString::fromStdString(current_));
     if (!out.open(QIODevice::WriteOnly)) {
-        err = u"PDF ファイルを作成できない  " + std::u16string(reinterpret_cast<const char16_t*>(out.errorString().utf16()));
+        err = u"PDF ファイルを作成できない  " +
+              std::u16string(reinterpret_cast<const char16_t*>(out.errorString().utf16()));
         return false;
     }
     {

@@ -28,9 +28,7 @@ void QtCanvas::resize(int w, int h) {
     w_ = w;
     h_ = h;
     dirty = true;
-    if (!autoRedraw) {
-        img_.fill(toRgb(backColor));
-    }
+    if (!autoRedraw) { img_.fill(toRgb(backColor)); }
     if (w <= img_.width() && h <= img_.height()) return;
     QImage n(std::max(w, img_.width()), std::max(h, img_.height()), QImage::Format_RGB32);
     n.fill(toRgb(backColor));
@@ -57,8 +55,8 @@ bool QtCanvas::bitmapInfo(BitmapInfo& info, std::u16string& err) const {
 
 QImage imageView(const Pixels& p) {
     if (!p.data) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(p.data.get()), p.width, p.height,
-                  static_cast<qsizetype>(p.width) * 4, QImage::Format_RGB32);
+    return QImage(reinterpret_cast<const uchar*>(p.data.get()), p.width, p.height, static_cast<qsizetype>(p.width) * 4,
+                  QImage::Format_RGB32);
 }
 
 std::shared_ptr<Pixels> toPixels(const QImage& img) {
@@ -78,8 +76,8 @@ std::shared_ptr<Pixels> QtCanvas::grab() const {
     return p;
 }
 
-void QtCanvas::pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy,
-                         double dw, double dh) {
+void QtCanvas::pxPicture(const Pixels& p, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                         double dh) {
     QImage src = imageView(p);
     if (src.isNull()) return;
     QPainter painter(&img_);

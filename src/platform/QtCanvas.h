@@ -56,9 +56,7 @@ private:
 
 // Colour value (red in the low byte) to QColor and to a 32-bit pixel.
 QColor toQColor(Color c);
-inline QRgb toRgb(Color c) {
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+inline QRgb toRgb(Color c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 // QColor to a colour value.
 Color toColor(const QColor& c);
 // A picture seen as a QImage (no copy: the picture must outlive it).

@@ -39,19 +39,19 @@ PortEntry resolveComPort(int n) {
         std::string base = (xdg && *xdg) ? std::string(xdg) : (home ? std::string(home) + "/.config" : "");
         if (!base.empty()) {
             std::string d = base + "/miqor/ports";
-            struct stat st{};
+            struct stat st {};
             if (::lstat((d + "/" + name).c_str(), &st) == 0) dir = d;
         }
     }
     if (dir.empty()) {
         e.entry = e.device = "/dev/ttyS" + std::to_string(n - 1);
-        struct stat st{};
+        struct stat st {};
         if (::stat(e.device.c_str(), &st) != 0) e.error = std::strerror(errno);
         else if (!S_ISCHR(st.st_mode)) e.error = "not a character device";
         return e;
     }
     e.entry = dir + "/" + name;
-    struct stat ls{};
+    struct stat ls {};
     if (::lstat(e.entry.c_str(), &ls) != 0) {
         e.device = e.entry;
         e.error = std::strerror(errno);
@@ -70,7 +70,7 @@ PortEntry resolveComPort(int n) {
     }
     e.device = real;
     std::free(real);
-    struct stat st{};
+    struct stat st {};
     if (::stat(e.device.c_str(), &st) != 0) e.error = std::strerror(errno);
     else if (!S_ISCHR(st.st_mode)) e.error = "not a character device";
     return e;
@@ -110,7 +110,7 @@ bool QtSerialPort::open(int n, std::u16string& device, std::u16string& error) {
     if (!port_.open(QIODevice::ReadWrite)) {
         std::u16string why = port_.errorString().toStdU16String();
         if (port_.error() == QSerialPort::PermissionError) {
-            struct stat st{};
+            struct stat st {};
             if (::stat(e.device.c_str(), &st) == 0) {
                 struct group* g = ::getgrgid(st.st_gid);
                 if (g) why += u" (グループ " + u16(g->gr_name) + u")";
@@ -119,9 +119,9 @@ bool QtSerialPort::open(int n, std::u16string& device, std::u16string& error) {
         error = head + why;
         return false;
     }
-    struct stat st{};
-    pty_ = ::stat(e.device.c_str(), &st) == 0 && ((major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143) ||
-                                                  e.device.rfind("/dev/pts/", 0) == 0);
+    struct stat st {};
+    pty_ = ::stat(e.device.c_str(), &st) == 0 &&
+           ((major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143) || e.device.rfind("/dev/pts/", 0) == 0);
     int bits = 0;
     noLines_ = ::ioctl(port_.handle(), TIOCMGET, &bits) != 0;
     lastLines_ = lines();
@@ -177,7 +177,8 @@ bool QtSerialPort::configure(int hs, const LineSettings& ls, std::u16string& ref
     const tcflag_t parMask = PARENB | PARODD | CMSPAR;
     if ((back.c_cflag & parMask) != (t.c_cflag & parMask)) add(std::u16string(1, static_cast<char16_t>(ls.parity)));
     if ((back.c_cflag & CSIZE) != (t.c_cflag & CSIZE)) add(u16(std::to_string(ls.dataBits)));
-    if ((back.c_cflag & CSTOPB) != (t.c_cflag & CSTOPB)) add(ls.stopHalves == 3 ? u"1.5" : ls.stopHalves == 4 ? u"2" : u"1");
+    if ((back.c_cflag & CSTOPB) != (t.c_cflag & CSTOPB))
+        add(ls.stopHalves == 3 ? u"1.5" : ls.stopHalves == 4 ? u"2" : u"1");
     if (!setOk && bad.empty()) bad = u16(std::to_string(ls.speed));
     if (bad.empty()) return true;
     if (!pty_) return false;

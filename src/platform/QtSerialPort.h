@@ -17,9 +17,9 @@ namespace miqor {
 
 // The device that COMn names, or the reason why none ("" device).
 struct PortEntry {
-    std::string device;   // resolved character device
-    std::string entry;    // what was looked at
-    std::string error;    // empty when usable
+    std::string device;  // resolved character device
+    std::string entry;   // what was looked at
+    std::string error;   // empty when usable
 };
 PortEntry resolveComPort(int n);
 

@@ -11,7 +11,6 @@ namespace miqor {
 namespace {
 constexpr int kTimeoutMs = 120000;  // the authorisation dialog of logind may take a while
 
-
 // One method call; true when it was answered without an error.
 bool call(const QDBusConnection& bus, const char* service, const char* path, const char* iface, const char* method,
           const QVariantList& args, QString& err) {
@@ -37,8 +36,8 @@ const char* kLogindIface = "org.freedesktop.login1.Manager";
 bool terminateSession(const QDBusConnection& system, QString& err) {
     // The session of this program; logind takes "" as the caller's own.
     const char* id = std::getenv("XDG_SESSION_ID");
-    return call(system, kLogind, kLogindPath, kLogindIface, "TerminateSession",
-                {QString::fromLocal8Bit(id ? id : "")}, err);
+    return call(system, kLogind, kLogindPath, kLogindIface, "TerminateSession", {QString::fromLocal8Bit(id ? id : "")},
+                err);
 }
 }  // namespace
 

@@ -40,33 +40,41 @@ QString newConnectionName() {
 
 QVariant toVariant(const Value& v) {
     switch (v.kind) {
-    case Value::Int: return QVariant(static_cast<qlonglong>(v.i));
-    case Value::Real: return QVariant(v.d);
-    case Value::Text: return QVariant(qs(v.s));
-    case Value::Blob: return QVariant(QByteArray(v.b.data(), static_cast<qsizetype>(v.b.size())));
-    default: return QVariant();
+        case Value::Int: return QVariant(static_cast<qlonglong>(v.i));
+        case Value::Real: return QVariant(v.d);
+        case Value::Text: return QVariant(qs(v.s));
+        case Value::Blob: return QVariant(QByteArray(v.b.data(), static_cast<qsizetype>(v.b.size())));
+        default: return QVariant();
     }
 }
 
 Value fromVariant(const QVariant& q, int type) {
     if (q.isNull() || !q.isValid()) return {};
     switch (q.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
-        if (isBinaryType(type)) break;
-        return Value::ofInt(q.toLongLong());
-    case QMetaType::Bool: return Value::ofInt(q.toBool() ? 1 : 0);
-    case QMetaType::Double: case QMetaType::Float:
-        if (isBinaryType(type)) break;
-        return Value::ofReal(q.toDouble());
-    case QMetaType::QByteArray: {
-        QByteArray b = q.toByteArray();
-        if (!isBinaryType(type)) return Value::ofText(us(QString::fromUtf8(b)));
-        return Value::ofBlob(std::string(b.constData(), static_cast<size_t>(b.size())));
-    }
-    case QMetaType::QDate: return Value::ofText(us(q.toDate().toString(Qt::ISODate)));
-    case QMetaType::QDateTime: return Value::ofText(us(q.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-    default: break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            if (isBinaryType(type)) break;
+            return Value::ofInt(q.toLongLong());
+        case QMetaType::Bool: return Value::ofInt(q.toBool() ? 1 : 0);
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (isBinaryType(type)) break;
+            return Value::ofReal(q.toDouble());
+        case QMetaType::QByteArray: {
+            QByteArray b = q.toByteArray();
+            if (!isBinaryType(type)) return Value::ofText(us(QString::fromUtf8(b)));
+            return Value::ofBlob(std::string(b.constData(), static_cast<size_t>(b.size())));
+        }
+        case QMetaType::QDate: return Value::ofText(us(q.toDate().toString(Qt::ISODate)));
+        case QMetaType::QDateTime:
+            return Value::ofText(us(q.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        default: break;
     }
     if (isBinaryType(type)) {
         QByteArray b = q.toByteArray();
@@ -77,14 +85,21 @@ Value fromVariant(const QVariant& q, int type) {
 
 int codeOfMeta(const QSqlField& f) {
     switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort: return 3;
-    case QMetaType::LongLong: case QMetaType::ULongLong: return 20;
-    case QMetaType::Double: case QMetaType::Float: return 5;
-    case QMetaType::Bool: return 11;
-    case QMetaType::QString: return 202;
-    case QMetaType::QByteArray: return 205;
-    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: return 7;
-    default: return 12;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort: return 3;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: return 20;
+        case QMetaType::Double:
+        case QMetaType::Float: return 5;
+        case QMetaType::Bool: return 11;
+        case QMetaType::QString: return 202;
+        case QMetaType::QByteArray: return 205;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::QTime: return 7;
+        default: return 12;
     }
 }
 
@@ -103,7 +118,10 @@ public:
 
     // dBase files: written back whole after each change.
     std::string dbfPath;
-    struct DbfLayout { char type; int width, decimals; };
+    struct DbfLayout {
+        char type;
+        int width, decimals;
+    };
     std::map<std::u16string, DbfLayout> dbfLayouts;
     std::u16string dbfTable;
 
@@ -120,8 +138,8 @@ public:
                 return false;
             }
             while (q.next())
-                out.push_back({us(q.value(0).toString()),
-                               q.value(1).toString() == QLatin1String("view") ? u"VIEW" : u"TABLE"});
+                out.push_back(
+                    {us(q.value(0).toString()), q.value(1).toString() == QLatin1String("view") ? u"VIEW" : u"TABLE"});
             return true;
         }
         std::map<QString, std::u16string> all;
@@ -135,8 +153,7 @@ public:
         return true;
     }
 
-    bool constraints(const std::u16string& table, std::vector<ConstraintCol>& out,
-                     std::u16string& err) override {
+    bool constraints(const std::u16string& table, std::vector<ConstraintCol>& out, std::u16string& err) override {
         out.clear();
         QSqlDatabase d = db();
         QSqlQuery q(d);
@@ -157,7 +174,8 @@ public:
             }
             auto nameOf = [&](const std::u16string& type, const std::u16string& col) {
                 for (const auto& c : named)
-                    if (c.type == type && (col.empty() || std::find(c.columns.begin(), c.columns.end(), col) != c.columns.end()))
+                    if (c.type == type &&
+                        (col.empty() || std::find(c.columns.begin(), c.columns.end(), col) != c.columns.end()))
                         return c.name;
                 return std::u16string();
             };
@@ -198,8 +216,7 @@ public:
             return true;
         }
         QSqlIndex pk = d.primaryIndex(qs(table));
-        for (int i = 0; i < pk.count(); ++i)
-            out.push_back({u"PRIMARY KEY", us(pk.fieldName(i)), us(pk.name())});
+        for (int i = 0; i < pk.count(); ++i) out.push_back({u"PRIMARY KEY", us(pk.fieldName(i)), us(pk.name())});
         return true;
     }
 
@@ -210,8 +227,7 @@ public:
             q.prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ?"));
             q.addBindValue(qs(table));
             if (!q.exec() || !q.next() || q.value(0).toString() != QLatin1String("table")) return {};
-            if (!q.value(1).toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
-                return u"rowid";
+            if (!q.value(1).toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive)) return u"rowid";
         }
         QSqlIndex pk = d.primaryIndex(qs(table));
         if (pk.count() == 1) return quoteIdent(us(pk.fieldName(0)));
@@ -283,7 +299,8 @@ public:
         QSqlRecord rec = q.record();
         const int n = rec.count();
         std::vector<int> types(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = i == 0 && st.keyFirst ? 3 : codeOfMeta(rec.field(i));
+        for (int i = 0; i < n; ++i)
+            types[static_cast<size_t>(i)] = i == 0 && st.keyFirst ? 3 : codeOfMeta(rec.field(i));
         std::vector<Value> r(static_cast<size_t>(n));
         size_t polled = 0;
         while (q.next()) {
@@ -356,7 +373,8 @@ public:
             return false;
         };
         QStringList others;
-        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS NOT NULL"));
+        q.prepare(QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS NOT NULL"));
         q.addBindValue(qs(table));
         if (!q.exec()) return fail(q);
         while (q.next()) others << q.value(0).toString();
@@ -515,7 +533,11 @@ private:
         size_t p = f + 8;
         for (; p < t.size(); ++p) {
             if (t[p] == u'"') {
-                if (p + 1 < t.size() && t[p + 1] == u'"') { name += u'"'; ++p; continue; }
+                if (p + 1 < t.size() && t[p + 1] == u'"') {
+                    name += u'"';
+                    ++p;
+                    continue;
+                }
                 break;
             }
             name += t[p];
@@ -537,8 +559,8 @@ bool exists(const std::u16string& p) { return QFileInfo::exists(qs(p)); }
 
 }  // namespace
 
-bool odbcConnectString(const std::u16string& dsn, const std::u16string& user,
-                       const std::u16string& password, std::u16string& out) {
+bool odbcConnectString(const std::u16string& dsn, const std::u16string& user, const std::u16string& password,
+                       std::u16string& out) {
     auto brace = [](const std::u16string& v, std::u16string& o) {
         for (char16_t c : v)
             if (c == 0 || c == u'\r' || c == u'\n') return false;
@@ -591,8 +613,7 @@ std::unique_ptr<DataSource> QtDataSourceFactory::open(const OpenRequest& rq, std
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
             // A file that is not a database fails here rather than later.
-            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                return fail(us(q.lastError().text()));
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) return fail(us(q.lastError().text()));
         }
         return std::make_unique<QtSource>(conn, rq.kind, rq.allowChange);
     }
@@ -605,8 +626,7 @@ std::unique_ptr<DataSource> QtDataSourceFactory::open(const OpenRequest& rq, std
         std::vector<int> w, dc;
         std::vector<char> ty;
         if (rq.kind == KDbase || rq.kind == KFox) {
-            if (!readDbf(path, fileNameOf(rq.path).substr(0, fileNameOf(rq.path).find(u'.')), t, e))
-                return fail(e);
+            if (!readDbf(path, fileNameOf(rq.path).substr(0, fileNameOf(rq.path).find(u'.')), t, e)) return fail(e);
         } else {
             std::string bytes;
             FileResult fr = readWholeFile(path, bytes);
@@ -647,7 +667,9 @@ std::unique_ptr<DataSource> QtDataSourceFactory::open(const OpenRequest& rq, std
         std::vector<SnapshotTable> ts;
         std::u16string e;
         const std::u16string base = fileNameOf(rq.path).substr(0, fileNameOf(rq.path).find(u'.'));
-        bool ok = rq.kind == KXls ? readXls(path, ts, e) : rq.kind == KPrdx ? readParadox(path, base, ts, e) : readMdb(path, ts, e);
+        bool ok = rq.kind == KXls    ? readXls(path, ts, e)
+                  : rq.kind == KPrdx ? readParadox(path, base, ts, e)
+                                     : readMdb(path, ts, e);
         if (!ok) return fail(e);
         {
             QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
@@ -744,9 +766,9 @@ bool QtDataSourceFactory::saveAsSqlite(DataSource& from, const std::u16string& p
         for (size_t i = 0; i < rs.fields.size(); ++i) {
             const auto& f = rs.fields[i];
             std::u16string decl = isIntegerType(f.type) || isLogicalType(f.type) ? u"INTEGER"
-                                  : isNumericType(f.type)                      ? u"DOUBLE"
-                                  : isBinaryType(f.type)                       ? u"BLOB"
-                                                                               : u"TEXT";
+                                  : isNumericType(f.type)                        ? u"DOUBLE"
+                                  : isBinaryType(f.type)                         ? u"BLOB"
+                                                                                 : u"TEXT";
             cols += (i ? u", " : u"") + quoteIdent(f.name) + u" " + decl;
             marks += i ? u", ?" : u"?";
         }

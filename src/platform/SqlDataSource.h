@@ -17,7 +17,7 @@ public:
 
 // The ODBC connection text: values in braces with "}" doubled; false when a
 // value holds NUL, CR or LF.
-bool odbcConnectString(const std::u16string& dsn, const std::u16string& user,
-                       const std::u16string& password, std::u16string& out);
+bool odbcConnectString(const std::u16string& dsn, const std::u16string& user, const std::u16string& password,
+                       std::u16string& out);
 
 }  // namespace miqor

@@ -87,7 +87,8 @@ PrintLayout PprSzTr(const PrintInput& in, const std::u16string& text, const std:
         const double d = (sdf + edf) / l.FntHght;
         l.shownPages = static_cast<int>(std::ceil(l.PrPgNmAl * (l.PageLineN + d + 2) / (2 * l.PageLineN + d + 2)));
     }
-    l.LblPgA = u"全ページ数 ≒ " + n16(l.shownPages) + u" [P]　  " + n16(L) + u" 行　( " + n16(static_cast<double>(T)) + u" )";
+    l.LblPgA =
+        u"全ページ数 ≒ " + n16(l.shownPages) + u" [P]　  " + n16(L) + u" 行　( " + n16(static_cast<double>(T)) + u" )";
     if (l.shownPages < in.TPagS) return refuse(u"全ページ数＜最前ページ");
     l.LMssgPr = text.empty() ? u"テキストに文字がない"
                              : u"１ページ = " + n16(l.PageLineN) + u" 行     １行 = " + n16(l.LineChrN) +

@@ -23,8 +23,8 @@ struct PrintInput {
 };
 
 struct PrintLayout {
-    bool ok = false;          // PprSzErSw == 0
-    std::u16string error;     // the message of a refused layout
+    bool ok = false;       // PprSzErSw == 0
+    std::u16string error;  // the message of a refused layout
     double PprSzX = 0, PprSzY = 0, PrStDX = 0, PrStDY = 0, PrntXEx = 0, PrntYEx = 0;
     double FntHght = 0, FntWdth = 0;
     // Text lines of a page are one em apart, or closer so that PageLineN

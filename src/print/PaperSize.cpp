@@ -80,8 +80,7 @@ constexpr Row kRows[] = {
 constexpr int kStandard[] = {9, 34, 13, 42, 12, 260, 70, 61, 11};
 constexpr int kOther[] = {256, 291, 273, 74, 272, 73, 264, 69, 263, 43};
 
-template <size_t N>
-int step(const int (&list)[N], int code, bool forward) {
+template <size_t N> int step(const int (&list)[N], int code, bool forward) {
     for (size_t i = 0; i < N; ++i)
         if (list[i] == code) return list[forward ? (i + 1) % N : (i + N - 1) % N];
     return list[0];

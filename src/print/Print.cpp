@@ -17,7 +17,7 @@ namespace miqor {
 namespace {
 const char16_t* kFieldKeys[6] = {u"PrPUL", u"PrPUC", u"PrPUR", u"PrPDL", u"PrPDC", u"PrPDR"};
 const char* kFieldLabels[6] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR"};
-const char* kBoxes[] = {"TUSp", "TDSp", "TLSp", "TRSp", "TUDf", "TLDf", "TSDf", "TEDf",
+const char* kBoxes[] = {"TUSp", "TDSp",  "TLSp",  "TRSp",      "TUDf",  "TLDf",  "TSDf",   "TEDf",
                         "TLNo", "TPagS", "TPagE", "TStPgNmbr", "TPSz1", "TPSz2", "TPctrX", "TPctrY"};
 constexpr int kNoPrinter = 484, kBadValue = 380, kDialogCancel = 32755;
 
@@ -479,8 +479,8 @@ void Print::fontChangedLines() {
         if (PctrPrntPt + layout.FntHght > bottom) break;
         if (n >= t.firstLine && n <= t.lastLine) {
             if (const LineFont* f = t.fontOfLine(n)) {
-                doc_.fonts.push_back(PrintFont{f->name, f->size > 0 ? f->size : in.fontSize,
-                                               static_cast<int>(f->style), PrClM == 2 ? f->color : 0u});
+                doc_.fonts.push_back(PrintFont{f->name, f->size > 0 ? f->size : in.fontSize, static_cast<int>(f->style),
+                                               PrClM == 2 ? f->color : 0u});
                 font = static_cast<int>(doc_.fonts.size()) - 1;
             }
         }
@@ -524,8 +524,9 @@ void Print::BPrntPctr() {
     std::shared_ptr<const PrintImage> img =
         PctrSrc == 1 && preview ? snapshot_ : (pictures ? pictures->image(PctrSrc) : nullptr);
     if (!img || img->empty())
-        return refuse(PctrSrc == 2 ? u"AddPctrBx データがない"
-                                   : PctrSrc == 1 ? u"PctrBx データがない" : u"PctrBxファイル データがない");
+        return refuse(PctrSrc == 2   ? u"AddPctrBx データがない"
+                      : PctrSrc == 1 ? u"PctrBx データがない"
+                                     : u"PctrBxファイル データがない");
     const double dx = img->widthMm(), dy = img->heightMm();
     const double rsp = std::fabs(in.PrRSp), dsp = std::fabs(in.PrDSp);
     const PrintLayout& l = layout;
@@ -784,7 +785,8 @@ void Print::hint(const std::string& c) {
         {"LblPgA", nullptr, u"数値入力後と、１頁より多いテキストに変更後の、全ページ数の確認は､クリックが必要｡ "},
         {"LLnNmbr", nullptr, u"0 のとき行番号を印刷しない。　全ページ数に行番号による増ページ分は反映されない。"},
         {"LFntLn", nullptr,
-         u"PrFSE, PrFnt の実行後、１頁内の指定行を変更フォントで処理したデータを印刷。 未設定＝[ フォント未設定  通常の１行印刷 ]"},
+         u"PrFSE, PrFnt の実行後、１頁内の指定行を変更フォントで処理したデータを印刷。 未設定＝[ フォント未設定  "
+         u"通常の１行印刷 ]"},
         {"BPrntSt", nullptr, u"スタートをクリックしてから、テキスト、ピクチャー,各行、送信終了｡"},
         {"BPrntPrvw", nullptr,
          u"プレビューをクリックしてから、各ボタン。　 [ AddPctrBxで最初のページを確認、BnryM0にデータを記録。]"},
@@ -803,7 +805,8 @@ void Print::hint(const std::string& c) {
         LMvMssgInf = fontLines ? u"指定行のフォント変更印刷データ" : u"カーソルで１行を選択";
     } else if (c == "BPrntEnd") {
         if (printing()) LMvMssgInf = u"プリンターへのデータ送信終了｡";
-        else if (previewing()) LMvMssgInf = u"プレビューデータ完了　プレビュー終了時に、Ｙes を選択したときに印刷開始。";
+        else if (previewing())
+            LMvMssgInf = u"プレビューデータ完了　プレビュー終了時に、Ｙes を選択したときに印刷開始。";
         else LMvMssgInf = u"プリンターへのデータ送信｡ 　( プレビューのときは、Ｙes を選択したとき。)";
     } else if (c == "BFPrDrvrSend") {
         LMvMssgKy = u"F6　[ F7, F8 ]";
@@ -825,27 +828,58 @@ const std::vector<PrintAction>& Print::actions() {
     static const std::vector<PrintAction> list = {
         {"FlPrntTrSt", "印刷 (&P)", 'M', 0},
         {"FlPrntWndwShw", "印刷ウインドウ再表示 (&V)", 'M', 0},
-        {"TUSp", "上余白", 'T', 0}, {"TDSp", "下余白", 'T', 0}, {"TLSp", "左余白", 'T', 0}, {"TRSp", "右余白", 'T', 0},
-        {"TUDf", "上誤差", 'T', 0}, {"TLDf", "左誤差", 'T', 0}, {"TSDf", "前間隔", 'T', 0}, {"TEDf", "後間隔", 'T', 0},
-        {"TLNo", " 行番号間隔 ", 'T', 0}, {"TPagS", "最前ページ", 'T', 0}, {"TPagE", "最後ページ", 'T', 0},
-        {"TStPgNmbr", "開始ページ番号", 'T', 0}, {"TPSz1", "用紙 長辺", 'T', 0}, {"TPSz2", "用紙 短辺", 'T', 0},
-        {"TPctrX", "ピクチャー X", 'T', 0}, {"TPctrY", "ピクチャー Y", 'T', 0},
-        {"LUL", nullptr, 'L', 1}, {"LUC", nullptr, 'L', 1}, {"LUR", nullptr, 'L', 1},
-        {"LDL", nullptr, 'L', 1}, {"LDC", nullptr, 'L', 1}, {"LDR", nullptr, 'L', 1},
-        {"LPrDv", nullptr, 'L', 2}, {"LPrPgDf", nullptr, 'L', 2}, {"LPSz1", nullptr, 'L', 2},
-        {"LClrMd", nullptr, 'L', 2}, {"LPrntDplx", nullptr, 'L', 2}, {"LPrntQuality", nullptr, 'L', 2},
-        {"LPctrPt", nullptr, 'L', 2}, {"LPctrDt", nullptr, 'L', 2}, {"LFntLn", nullptr, 'L', 2},
-        {"LPSzName", "A4,　A5,　A6,　B4,　B5", 'L', 3}, {"LPSzNameOthr", "定義,　葉書,　封筒", 'L', 3},
-        {"LDrvrSzNm", nullptr, 'L', 3}, {"LPrvwBkClrSet", "背景色", 'L', 3},
+        {"TUSp", "上余白", 'T', 0},
+        {"TDSp", "下余白", 'T', 0},
+        {"TLSp", "左余白", 'T', 0},
+        {"TRSp", "右余白", 'T', 0},
+        {"TUDf", "上誤差", 'T', 0},
+        {"TLDf", "左誤差", 'T', 0},
+        {"TSDf", "前間隔", 'T', 0},
+        {"TEDf", "後間隔", 'T', 0},
+        {"TLNo", " 行番号間隔 ", 'T', 0},
+        {"TPagS", "最前ページ", 'T', 0},
+        {"TPagE", "最後ページ", 'T', 0},
+        {"TStPgNmbr", "開始ページ番号", 'T', 0},
+        {"TPSz1", "用紙 長辺", 'T', 0},
+        {"TPSz2", "用紙 短辺", 'T', 0},
+        {"TPctrX", "ピクチャー X", 'T', 0},
+        {"TPctrY", "ピクチャー Y", 'T', 0},
+        {"LUL", nullptr, 'L', 1},
+        {"LUC", nullptr, 'L', 1},
+        {"LUR", nullptr, 'L', 1},
+        {"LDL", nullptr, 'L', 1},
+        {"LDC", nullptr, 'L', 1},
+        {"LDR", nullptr, 'L', 1},
+        {"LPrDv", nullptr, 'L', 2},
+        {"LPrPgDf", nullptr, 'L', 2},
+        {"LPSz1", nullptr, 'L', 2},
+        {"LClrMd", nullptr, 'L', 2},
+        {"LPrntDplx", nullptr, 'L', 2},
+        {"LPrntQuality", nullptr, 'L', 2},
+        {"LPctrPt", nullptr, 'L', 2},
+        {"LPctrDt", nullptr, 'L', 2},
+        {"LFntLn", nullptr, 'L', 2},
+        {"LPSzName", "A4,　A5,　A6,　B4,　B5", 'L', 3},
+        {"LPSzNameOthr", "定義,　葉書,　封筒", 'L', 3},
+        {"LDrvrSzNm", nullptr, 'L', 3},
+        {"LPrvwBkClrSet", "背景色", 'L', 3},
         {"LINISet", "設定をINIファイルに記録", 'L', 3},
         {"LblPgA", "全ページ数", 'L', 4},
-        {"LMssgPr", nullptr, 'L', 5}, {"LMvMssgInf", nullptr, 'L', 5}, {"LMvMssgKy", nullptr, 'L', 5},
-        {"BPrntSt", "スタート (&S)", 'B', 1}, {"BPrntTxt", "テキスト (&T)", 'B', 1},
-        {"BLnPrnt", "１行選択 (&L)", 'B', 1}, {"BPrntPctr", "ピクチャー(&P)", 'B', 1},
-        {"BPrntEnd", "送信終了 (&Z)", 'B', 1}, {"BCncl", "キャンセル", 'B', 1},
-        {"BPrntPrvw", "プレビュー (&V)", 'B', 2}, {"BPrvwEnd", "プレビュー終了(&X)", 'B', 2},
-        {"BPrntJobPrvw", "印刷確認 (&K)", 'B', 2}, {"BPrntrSlct", "プリンタ選択 (&R)", 'B', 2},
-        {"BFPrDrvrSet", "ドライバ設定値", 'B', 2}, {"BFPrDrvrSend", "ドライバに送信", 'B', 2},
+        {"LMssgPr", nullptr, 'L', 5},
+        {"LMvMssgInf", nullptr, 'L', 5},
+        {"LMvMssgKy", nullptr, 'L', 5},
+        {"BPrntSt", "スタート (&S)", 'B', 1},
+        {"BPrntTxt", "テキスト (&T)", 'B', 1},
+        {"BLnPrnt", "１行選択 (&L)", 'B', 1},
+        {"BPrntPctr", "ピクチャー(&P)", 'B', 1},
+        {"BPrntEnd", "送信終了 (&Z)", 'B', 1},
+        {"BCncl", "キャンセル", 'B', 1},
+        {"BPrntPrvw", "プレビュー (&V)", 'B', 2},
+        {"BPrvwEnd", "プレビュー終了(&X)", 'B', 2},
+        {"BPrntJobPrvw", "印刷確認 (&K)", 'B', 2},
+        {"BPrntrSlct", "プリンタ選択 (&R)", 'B', 2},
+        {"BFPrDrvrSet", "ドライバ設定値", 'B', 2},
+        {"BFPrDrvrSend", "ドライバに送信", 'B', 2},
         {"BEnd", "終了 (&E)", 'B', 2},
     };
     return list;
@@ -896,9 +930,17 @@ bool Print::op(const std::string& name, const std::string& arg) {
     else if (name == "LblPgA") LblPgA();
     else if (name == "BFPrDrvrSet") FPrDrvrSet();
     else if (name == "BFPrDrvrSend") BFPrDrvrSend();
-    else if (name == "LPrDv") idleOnly([&] { in.PrnDv = in.PrnDv == 2 ? 1 : 2; LblPgA(); });
+    else if (name == "LPrDv")
+        idleOnly([&] {
+            in.PrnDv = in.PrnDv == 2 ? 1 : 2;
+            LblPgA();
+        });
     else if (name == "LPrPgDf") idleOnly([&] { PrPDf = PrPDf == 2 ? 1 : 2; });
-    else if (name == "LPSz1" || name == "LPSz2" || name == "LPSz") idleOnly([&] { in.PrDrc = in.PrDrc == 2 ? 1 : 2; LblPgA(); });
+    else if (name == "LPSz1" || name == "LPSz2" || name == "LPSz")
+        idleOnly([&] {
+            in.PrDrc = in.PrDrc == 2 ? 1 : 2;
+            LblPgA();
+        });
     else if (name == "LClrMd") idleOnly([&] { LClrMd(); });
     else if (name == "LPrntDplx") idleOnly([&] { LPrntDplx(); });
     else if (name == "LPrntQuality") idleOnly([&] { LPrntQuality(); });
@@ -908,7 +950,8 @@ bool Print::op(const std::string& name, const std::string& arg) {
     else if (name == "LPSzName") stepSize(false, true);
     else if (name == "LPSzNameOthr") stepSize(true, true);
     else if (name == "LPrvwBkClrSet") {
-        if (!arg.empty()) idleOnly([&] { setPreviewBack(static_cast<uint32_t>(std::strtoul(arg.c_str(), nullptr, 16))); });
+        if (!arg.empty())
+            idleOnly([&] { setPreviewBack(static_cast<uint32_t>(std::strtoul(arg.c_str(), nullptr, 16))); });
     } else if (name == "BPrntJobPrvw" || name == "BPrntrSlct" || name == "LMvMssgInf" || name == "LDrvrSzNm") {
         // dialogs and texts of the window alone: nothing for the job
     } else if (name == "LMvMssgKy") LMvMssgKy.clear();
@@ -992,14 +1035,25 @@ bool Print::key(const std::string& k) {
 void Print::LINISet() {
     Settings* s = m_.subs.find<Settings>();
     if (!s) return;
-    const std::pair<const char16_t*, double> nums[] = {
-        {u"PrUSp", in.PrUSp}, {u"PrDSp", in.PrDSp}, {u"PrLSp", in.PrLSp}, {u"PrRSp", in.PrRSp},
-        {u"PrUDf", in.PrUDf}, {u"PrLDf", in.PrLDf}, {u"PrSDf", in.PrSDf}, {u"PrEDf", in.PrEDf},
-        {u"PrnDv", static_cast<double>(in.PrnDv)}, {u"PrLNo", static_cast<double>(in.PrLNo)},
-        {u"PrPDf", static_cast<double>(PrPDf)}, {u"PrBth", static_cast<double>(PrBth)},
-        {u"PrDrc", static_cast<double>(in.PrDrc)}, {u"PrClM", static_cast<double>(PrClM)},
-        {u"PrPcP", static_cast<double>(PrPcP)}, {u"PrSUH", user.PrSUH}, {u"PrSUW", user.PrSUW},
-        {u"PrSCH", user.PrSCH}, {u"PrSCW", user.PrSCW}};
+    const std::pair<const char16_t*, double> nums[] = {{u"PrUSp", in.PrUSp},
+                                                       {u"PrDSp", in.PrDSp},
+                                                       {u"PrLSp", in.PrLSp},
+                                                       {u"PrRSp", in.PrRSp},
+                                                       {u"PrUDf", in.PrUDf},
+                                                       {u"PrLDf", in.PrLDf},
+                                                       {u"PrSDf", in.PrSDf},
+                                                       {u"PrEDf", in.PrEDf},
+                                                       {u"PrnDv", static_cast<double>(in.PrnDv)},
+                                                       {u"PrLNo", static_cast<double>(in.PrLNo)},
+                                                       {u"PrPDf", static_cast<double>(PrPDf)},
+                                                       {u"PrBth", static_cast<double>(PrBth)},
+                                                       {u"PrDrc", static_cast<double>(in.PrDrc)},
+                                                       {u"PrClM", static_cast<double>(PrClM)},
+                                                       {u"PrPcP", static_cast<double>(PrPcP)},
+                                                       {u"PrSUH", user.PrSUH},
+                                                       {u"PrSUW", user.PrSUW},
+                                                       {u"PrSCH", user.PrSCH},
+                                                       {u"PrSCW", user.PrSCW}};
     for (auto& [k, v] : nums) s->setNum(k, v);
     for (int i = 0; i < 6; ++i) s->setNum(kFieldKeys[i], fields[static_cast<size_t>(i)]);
     s->setText(u"PrEPg", in.PrEPg);
@@ -1016,11 +1070,11 @@ void Print::json(std::string& o) const {
     }
     auto str = [](const std::u16string& s) { return jsonStr(u8(s)); };
     o += "{\"visible\":" + std::string(visible ? "true" : "false") + ",\"state\":" + std::to_string(PrntPrvwSw) +
-         ",\"PprSzErSw\":" + std::string(layout.ok ? "0" : "1") +
-         ",\"LMssgPr\":" + str(LMssgPr) + ",\"LblPgA\":" + str(layout.LblPgA) + ",\"LDrvrSzNm\":" + str(PrPpSzVSN) +
+         ",\"PprSzErSw\":" + std::string(layout.ok ? "0" : "1") + ",\"LMssgPr\":" + str(LMssgPr) +
+         ",\"LblPgA\":" + str(layout.LblPgA) + ",\"LDrvrSzNm\":" + str(PrPpSzVSN) +
          ",\"LMvMssgInf\":" + str(LMvMssgInf) + ",\"LMvMssgKy\":" + str(LMvMssgKy);
     o += ",\"labels\":{";
-    const char* labels[] = {"LUL", "LUC", "LUR", "LDL", "LDC", "LDR", "LPrDv", "LPrPgDf",
+    const char* labels[] = {"LUL",  "LUC",    "LUR",       "LDL",          "LDC",     "LDR",     "LPrDv", "LPrPgDf",
                             "LPSz", "LClrMd", "LPrntDplx", "LPrntQuality", "LPctrPt", "LPctrDt", "LFntLn"};
     bool first = true;
     for (const char* l : labels) {
@@ -1035,18 +1089,33 @@ void Print::json(std::string& o) const {
         first = false;
     }
     o += "},\"values\":{";
-    const std::pair<const char*, double> vals[] = {
-        {"PrUSp", in.PrUSp}, {"PrDSp", in.PrDSp}, {"PrLSp", in.PrLSp}, {"PrRSp", in.PrRSp},
-        {"PrUDf", in.PrUDf}, {"PrLDf", in.PrLDf}, {"PrSDf", in.PrSDf}, {"PrEDf", in.PrEDf},
-        {"PrnDv", static_cast<double>(in.PrnDv)}, {"PrLNo", static_cast<double>(in.PrLNo)},
-        {"PrPDf", static_cast<double>(PrPDf)}, {"PrBth", static_cast<double>(PrBth)},
-        {"PrDrc", static_cast<double>(in.PrDrc)}, {"PrClM", static_cast<double>(PrClM)},
-        {"PrPcP", static_cast<double>(PrPcP)}, {"PrPUL", static_cast<double>(fields[0])},
-        {"PrPUC", static_cast<double>(fields[1])}, {"PrPUR", static_cast<double>(fields[2])},
-        {"PrPDL", static_cast<double>(fields[3])}, {"PrPDC", static_cast<double>(fields[4])},
-        {"PrPDR", static_cast<double>(fields[5])}, {"PrSUH", user.PrSUH}, {"PrSUW", user.PrSUW},
-        {"PrSCH", user.PrSCH}, {"PrSCW", user.PrSCW}, {"PrntrPprSz", static_cast<double>(PrntrPprSz)},
-        {"PrntrQlty", static_cast<double>(PrntrQlty)}};
+    const std::pair<const char*, double> vals[] = {{"PrUSp", in.PrUSp},
+                                                   {"PrDSp", in.PrDSp},
+                                                   {"PrLSp", in.PrLSp},
+                                                   {"PrRSp", in.PrRSp},
+                                                   {"PrUDf", in.PrUDf},
+                                                   {"PrLDf", in.PrLDf},
+                                                   {"PrSDf", in.PrSDf},
+                                                   {"PrEDf", in.PrEDf},
+                                                   {"PrnDv", static_cast<double>(in.PrnDv)},
+                                                   {"PrLNo", static_cast<double>(in.PrLNo)},
+                                                   {"PrPDf", static_cast<double>(PrPDf)},
+                                                   {"PrBth", static_cast<double>(PrBth)},
+                                                   {"PrDrc", static_cast<double>(in.PrDrc)},
+                                                   {"PrClM", static_cast<double>(PrClM)},
+                                                   {"PrPcP", static_cast<double>(PrPcP)},
+                                                   {"PrPUL", static_cast<double>(fields[0])},
+                                                   {"PrPUC", static_cast<double>(fields[1])},
+                                                   {"PrPUR", static_cast<double>(fields[2])},
+                                                   {"PrPDL", static_cast<double>(fields[3])},
+                                                   {"PrPDC", static_cast<double>(fields[4])},
+                                                   {"PrPDR", static_cast<double>(fields[5])},
+                                                   {"PrSUH", user.PrSUH},
+                                                   {"PrSUW", user.PrSUW},
+                                                   {"PrSCH", user.PrSCH},
+                                                   {"PrSCW", user.PrSCW},
+                                                   {"PrntrPprSz", static_cast<double>(PrntrPprSz)},
+                                                   {"PrntrQlty", static_cast<double>(PrntrQlty)}};
     for (auto& [k, v] : vals) o += std::string("\"") + k + "\":" + jsonNum(v) + ",";
     o += "\"PrEPg\":" + str(in.PrEPg) + ",\"PrvwBkClr\":" + jsonStr(hex6(PrvwBkClr)) + "}";
     if (layout.FntHght > 0) {
@@ -1073,7 +1142,8 @@ void Print::json(std::string& o) const {
     o += ",\"documents\":[";
     for (size_t i = 0; i < documents.size(); ++i)
         o += (i ? "," : "") + std::string("{\"file\":") + jsonStr(documents[i].file) +
-             ",\"sheets\":" + std::to_string(documents[i].sheets) + ",\"pages\":" + std::to_string(documents[i].pages) + "}";
+             ",\"sheets\":" + std::to_string(documents[i].sheets) + ",\"pages\":" + std::to_string(documents[i].pages) +
+             "}";
     o += "],\"discarded\":" + std::to_string(discarded) + "}";
 }
 

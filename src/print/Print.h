@@ -45,7 +45,7 @@ public:
     std::array<int, 6> fields{2, 1, 3, 0, 2, 0};  // PrPUL PrPUC PrPUR PrPDL PrPDC PrPDR: 0 none 1 name 2 page 3 date
     int PrPDf = 1, PrClM = 2;
     int TStPgNmbr = 1;
-    std::u16string TPctrX, TPctrY;  // explicit picture / text position, empty: none
+    std::u16string TPctrX, TPctrY;            // explicit picture / text position, empty: none
     static const char16_t* fieldWord(int f);  // "なし", "ファイル名", "ページ数", "日付"
     // The texts of the window's boxes (TUSp ... TPctrY) and the focused one.
     std::map<std::string, std::u16string> box;
@@ -60,11 +60,11 @@ public:
     // Paper, driver and pictures.
     int PrntrPprSz = 9;
     std::u16string PrPpSzVSN = u"Ａ４ (9)";
-    UserPaper user;        // PrSUW PrSUH PrSCW PrSCH
-    int PrntrQlty = -3;    // -1..-4 quality levels, positive dpi
-    int PrBth = 0;         // duplex 0..2 (driver 1..3)
-    int PrPcP = 1;         // picture placement: 0 left, 1 centre, 2 right
-    int PctrSrc = 0;       // LPctrDt: 0 "PctrBxファイル", 1 "PctrBx", 2 "AddPctrBx"
+    UserPaper user;      // PrSUW PrSUH PrSCW PrSCH
+    int PrntrQlty = -3;  // -1..-4 quality levels, positive dpi
+    int PrBth = 0;       // duplex 0..2 (driver 1..3)
+    int PrPcP = 1;       // picture placement: 0 left, 1 centre, 2 right
+    int PctrSrc = 0;     // LPctrDt: 0 "PctrBxファイル", 1 "PctrBx", 2 "AddPctrBx"
     uint32_t PrvwBkClr = 0xFFFFFF;
     int AdPcPrvwDt = 0;
     bool fontLines = false;  // LFntLn "設定ＯＮ"
@@ -90,7 +90,7 @@ public:
     bool previewing() const { return PrntPrvwSw >= 10 && PrntPrvwSw <= 12; }
     bool idle() const { return PrntPrvwSw == 0; }
 
-    bool LblPgA();   // the layout; false when refused (PprSzErSw = 1)
+    bool LblPgA();  // the layout; false when refused (PprSzErSw = 1)
     void BPrntSt();
     void BPrntPrvw();
     void BPrntTxt();
@@ -103,7 +103,7 @@ public:
     void BCncl();
 
     // Switch labels and keys (each refused while a job runs).
-    void PaperSz();                      // the size of PrntrPprSz, then the layout
+    void PaperSz();  // the size of PrntrPprSz, then the layout
     void stepSize(bool other, bool forward);
     void LPrntQuality();
     void LPrntDplx();
@@ -111,7 +111,7 @@ public:
     void LPctrPt();
     void LPctrDt();
     void LFntLn();
-    void setPreviewBack(uint32_t c);     // LPrvwBkClrSet after the colour dialog
+    void setPreviewBack(uint32_t c);  // LPrvwBkClrSet after the colour dialog
 
     // Printer driver.
     void FPrDrvrSet();       // F5
@@ -162,7 +162,7 @@ private:
     void put(double x, double y, const std::u16string& s, int font = -1);
     void newPage();
     double footerTop() const;
-    bool beginJob(int state);   // the common start of Start and Preview
+    bool beginJob(int state);  // the common start of Start and Preview
     bool PrntrDrvrSend();
     DriverSettings driverSettings() const;
     void fail(int code, const std::u16string& reason, const char16_t* proc);  // cancel and report

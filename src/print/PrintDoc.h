@@ -57,17 +57,19 @@ struct PrintDoc {
     int pagesPerSheet = 1;             // 2: two pages side by side on the turned paper
     std::vector<PrintFont> fonts;      // fonts of single runs
     std::vector<PrintPage> pages;
-    int sheets() const { return pagesPerSheet == 2 ? static_cast<int>((pages.size() + 1) / 2) : static_cast<int>(pages.size()); }
+    int sheets() const {
+        return pagesPerSheet == 2 ? static_cast<int>((pages.size() + 1) / 2) : static_cast<int>(pages.size());
+    }
 };
 
 // The printer driver's settings as the print window sends and reads them.
 struct DriverSettings {
-    int colorMode = 2;    // 1 black and white, 2 colour
-    int orientation = 1;  // 1 portrait, 2 landscape
-    int paperSize = 9;    // driver paper-size code
+    int colorMode = 2;                           // 1 black and white, 2 colour
+    int orientation = 1;                         // 1 portrait, 2 landscape
+    int paperSize = 9;                           // driver paper-size code
     double paperWidth = 210, paperHeight = 297;  // of that code (millimetres)
-    int duplex = 1;       // 1 simplex, 2 long side, 3 short side
-    int quality = -3;     // -1..-4 quality levels, positive: dots per inch
+    int duplex = 1;                              // 1 simplex, 2 long side, 3 short side
+    int quality = -3;                            // -1..-4 quality levels, positive: dots per inch
 };
 
 // Where documents go: a system printer or a PDF file. The driver calls
@@ -138,9 +140,20 @@ public:
     // The preview in the additional picture box: begin (snapshots kept,
     // the additional picture put aside), show the finished page, crop it
     // to the printing area, and clean up. False with a reason.
-    virtual bool previewBegin(std::u16string& err) { (void)err; return true; }
-    virtual bool previewShow(const PrintDoc& page, std::u16string& err) { (void)page; (void)err; return true; }
-    virtual bool previewCrop(const PrintDoc& cropped, std::u16string& err) { (void)cropped; (void)err; return true; }
+    virtual bool previewBegin(std::u16string& err) {
+        (void)err;
+        return true;
+    }
+    virtual bool previewShow(const PrintDoc& page, std::u16string& err) {
+        (void)page;
+        (void)err;
+        return true;
+    }
+    virtual bool previewCrop(const PrintDoc& cropped, std::u16string& err) {
+        (void)cropped;
+        (void)err;
+        return true;
+    }
     virtual void previewEnd() {}
 };
 

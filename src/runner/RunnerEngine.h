@@ -88,10 +88,11 @@ public:
             return "{\"left\":" + jsonNum(r.left) + ",\"top\":" + jsonNum(r.top) + ",\"width\":" + jsonNum(r.width) +
                    ",\"height\":" + jsonNum(r.height) + "}";
         };
-        return "{\"WndSt\":" + std::to_string(o.WndSt) + ",\"LblH\":" + jsonNum(o.units.LblH) + ",\"LblW\":" +
-               jsonNum(o.units.LblW) + ",\"font\":" + jsonNum(o.units.font) + ",\"window\":" + rect(o.window) +
-               ",\"TFX\":" + rect(o.TFX) + ",\"BxPctrF\":" + rect(o.BxPctrF) + ",\"Lbl1\":" + rect(o.Lbl1) +
-               ",\"Lbl2\":" + rect(o.Lbl2) + ",\"Lbl3\":" + rect(o.Lbl3) + ",\"Lbl4\":" + rect(o.Lbl4) + "}";
+        return "{\"WndSt\":" + std::to_string(o.WndSt) + ",\"LblH\":" + jsonNum(o.units.LblH) +
+               ",\"LblW\":" + jsonNum(o.units.LblW) + ",\"font\":" + jsonNum(o.units.font) +
+               ",\"window\":" + rect(o.window) + ",\"TFX\":" + rect(o.TFX) + ",\"BxPctrF\":" + rect(o.BxPctrF) +
+               ",\"Lbl1\":" + rect(o.Lbl1) + ",\"Lbl2\":" + rect(o.Lbl2) + ",\"Lbl3\":" + rect(o.Lbl3) +
+               ",\"Lbl4\":" + rect(o.Lbl4) + "}";
     }
     bool saveIni() { return settings_.SetRc(false); }
     Settings& settings() { return settings_; }
@@ -106,9 +107,9 @@ public:
 
 private:
     static double realNowMs() {
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count());
+        return static_cast<double>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
     }
     static std::u16string homeDir() {
         const char* h = std::getenv("HOME");

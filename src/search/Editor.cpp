@@ -29,9 +29,7 @@ int64_t promptValue(const std::u16string& text) {
 }
 }  // namespace
 
-std::u16string Editor::kindName(char16_t kind) {
-    return kind == u'G' ? u"行数" : kind == u'R' ? u"列数" : u"字数";
-}
+std::u16string Editor::kindName(char16_t kind) { return kind == u'G' ? u"行数" : kind == u'R' ? u"列数" : u"字数"; }
 
 bool Editor::guard(Machine& m, bool idleOnly) { return m.menuOpBegin(idleOnly); }
 
@@ -43,19 +41,21 @@ void Editor::CrsrPtShw(Machine& m) {
     const std::u16string& front = m.tb.TFXFront;
     size_t c = static_cast<size_t>(m.ui.caret());
     if (c > page.size()) c = page.size();
-    CrsrPtLine = maintext::pageFirstLine(m) + static_cast<int64_t>(countLineEnds(std::u16string_view(page).substr(0, c)));
+    CrsrPtLine =
+        maintext::pageFirstLine(m) + static_cast<int64_t>(countLineEnds(std::u16string_view(page).substr(0, c)));
     size_t ls = lineStartOf(page, c);
     int64_t col = byteColumn(page, ls, c);
     if (ls == 0 && !front.empty()) {  // the line began on the page before
         size_t fs = lineStartOf(front, front.size());
-        if (!(front.back() == u'\r' || (front.back() == u'\n' && front.size() >= 2 && front[front.size() - 2] == u'\r')))
+        if (!(front.back() == u'\r' ||
+              (front.back() == u'\n' && front.size() >= 2 && front[front.size() - 2] == u'\r')))
             col += byteColumn(front, fs, front.size()) - 1;
     }
     CrsrPLnBytN = col;
     int64_t pageNo = m.tb.TFXPage >= 1 ? m.tb.TFXPage : 1;
     int64_t pageN = m.tb.TFXPage >= 1 ? m.tb.TFXPageN : 1;
-    cursorText = num(static_cast<int64_t>(front.size() + c) + 1) + u"[字]  " + num(CrsrPtLine) + u"[行]  " +
-                 num(col) + u"[列]  " + num(pageNo) + u"/" + num(pageN) + u"[P]";
+    cursorText = num(static_cast<int64_t>(front.size() + c) + 1) + u"[字]  " + num(CrsrPtLine) + u"[行]  " + num(col) +
+                 u"[列]  " + num(pageNo) + u"/" + num(pageN) + u"[P]";
     if (m.tb.TFXChng) cursorText += u"  変更あり";
     if (lbl1Cursor) m.ui.setCaption(LblId::L1, cursorText);
 }
@@ -101,9 +101,7 @@ void Editor::InptCrMvL(Machine& m) {
     CrsrPtShw(m);  // the line of the caret as it stands
     open(*this, m, u"CrMvG", num(CrsrPtLine), kMsgG);
 }
-void Editor::InptCrMvPage(Machine& m) {
-    open(*this, m, u"CrMvP", num(m.tb.TFXPage >= 1 ? m.tb.TFXPage : 1), kMsgP);
-}
+void Editor::InptCrMvPage(Machine& m) { open(*this, m, u"CrMvP", num(m.tb.TFXPage >= 1 ? m.tb.TFXPage : 1), kMsgP); }
 void Editor::InptCRLFPt(Machine& m) { open(*this, m, u"CRLFPt", u"", kMsgCRLF); }
 void Editor::CVSFldMv(Machine& m) { open(*this, m, u"CVSFldMv", u"", kMsgCsv); }
 void Editor::CrsrPtRcPrompt(Machine& m) { open(*this, m, u"CrsrPtRc", u"1", kMsgRc); }
@@ -308,9 +306,10 @@ void Editor::CsvMove(Machine& m, const std::u16string& entry) {
         case CsvMoveResult::SourceMissing:
         case CsvMoveResult::TargetMissing:
             maintext::moveTo(m, static_cast<int64_t>(r.lineStart));
-            m.ui.setCaption(LblId::L2, std::u16string(r.kind == CsvMoveResult::SourceMissing ? u"移動元が列数を超えている  "
-                                                                                             : u"移動先が列数を超えている  ") +
-                                           num(static_cast<int64_t>(r.line)) + u"行");
+            m.ui.setCaption(LblId::L2,
+                            std::u16string(r.kind == CsvMoveResult::SourceMissing ? u"移動元が列数を超えている  "
+                                                                                  : u"移動先が列数を超えている  ") +
+                                num(static_cast<int64_t>(r.line)) + u"行");
             return;
         case CsvMoveResult::Done:
             maintext::replaceWhole(m, std::move(t), 0);
@@ -347,10 +346,9 @@ bool Editor::wantsKey(const KeyChord& k) {
     static const struct {
         const char16_t* key;
         bool shift, ctrl, alt;
-    } keys[] = {{u"J", 0, 0, 1}, {u"L", 0, 0, 1}, {u"A", 0, 0, 1}, {u"C", 0, 0, 1}, {u"N", 0, 0, 1},
-                {u"K", 0, 0, 1}, {u"Y", 0, 0, 1}, {u"A", 0, 1, 0}, {u"L", 0, 1, 0}, {u"Z", 0, 1, 0},
-                {u"K", 0, 1, 0}, {u"E", 0, 1, 0}, {u"B", 0, 1, 0}, {u"R", 0, 1, 0}, {u"O", 0, 1, 0},
-                {u"F3", 0, 1, 0}, {u"F3", 1, 0, 0}};
+    } keys[] = {{u"J", 0, 0, 1}, {u"L", 0, 0, 1}, {u"A", 0, 0, 1}, {u"C", 0, 0, 1},  {u"N", 0, 0, 1}, {u"K", 0, 0, 1},
+                {u"Y", 0, 0, 1}, {u"A", 0, 1, 0}, {u"L", 0, 1, 0}, {u"Z", 0, 1, 0},  {u"K", 0, 1, 0}, {u"E", 0, 1, 0},
+                {u"B", 0, 1, 0}, {u"R", 0, 1, 0}, {u"O", 0, 1, 0}, {u"F3", 0, 1, 0}, {u"F3", 1, 0, 0}};
     for (auto& e : keys)
         if (k.is(e.key, e.shift, e.ctrl, e.alt)) return true;
     return false;
@@ -370,12 +368,27 @@ bool Editor::key(Machine& m, const KeyChord& k) {
         toggleInsert(m);
         return true;
     }
-    if (k.is(u"J", 0, 0, 1)) { InptCrMvJ(m); return true; }
-    if (k.is(u"L", 0, 0, 1)) { InptCrMvL(m); return true; }
-    if (k.is(u"A", 0, 0, 1)) { InptCrMvPage(m); return true; }
-    if (k.is(u"C", 0, 0, 1)) { nextKind(m); return true; }
+    if (k.is(u"J", 0, 0, 1)) {
+        InptCrMvJ(m);
+        return true;
+    }
+    if (k.is(u"L", 0, 0, 1)) {
+        InptCrMvL(m);
+        return true;
+    }
+    if (k.is(u"A", 0, 0, 1)) {
+        InptCrMvPage(m);
+        return true;
+    }
+    if (k.is(u"C", 0, 0, 1)) {
+        nextKind(m);
+        return true;
+    }
     if (k.is(u"A", 0, 1, 0)) {
-        if (guard(m)) { toExchangePos(m); m.menuOpEnd(); }
+        if (guard(m)) {
+            toExchangePos(m);
+            m.menuOpEnd();
+        }
         return true;
     }
     if (k.is(u"L", 0, 1, 0) || k.is(u"N", 0, 0, 1)) {
@@ -388,7 +401,10 @@ bool Editor::key(Machine& m, const KeyChord& k) {
     }
     if (k.is(u"Z", 0, 1, 0)) {
         if (!undo_) return false;  // the box's own undo
-        if (guard(m)) { undo(m); m.menuOpEnd(); }
+        if (guard(m)) {
+            undo(m);
+            m.menuOpEnd();
+        }
         return true;
     }
     return s ? s->tfxKey(m, k) : false;
@@ -402,7 +418,10 @@ void Editor::clickLabel(Machine& m, LblId id, const KeyChord& k, bool right) {
     switch (id) {
         case LblId::L1:
             if (k.shift && k.ctrl) return;  // the size prompt of the window layouts
-            if (k.shift) { CrsrPtRcPrompt(m); return; }
+            if (k.shift) {
+                CrsrPtRcPrompt(m);
+                return;
+            }
             if (k.ctrl) {
                 m.tb.TFXChng = false;
                 CrsrPtShw(m);
@@ -443,7 +462,10 @@ void Editor::clickLabel(Machine& m, LblId id, const KeyChord& k, bool right) {
         }
         case LblId::L5: toggleInsert(m); return;
         case LblId::LCrMv:
-            if (s && !s->labelsShown) { s->showLabels(m); return; }
+            if (s && !s->labelsShown) {
+                s->showLabels(m);
+                return;
+            }
             nextKind(m);
             return;
         default:

@@ -26,8 +26,8 @@ public:
     // subsystem registered they are read from and written to it.
     char16_t CrsMv = u'J';  // kind of the record keys: J characters, G lines, R byte columns
     std::array<int64_t, 10> CrsJ{}, CrsG{}, CrsR{};
-    int InsrtKy = 0;         // 1: overwrite mode
-    int CmprsnSw = 0;        // 1 while a line comparison is under way
+    int InsrtKy = 0;            // 1: overwrite mode
+    int CmprsnSw = 0;           // 1 while a line comparison is under way
     int64_t CrsrTxtStLnN = -1;  // line of the shown page's first line; -1: to be counted
     int64_t CrsrPtLine = 1, CrsrPLnBytN = 1;
     std::u16string cursorText;  // Lbl1's cursor display
@@ -43,10 +43,10 @@ public:
     // ---- cursor display and moves ------------------------------------------
     void CrsrPtShw(Machine& m);
     static std::u16string kindName(char16_t kind);  // 字数, 行数, 列数
-    void CrMvJ(Machine& m, int64_t n);  // to absolute position n (1-based)
-    void CrMvG(Machine& m, int64_t n);  // to the start of line n
-    void CrMvP(Machine& m, int64_t n);  // page n, caret at its start
-    void toByteColumn(Machine& m, int64_t col);  // within the current line
+    void CrMvJ(Machine& m, int64_t n);              // to absolute position n (1-based)
+    void CrMvG(Machine& m, int64_t n);              // to the start of line n
+    void CrMvP(Machine& m, int64_t n);              // page n, caret at its start
+    void toByteColumn(Machine& m, int64_t col);     // within the current line
 
     // Prompts (menu items and keys); Enter hands the text to prompt().
     void InptCrMvJ(Machine& m);
@@ -103,8 +103,8 @@ private:
     bool guard(Machine& m, bool idleOnly = false);
     int lbl2Cycle_ = 0;  // Alt clicks on Lbl2: 0 its own message, then serial line, text, kept
     std::u16string keptLbl2_;
-    std::size_t cmpLine_ = 0;   // last differing line
-    bool cmpFound_ = false;     // a difference was found in this comparison
+    std::size_t cmpLine_ = 0;  // last differing line
+    bool cmpFound_ = false;    // a difference was found in this comparison
     struct Snapshot {
         std::u16string all;
         int64_t caret = 0;

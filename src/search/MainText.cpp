@@ -14,8 +14,7 @@ Editor* editor(Machine& m) { return m.subs.find<Editor>(); }
 const std::u16string& whole(Machine& m) {
     std::u16string page = m.ui.mainText();
     const size_t f = m.tb.TFXFront.size(), r = m.tb.TFXRear.size();
-    bool fresh = m.tb.TFXAll.size() == f + page.size() + r &&
-                 m.tb.TFXAll.compare(f, page.size(), page) == 0;
+    bool fresh = m.tb.TFXAll.size() == f + page.size() + r && m.tb.TFXAll.compare(f, page.size(), page) == 0;
     if (!fresh) m.tb.TFXAll = m.tb.TFXFront + page + m.tb.TFXRear;
     m.tb.TFXAllLen = static_cast<Long>(m.tb.TFXAll.size());
     return m.tb.TFXAll;

@@ -39,8 +39,8 @@ template <class F> void reported(Machine& m, const char16_t* proc, F f) {
 // The word at a position for the find box.
 std::u16string wordAt(std::u16string_view all, size_t p) {
     auto special = [](char16_t c) {
-        return c == u'[' || c == u']' || c == u'{' || c == u'}' || c == u'\\' || c == u'^' || c == u'_' ||
-               c == u'`' || c == u'~' || c == u'|';
+        return c == u'[' || c == u']' || c == u'{' || c == u'}' || c == u'\\' || c == u'^' || c == u'_' || c == u'`' ||
+               c == u'~' || c == u'|';
     };
     auto stop = [&](char16_t c) {
         return special(c) || c == u'\u3000' || c == u'。' || c == u'\t' || c == u'\n' || c == u'\r' ||
@@ -205,7 +205,7 @@ void Search::ChTrFnd(Machine& m) {
         }
     }
     NoFnd = 1;
-    message(m, ChNZPM == 0   ? u"ない   最前から最後まで検索"
+    message(m, ChNZPM == 0  ? u"ない   最前から最後まで検索"
                : ChNZPM > 0 ? u"ない   基準位置から最後まで検索"
                             : u"ない   最前から基準位置まで検索");
     m.ui.setCaption(LblId::L3, find == FndTxtCh && !FndTxtCh.empty() ? RplcRslt : u"");
@@ -514,12 +514,30 @@ bool Search::keyDown(Machine& m, const KeyChord& k, bool inReplace) {
     if (k.is(u"F1") || k.is(u"F1", 1, 0, 0)) return main(u"HlpHtml");
     if (k.is(u"I", 0, 1, 0)) return main(u"INIF");
     if (k.is(u"N", 0, 1, 0)) return main(u"INIFNew");
-    if (k.is(u"F3")) { guarded(m, [&] { FndChPg(m); }); return true; }
-    if (k.is(u"F5")) { guarded(m, [&] { ChNmbrSrch(m); }); return true; }
-    if (k.is(u"F3", 1, 0, 0)) { setCase(m, StrCmpSw ? 0 : 1); return true; }
-    if (k.is(u"F3", 0, 1, 0)) { nextRegion(m); return true; }
-    if (k.is(u"R", 0, 1, 0)) { toggleReplaceMode(m); return true; }
-    if (k.is(u"S", 0, 1, 0)) { switchMode(m); return true; }
+    if (k.is(u"F3")) {
+        guarded(m, [&] { FndChPg(m); });
+        return true;
+    }
+    if (k.is(u"F5")) {
+        guarded(m, [&] { ChNmbrSrch(m); });
+        return true;
+    }
+    if (k.is(u"F3", 1, 0, 0)) {
+        setCase(m, StrCmpSw ? 0 : 1);
+        return true;
+    }
+    if (k.is(u"F3", 0, 1, 0)) {
+        nextRegion(m);
+        return true;
+    }
+    if (k.is(u"R", 0, 1, 0)) {
+        toggleReplaceMode(m);
+        return true;
+    }
+    if (k.is(u"S", 0, 1, 0)) {
+        switchMode(m);
+        return true;
+    }
     if (k.is(u"U", 0, 1, 0)) {
         std::u16string clip = fromClipboard ? fromClipboard() : std::u16string();
         guarded(m, [&] { findOnce(m, clip); });
@@ -537,10 +555,14 @@ bool Search::keyDown(Machine& m, const KeyChord& k, bool inReplace) {
         bool replaceAll;  // sets the text instead of appending
     };
     static const Add adds[] = {
-        {u"C", u"\r", u"復帰コード(CR) を追加", false}, {u"L", u"\n", u"改行コード(LF) を追加", false},
-        {u"R", u"\r\n", u"改行(CR+LF) を追加", false},   {u"T", u"\t", u"タブ(Tb) を追加", false},
-        {u"K", u"\r\n", u"改行(CR+LF)", true},           {u"F", u"\r\n", u"改行(CR+LF)＋文字列", true},
-        {u"V", u"\r\r", u"CR＋CR", true},                 {u"W", u"\n\n", u"LF＋LF", true},
+        {u"C", u"\r", u"復帰コード(CR) を追加", false},
+        {u"L", u"\n", u"改行コード(LF) を追加", false},
+        {u"R", u"\r\n", u"改行(CR+LF) を追加", false},
+        {u"T", u"\t", u"タブ(Tb) を追加", false},
+        {u"K", u"\r\n", u"改行(CR+LF)", true},
+        {u"F", u"\r\n", u"改行(CR+LF)＋文字列", true},
+        {u"V", u"\r\r", u"CR＋CR", true},
+        {u"W", u"\n\n", u"LF＋LF", true},
     };
     for (auto& a : adds) {
         if (!k.is(a.key, 0, 0, 1)) continue;
@@ -577,19 +599,49 @@ bool Search::tfxKey(Machine& m, const KeyChord& k) {
         if (RplcON && m.PgON == Pg::Idle) guarded(m, [&] { RplcTr(m); });
         return true;
     }
-    if (k.is(u"F", 0, 1, 0)) { open(m, false); return true; }
+    if (k.is(u"F", 0, 1, 0)) {
+        open(m, false);
+        return true;
+    }
     // The keys that change the search state show its labels too.
     if (k.is(u"K", 0, 0, 1) || k.is(u"Y", 0, 0, 1) || (k.key == u"F3" && (k.ctrl || k.shift)) || k.is(u"R", 0, 1, 0))
         labelsShown = true;
-    if (k.is(u"H", 0, 1, 0)) { open(m, true); return true; }
-    if (k.is(u"K", 0, 0, 1)) { setBase(m, false); return true; }
-    if (k.is(u"Y", 0, 0, 1)) { fixLimit(m, true); return true; }
-    if (k.is(u"F3", 0, 1, 0)) { nextRegion(m); return true; }
-    if (k.is(u"F3", 1, 0, 0)) { setCase(m, StrCmpSw ? 0 : 1); return true; }
-    if (k.is(u"R", 0, 1, 0)) { toggleReplaceMode(m); return true; }
-    if (k.is(u"K", 0, 1, 0)) { toBase(m); return true; }
-    if (k.is(u"E", 0, 1, 0)) { toLimit(m); return true; }
-    if (k.is(u"B", 0, 1, 0)) { toPrevMatch(m); return true; }
+    if (k.is(u"H", 0, 1, 0)) {
+        open(m, true);
+        return true;
+    }
+    if (k.is(u"K", 0, 0, 1)) {
+        setBase(m, false);
+        return true;
+    }
+    if (k.is(u"Y", 0, 0, 1)) {
+        fixLimit(m, true);
+        return true;
+    }
+    if (k.is(u"F3", 0, 1, 0)) {
+        nextRegion(m);
+        return true;
+    }
+    if (k.is(u"F3", 1, 0, 0)) {
+        setCase(m, StrCmpSw ? 0 : 1);
+        return true;
+    }
+    if (k.is(u"R", 0, 1, 0)) {
+        toggleReplaceMode(m);
+        return true;
+    }
+    if (k.is(u"K", 0, 1, 0)) {
+        toBase(m);
+        return true;
+    }
+    if (k.is(u"E", 0, 1, 0)) {
+        toLimit(m);
+        return true;
+    }
+    if (k.is(u"B", 0, 1, 0)) {
+        toPrevMatch(m);
+        return true;
+    }
     return false;
 }
 
@@ -601,9 +653,15 @@ void Search::clickLabel(Machine& m, LblId id, bool right) {
     switch (id) {
         case LblId::L6: setBase(m, right); break;
         case LblId::LSrRrArLmt: fixLimit(m, !right); break;
-        case LblId::L7: if (!right) nextRegion(m); break;
-        case LblId::L8: if (!right) setCase(m, StrCmpSw ? 0 : 1); break;
-        case LblId::L9: if (!right) toggleReplaceMode(m); break;
+        case LblId::L7:
+            if (!right) nextRegion(m);
+            break;
+        case LblId::L8:
+            if (!right) setCase(m, StrCmpSw ? 0 : 1);
+            break;
+        case LblId::L9:
+            if (!right) toggleReplaceMode(m);
+            break;
         default: break;
     }
 }
@@ -637,13 +695,13 @@ void Search::json(std::string& o) const {
     auto n = [](int64_t v) { return std::to_string(v); };
     o += ",\"search\":{\"visible\":" + std::string(visible ? "true" : "false") + ",\"caption\":" + s(caption) +
          ",\"LMssg\":" + s(LMssg) + ",\"find\":" + s(find) + ",\"replace\":" + s(replace) +
-         ",\"find_list\":" + list(findList) + ",\"replace_list\":" + list(replaceList) +
-         ",\"ChNCrPt\":" + n(ChNCrPt) + ",\"SrRrArLmtChN\":" + n(SrRrArLmtChN) + ",\"SrRrArLmtSw\":" + n(SrRrArLmtSw) +
-         ",\"ChNZPM\":" + n(ChNZPM) + ",\"StrCmpSw\":" + n(StrCmpSw) + ",\"RplcON\":" + n(RplcON) +
-         ",\"SrchSw\":" + n(SrchSw) + ",\"FndChr\":" + s(FndChr) + ",\"FndChShw\":" + s(FndChShw) +
-         ",\"FndChLn\":" + n(FndChLn) + ",\"FndCnt\":" + n(FndCnt) + ",\"RplcCnt\":" + n(RplcCnt) +
-         ",\"FndSrch\":" + n(FndSrch) + ",\"BackFChN\":" + n(BackFChN) + ",\"NoFnd\":" + n(NoFnd) +
-         ",\"SrchRslt\":" + s(SrchRslt) + ",\"RplcRslt\":" + s(RplcRslt) + "}";
+         ",\"find_list\":" + list(findList) + ",\"replace_list\":" + list(replaceList) + ",\"ChNCrPt\":" + n(ChNCrPt) +
+         ",\"SrRrArLmtChN\":" + n(SrRrArLmtChN) + ",\"SrRrArLmtSw\":" + n(SrRrArLmtSw) + ",\"ChNZPM\":" + n(ChNZPM) +
+         ",\"StrCmpSw\":" + n(StrCmpSw) + ",\"RplcON\":" + n(RplcON) + ",\"SrchSw\":" + n(SrchSw) +
+         ",\"FndChr\":" + s(FndChr) + ",\"FndChShw\":" + s(FndChShw) + ",\"FndChLn\":" + n(FndChLn) +
+         ",\"FndCnt\":" + n(FndCnt) + ",\"RplcCnt\":" + n(RplcCnt) + ",\"FndSrch\":" + n(FndSrch) +
+         ",\"BackFChN\":" + n(BackFChN) + ",\"NoFnd\":" + n(NoFnd) + ",\"SrchRslt\":" + s(SrchRslt) +
+         ",\"RplcRslt\":" + s(RplcRslt) + "}";
 }
 
 }  // namespace miqor

@@ -26,7 +26,10 @@ bool decodeIni(const std::string& bytes, std::u16string& text, IniEncoding& enc)
             // Plain ASCII is both; it stays in the code page of the file format.
             bool ascii = true;
             for (unsigned char c : bytes)
-                if (c >= 0x80) { ascii = false; break; }
+                if (c >= 0x80) {
+                    ascii = false;
+                    break;
+                }
             enc = ascii ? IniEncoding::Cp932 : IniEncoding::Utf8;
             text = utf8To16(bytes);
         }
@@ -160,8 +163,7 @@ bool startsNoCase(const std::u16string& s, size_t at, const char16_t* word) {
 }
 
 // Calls f(lineStart, lineEnd, nextLineStart) for every line (CR LF, LF or a lone CR).
-template <class F>
-void eachLine(const std::u16string& t, size_t end, F f) {
+template <class F> void eachLine(const std::u16string& t, size_t end, F f) {
     size_t p = 0;
     while (p < end) {
         size_t e = p;
@@ -231,7 +233,10 @@ double leadingValue(std::u16string_view s) {
     if (p < s.size() && s[p] == u'.') {
         a += '.';
         ++p;
-        while (p < s.size() && isDigit(s[p])) { a += static_cast<char>(s[p++]); ++digits; }
+        while (p < s.size() && isDigit(s[p])) {
+            a += static_cast<char>(s[p++]);
+            ++digits;
+        }
     }
     if (digits == 0) return 0;
     if (p + 1 < s.size() && (s[p] == u'E' || s[p] == u'e' || s[p] == u'D' || s[p] == u'd')) {
@@ -379,10 +384,10 @@ std::u16string settingsText(const IniOut& o) {
             bool match = k.section == sec;
             if (!match && sec == u"[Main]") {
                 // Lines under no section or a section of no group of ours stay in [Main].
-                match = k.section.empty() ||
-                        (k.section != u"[Window]" && k.section != u"[Printer]" && k.section != u"[CrPtJ]" &&
-                         k.section != u"[CrPtG]" && k.section != u"[CrPtR]" && k.section != u"[ExctF]" &&
-                         k.section != u"[File]");
+                match =
+                    k.section.empty() || (k.section != u"[Window]" && k.section != u"[Printer]" &&
+                                          k.section != u"[CrPtJ]" && k.section != u"[CrPtG]" &&
+                                          k.section != u"[CrPtR]" && k.section != u"[ExctF]" && k.section != u"[File]");
             }
             if (match) t += k.line + kCrLf;
         }

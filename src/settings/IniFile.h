@@ -52,8 +52,8 @@ struct IniValue {
 
 // One copy of every setting.
 struct IniValues {
-    std::vector<IniValue> key;                        // by index of iniKeys()
-    std::array<std::array<double, 10>, 3> crs{};      // CrsJ, CrsG, CrsR presets
+    std::vector<IniValue> key;                    // by index of iniKeys()
+    std::array<std::array<double, 10>, 3> crs{};  // CrsJ, CrsG, CrsR presets
 };
 
 // The defaults of the table, folders being `home`.
@@ -70,8 +70,8 @@ struct IniRead {
     std::vector<std::pair<int, std::u16string>> exctF;  // A memory number, text
     std::vector<std::u16string> files;                  // File0, File1, ... values in order
     std::vector<KeptLine> kept;                         // unknown keys and macro lines after "[Main]"
-    std::u16string unknownKey;    // the last key that is not defined ("" none)
-    std::u16string colorError;    // message of a colour that stopped reading
+    std::u16string unknownKey;                          // the last key that is not defined ("" none)
+    std::u16string colorError;                          // message of a colour that stopped reading
 };
 
 // Reads the key lines of text[0, parts.readEnd) over `r` (which holds the
@@ -92,8 +92,8 @@ std::u16string iniValueText(int i, const IniValue& v);
 // (only for the file; displays show "CmcBT=").
 struct IniOut {
     const IniValues* v = nullptr;
-    const std::vector<std::u16string>* memA = nullptr;  // A memories for [ExctF]
-    const std::vector<std::u16string>* files = nullptr; // recent files for [File]
+    const std::vector<std::u16string>* memA = nullptr;   // A memories for [ExctF]
+    const std::vector<std::u16string>* files = nullptr;  // recent files for [File]
     const std::vector<KeptLine>* kept = nullptr;
     bool withKey = false;
 };

@@ -60,22 +60,21 @@ std::vector<KeyDef> buildKeys() {
     auto real = [](const char16_t* n, G g, double d, double (*c)(double) = nullptr) {
         return KeyDef{n, g, K::Number, d, u"", c, false};
     };
-    auto text = [](const char16_t* n, G g, const char16_t* d) {
-        return KeyDef{n, g, K::Text, 0, d, nullptr, false};
-    };
-    auto path = [](const char16_t* n, const char16_t* d) {
-        return KeyDef{n, G::Main, K::Path, 0, d, nullptr, false};
-    };
-    auto color = [](const char16_t* n, double d) {
-        return KeyDef{n, G::Window, K::Color, d, u"", nullptr, false};
-    };
+    auto text = [](const char16_t* n, G g, const char16_t* d) { return KeyDef{n, g, K::Text, 0, d, nullptr, false}; };
+    auto path = [](const char16_t* n, const char16_t* d) { return KeyDef{n, G::Main, K::Path, 0, d, nullptr, false}; };
+    auto color = [](const char16_t* n, double d) { return KeyDef{n, G::Window, K::Color, d, u"", nullptr, false}; };
     std::vector<KeyDef> k = {
         // Folders: empty means the home folder (TmpDr: a private folder found
         // automatically); the start-up fills them in.
-        path(u"TxFDr", u""), path(u"PrgDr", u""), path(u"DtFDr", u""), path(u"DtBDr", u""),
+        path(u"TxFDr", u""),
+        path(u"PrgDr", u""),
+        path(u"DtFDr", u""),
+        path(u"DtBDr", u""),
         path(u"TmpDr", u""),
-        path(u"HlpBP", u"sensible-browser 2#"), path(u"MdPyP", u"xdg-open"),
-        path(u"EdtrP", u"xdg-open 2#"), path(u"INIEP", u"xdg-open 2#"),
+        path(u"HlpBP", u"sensible-browser 2#"),
+        path(u"MdPyP", u"xdg-open"),
+        path(u"EdtrP", u"xdg-open 2#"),
+        path(u"INIEP", u"xdg-open 2#"),
         text(u"DBSet", G::Main, u"1,0,C,0,1,500,;,|,~"),
         text(u"MDtRc", G::Main, u"MN,0,80,D,RS,L,0,Z"),
         text(u"CmSet", G::Main, u"3,32500,32500,2,19200,N,8,1"),

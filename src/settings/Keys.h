@@ -20,10 +20,10 @@ struct KeyDef {
     const char16_t* name;
     IniGroup group;
     KeyKind kind;
-    double defNum;           // numbers and colours
-    const char16_t* defText; // texts and paths
-    double (*clamp)(double); // numbers: the range rule; nullptr none
-    bool emptyAllowed;       // an empty value is a value (SndKy), not "keep the default"
+    double defNum;            // numbers and colours
+    const char16_t* defText;  // texts and paths
+    double (*clamp)(double);  // numbers: the range rule; nullptr none
+    bool emptyAllowed;        // an empty value is a value (SndKy), not "keep the default"
 };
 
 // Every key of the [Main], [Window] and [Printer] tables, in saving order.
@@ -38,8 +38,8 @@ int keyIndex(const std::u16string& name);
 std::u16string normalizeText(const KeyDef& k, const std::u16string& v);
 
 // Range rules shared with the temporary settings and the layout prompts.
-double clampScrMd(double v);   // |v|, whole part at most 5, fraction 0.2..0.99
-double clampShare(double v);   // |v|, 0.05..0.95
+double clampScrMd(double v);  // |v|, whole part at most 5, fraction 0.2..0.99
+double clampShare(double v);  // |v|, 0.05..0.95
 
 // The built-in cipher key: every digit once.
 inline constexpr const char16_t* kDefaultCipherKey = u"2749061538";

@@ -25,10 +25,10 @@ struct LayoutIn {
     double ScrMd = 0.55, SmlSz = 0.4, WndXY = 0.75;
     double TPSzS = 0.4, TPSz0 = 0.4, TPSzL = 0.4, TPSzP = 0.15, TPSzT = 0.85;
     double TPVSA = 4, TPMSA = 3.7;
-    int current = 0;           // WndSt before
+    int current = 0;            // WndSt before
     int bfr05 = 0, bfr234 = 2;  // WndwStBfr05, WndwStBfr234
-    bool maximized = false;    // the window's state (resize handling)
-    Rect window;               // the window as it is (parking keeps its size)
+    bool maximized = false;     // the window's state (resize handling)
+    Rect window;                // the window as it is (parking keeps its size)
     LabelUnits units;
 };
 

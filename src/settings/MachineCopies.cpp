@@ -15,20 +15,19 @@ struct Access {
 };
 
 // f gives the machine's copy (a member of cfg, ga or the window layout).
-template <class F>
-Access numField(F f) {
+template <class F> Access numField(F f) {
     return {[f](const Machine& m, IniValue& v) { v.num = static_cast<double>(f(const_cast<Machine&>(m))); },
             [f](Machine& m, const IniValue& v) {
                 using T = std::remove_reference_t<decltype(f(m))>;
                 f(m) = static_cast<T>(v.num);
             }};
 }
-template <class F>
-Access textField(F f) {
+template <class F> Access textField(F f) {
     return {[f](const Machine& m, IniValue& v) { v.text = f(const_cast<Machine&>(m)); },
             [f](Machine& m, const IniValue& v) { f(m) = v.text; }};
 }
-#define COPY(path) [](Machine& m) -> auto& { return m.path; }
+#define COPY(path) \
+    [](Machine & m) -> auto& { return m.path; }
 
 const std::unordered_map<int, Access>& table() {
     static const std::unordered_map<int, Access> t = [] {

@@ -270,9 +270,9 @@ std::u16string Settings::setLine(const std::u16string& line) {
 }
 
 void Settings::INIPg() {
-    restore({u"TxFDr", u"PrgDr", u"DtFDr", u"DtBDr", u"TmpDr", u"TxtEx", u"OtCnt", u"ScrGX", u"ScrGY",
-             u"PctrR", u"ClcRc", u"PgStP", u"HltCr", u"EndCr", u"CrsMv", u"MDtRc", u"XYPtM", u"XYPtC",
-             u"TmDfT", u"TdDfT", u"TwDfT", u"DBSet", u"SndKy"});
+    restore({u"TxFDr", u"PrgDr", u"DtFDr", u"DtBDr", u"TmpDr", u"TxtEx", u"OtCnt", u"ScrGX",
+             u"ScrGY", u"PctrR", u"ClcRc", u"PgStP", u"HltCr", u"EndCr", u"CrsMv", u"MDtRc",
+             u"XYPtM", u"XYPtC", u"TmDfT", u"TdDfT", u"TwDfT", u"DBSet", u"SndKy"});
     m_.cv.autoRedraw = m_.ga.PctrR != 0;
 }
 
@@ -435,17 +435,17 @@ void Settings::json(std::string& out) const {
         if (e == std::u16string::npos) e = t.size();
         size_t eq = t.find(u'=', s);
         if (eq != std::u16string::npos && eq < e) {
-            out += (first ? "" : ",") + jsonStr(u8(t.substr(s, eq - s))) + ":" + jsonStr(u8(t.substr(eq + 1, e - eq - 1)));
+            out +=
+                (first ? "" : ",") + jsonStr(u8(t.substr(s, eq - s))) + ":" + jsonStr(u8(t.substr(eq + 1, e - eq - 1)));
             first = false;
         }
         s = e + 2;
     }
     out += "}";
     if (hasLoadReport_)
-        out += ",\"ini_error\":{\"text\":" + jsonStr(u8(loadReport_.text)) + ",\"kind\":" +
-               jsonStr(u8(loadReport_.kind)) + ",\"proc\":" + jsonStr(u8(loadReport_.proc)) + "}";
-    else
-        out += ",\"ini_error\":null";
+        out += ",\"ini_error\":{\"text\":" + jsonStr(u8(loadReport_.text)) +
+               ",\"kind\":" + jsonStr(u8(loadReport_.kind)) + ",\"proc\":" + jsonStr(u8(loadReport_.proc)) + "}";
+    else out += ",\"ini_error\":null";
 }
 
 }  // namespace miqor

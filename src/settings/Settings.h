@@ -72,7 +72,9 @@ public:
     const std::u16string& cipherTable() const { return cmcTB_; }
 
     // The last report given while loading (for the runner).
-    struct Report { std::u16string text, kind, proc; };
+    struct Report {
+        std::u16string text, kind, proc;
+    };
     const Report* loadReport() const { return hasLoadReport_ ? &loadReport_ : nullptr; }
 
     // Checks and applies a new temporary folder (the start-up's rule);
@@ -98,8 +100,8 @@ public:
 
 private:
     int idx(const std::u16string& key) const;
-    void pullMachine(IniValues& v) const;             // machine copies -> v
-    void pushMachine(const IniValues& v, bool all);   // v -> machine copies
+    void pullMachine(IniValues& v) const;            // machine copies -> v
+    void pushMachine(const IniValues& v, bool all);  // v -> machine copies
     void report(const char16_t* kind, const std::u16string& msg, const char16_t* proc);
     bool tempNumber(const std::u16string& name);
     bool tempText(const std::u16string& name);

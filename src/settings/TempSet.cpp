@@ -39,7 +39,10 @@ bool Settings::tempNumber(const std::u16string& n) {
         L2(std::u16string(key) + u" = " + colorHex(dst));
         return true;
     };
-    auto style = [&](Long v) { v = absL(v); return v >= 1112 ? 0 : v; };
+    auto style = [&](Long v) {
+        v = absL(v);
+        return v >= 1112 ? 0 : v;
+    };
     if (n == u"PgStP") {
         m.cfg.PgStP = I != 0 ? 1 : 0;
         m.ui.setCaption(LblId::PgMssg, m.cfg.PgStP ? u"CrsSt" : u"");
@@ -189,10 +192,9 @@ bool Settings::readTempText(const std::u16string& name, std::u16string& value) {
 }
 
 bool Settings::tempText(const std::u16string& n) {
-    static const char16_t* const names[] = {u"TxFDr", u"DtBDr", u"PrgDr", u"DtFDr", u"TmpDr", u"SndKy",
-                                            u"TFnNm", u"PFnNm", u"CmSet", u"CmCnt", u"CmTxE", u"CmHOf",
-                                            u"ATMCM", u"ATMDM", u"MDtRc", u"DBSet", u"CrsMv", u"CmcBT",
-                                            u"ExctF"};
+    static const char16_t* const names[] = {u"TxFDr", u"DtBDr", u"PrgDr", u"DtFDr", u"TmpDr", u"SndKy", u"TFnNm",
+                                            u"PFnNm", u"CmSet", u"CmCnt", u"CmTxE", u"CmHOf", u"ATMCM", u"ATMDM",
+                                            u"MDtRc", u"DBSet", u"CrsMv", u"CmcBT", u"ExctF"};
     bool known = false;
     for (const char16_t* k : names) known = known || n == k;
     if (!known) return false;

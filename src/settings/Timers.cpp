@@ -233,7 +233,8 @@ void Timers::onTick(int n) {
     if (n == 2) {
         const double left = tmDeadline - port_.now();
         if (Tmr2DfShw == 1 && !T2Mssg.empty())
-            m.ui.setCaption(LblId::L2, T2Mssg + u"   " + numText16(std::floor(std::max(0.0, left) / 1000.0)) + u"[Sec]");
+            m.ui.setCaption(LblId::L2,
+                            T2Mssg + u"   " + numText16(std::floor(std::max(0.0, left) / 1000.0)) + u"[Sec]");
         const bool halted = m.HLTON != Hlt::None;
         if (Tmr2Sw == 1 && halted && codeHalt(m.HLTON)) Tmr2Sw = 11;
         if (programRunning() && (Tmr2Sw == 0 || (Tmr2Sw == 1 && m.PgON == Pg::Timer))) return;

@@ -42,8 +42,8 @@ double fromLocal(int year, int month, int day, int hour, int minute, int second,
 std::string localStamp(double ms) {
     LocalTime l = localTime(ms);
     char b[40];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", l.year, l.month, l.day, l.hour, l.minute,
-                  l.second, l.msec);
+    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", l.year, l.month, l.day, l.hour, l.minute, l.second,
+                  l.msec);
     return b;
 }
 

@@ -84,8 +84,8 @@ CommUi::CommUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()), host_(w) {
     add(menu, "CmmAtCnRcvDtMdTr", QStringLiteral("受信開始(データモード) (&G) (送信 Alt+S, Alt+B)"), {},
         [&c] { c.CmmcStrt(2); });
     menu->addSeparator();
-    add(menu, "CmmMdmCmdTr", QStringLiteral("モデムに　+++ 　を送信 (&C)"), QKeySequence(QStringLiteral("Shift+Ctrl+C")),
-        [&c] { c.CmmMdmCmnd(); });
+    add(menu, "CmmMdmCmdTr", QStringLiteral("モデムに　+++ 　を送信 (&C)"),
+        QKeySequence(QStringLiteral("Shift+Ctrl+C")), [&c] { c.CmmMdmCmnd(); });
     add(menu, "CmmMdmDtTr", QStringLiteral("モデムに ATO0 を送信 (&D)"), QKeySequence(QStringLiteral("Shift+Ctrl+D")),
         [&c] { c.CmmMdmDt(); });
     add(menu, "CmmMdmH1Tr", QStringLiteral("モデムに ATH1 を送信 (&1)"), {}, [&c] { c.CmmMdmH1(); });

@@ -61,7 +61,8 @@ bool chordOf(const QKeyEvent* e, KeyChord& out) {
     out = modsOf(e->modifiers());
     int k = e->key();
     if (k >= Qt::Key_A && k <= Qt::Key_Z) out.key = std::u16string(1, static_cast<char16_t>(u'A' + (k - Qt::Key_A)));
-    else if (k >= Qt::Key_0 && k <= Qt::Key_9) out.key = std::u16string(1, static_cast<char16_t>(u'0' + (k - Qt::Key_0)));
+    else if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        out.key = std::u16string(1, static_cast<char16_t>(u'0' + (k - Qt::Key_0)));
     else if (k >= Qt::Key_F1 && k <= Qt::Key_F12) out.key = u"F" + us(QString::number(k - Qt::Key_F1 + 1));
     else {
         switch (k) {
@@ -210,7 +211,8 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     };
     ed->addSeparator();
     add(ed, "FndMain", QStringLiteral("検索 (&S)"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { openSearch(false); });
-    add(ed, "RplcMain", QStringLiteral("置換え (&R)"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { openSearch(true); });
+    add(ed, "RplcMain", QStringLiteral("置換え (&R)"), QKeySequence(Qt::CTRL | Qt::Key_H),
+        [this] { openSearch(true); });
     add(ed, "FndF3", QStringLiteral("次を検索 (&N)"), QKeySequence(Qt::Key_F3), [this] {
         KeyChord k;
         k.key = u"F3";
@@ -225,8 +227,10 @@ EditUi::EditUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     });
     ed->addSeparator();
     QMenu* mv = ed->addMenu(QStringLiteral("カーソル移動 (&J)"));
-    add(mv, "InptCrMvJ", QStringLiteral("字数 (&J)"), QKeySequence(Qt::ALT | Qt::Key_J), [this] { editor.InptCrMvJ(m_); });
-    add(mv, "InptCrMvL", QStringLiteral("行数 (&L)"), QKeySequence(Qt::ALT | Qt::Key_L), [this] { editor.InptCrMvL(m_); });
+    add(mv, "InptCrMvJ", QStringLiteral("字数 (&J)"), QKeySequence(Qt::ALT | Qt::Key_J),
+        [this] { editor.InptCrMvJ(m_); });
+    add(mv, "InptCrMvL", QStringLiteral("行数 (&L)"), QKeySequence(Qt::ALT | Qt::Key_L),
+        [this] { editor.InptCrMvL(m_); });
     add(mv, "InptCrMvPage", QStringLiteral("ページ (&A)"), QKeySequence(Qt::ALT | Qt::Key_A),
         [this] { editor.InptCrMvPage(m_); });
     add(ed, "CmprsnTr", QStringLiteral("各行の比較[TxtBx, DtTxtBx] (&C)"), QKeySequence(Qt::CTRL | Qt::Key_L),

@@ -157,7 +157,11 @@ FDtBs::FDtBs(db::Database& d, QWidget* parent) : QMainWindow(parent, Qt::Window)
 FDtBs::~FDtBs() { db_.setWindow(nullptr); }
 
 void FDtBs::buildMenus() {
-    struct Item { const char* name; const char* caption; QKeySequence key; };
+    struct Item {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    };
     auto menu = [&](QMenu* m, std::initializer_list<Item> items) {
         for (const auto& it : items) {
             if (!*it.name) {
@@ -236,27 +240,40 @@ void FDtBs::buildMenus() {
               {"", "", {}},
               {"TxtM0Shw", "TxtM0 を TxtBx に表示 (&V)", QKeySequence(Qt::CTRL | Qt::Key_T)},
               {"TxtM1Shw", "TxtM1 を TxtBx に表示 (&S)", {}}});
-    menu(vw->addMenu(QStringLiteral("BnryM0  のデータを内部表示 (&B)")),
-         {{"BnryM0InBMP", "BMP (&B)", {}}, {"BnryM0InJPG", "JPG (&J)", {}}, {"BnryM0InGIF", "GIF (&G)", {}},
-          {"BnryM0InWAV", "WAV (&W)", {}}, {"BnryM0InAVI", "AVI (&A)", {}}, {"BnryM0InTXT", "TXT (&T)", {}}});
-    menu(vw->addMenu(QStringLiteral("BnryM0  のデータを外部表示 (&O)")),
-         {{"BnryM0ExMP3", "MP3 (&3)", {}}, {"BnryM0ExMP4", "MP4 (&4)", {}}, {"BnryM0ExMPG", "MPG (&G)", {}},
-          {"BnryM0ExWAV", "WAV (&W)", {}}, {"BnryM0ExAVI", "AVI (&A)", {}}});
+    menu(vw->addMenu(QStringLiteral("BnryM0  のデータを内部表示 (&B)")), {{"BnryM0InBMP", "BMP (&B)", {}},
+                                                                          {"BnryM0InJPG", "JPG (&J)", {}},
+                                                                          {"BnryM0InGIF", "GIF (&G)", {}},
+                                                                          {"BnryM0InWAV", "WAV (&W)", {}},
+                                                                          {"BnryM0InAVI", "AVI (&A)", {}},
+                                                                          {"BnryM0InTXT", "TXT (&T)", {}}});
+    menu(vw->addMenu(QStringLiteral("BnryM0  のデータを外部表示 (&O)")), {{"BnryM0ExMP3", "MP3 (&3)", {}},
+                                                                          {"BnryM0ExMP4", "MP4 (&4)", {}},
+                                                                          {"BnryM0ExMPG", "MPG (&G)", {}},
+                                                                          {"BnryM0ExWAV", "WAV (&W)", {}},
+                                                                          {"BnryM0ExAVI", "AVI (&A)", {}}});
     QMenu* s = menuBar()->addMenu(QStringLiteral("設定(&S)"));
     menu(s->addMenu(QStringLiteral("データ変更 (&C)")), {{"DtBsVrN", "しない (&0)", {}}, {"DtBsVr", "する (&1)", {}}});
-    menu(s->addMenu(QStringLiteral("DSNファイル (&F)")), {{"DSNFl0", "使用しない (&0)", {}}, {"DSNFl1", "使用する (&1)", {}}});
-    menu(s->addMenu(QStringLiteral("使用条件 (&U)")), {{"DBClnt", "クライアント (&C)", {}}, {"DBSrvr", "サーバー    (&S)", {}}});
-    menu(s->addMenu(QStringLiteral("表からデータをコピー (&L)")),
-         {{"GrdDtCpyNTr", "処理をしない (&0)", {}}, {"GrdDtCpyLnFdTr", "改行処理 (&1)", {}}, {"GrdDtCpyCSVTr", "CSV処理 (&2)", {}}});
-    menu(s->addMenu(QStringLiteral("表にコピーのときの確認 (&M)")), {{"MsgBxCpyGrd0", "しない (&0)", {}}, {"MsgBxCpyGrd1", "する (&1)", {}}});
-    menu(s->addMenu(QStringLiteral("AND の記号 (&A)")),
-         {{"SrchDvA0", "初期設定 (&0)", {}}, {"SrchDvA1", "; (1バイト記号) (&1)", {}}, {"SrchDvA2", "＆ (2バイト記号) (&2)", {}},
-          {"SrchDvA3", "∩ (2バイト記号) (&3)", {}}, {"SrchDvA4", "∧ (2バイト記号) (&4)", {}}});
-    menu(s->addMenu(QStringLiteral("OR の記号 (&O)")),
-         {{"SrchDvO0", "初期設定 (&0)", {}}, {"SrchDvO1", "| (1バイト記号) (&1)", {}}, {"SrchDvO2", "∪ (2バイト記号) (&2)", {}},
-          {"SrchDvO3", "∨ (2バイト記号) (&3)", {}}});
-    menu(s->addMenu(QStringLiteral("NOT の記号 (&N)")),
-         {{"SrchDvN0", "初期設定 (&0)", {}}, {"SrchDvN1", "~ (1バイト記号) (&1)", {}}, {"SrchDvN2", "￣ (2バイト記号) (&2)", {}}});
+    menu(s->addMenu(QStringLiteral("DSNファイル (&F)")),
+         {{"DSNFl0", "使用しない (&0)", {}}, {"DSNFl1", "使用する (&1)", {}}});
+    menu(s->addMenu(QStringLiteral("使用条件 (&U)")),
+         {{"DBClnt", "クライアント (&C)", {}}, {"DBSrvr", "サーバー    (&S)", {}}});
+    menu(s->addMenu(QStringLiteral("表からデータをコピー (&L)")), {{"GrdDtCpyNTr", "処理をしない (&0)", {}},
+                                                                   {"GrdDtCpyLnFdTr", "改行処理 (&1)", {}},
+                                                                   {"GrdDtCpyCSVTr", "CSV処理 (&2)", {}}});
+    menu(s->addMenu(QStringLiteral("表にコピーのときの確認 (&M)")),
+         {{"MsgBxCpyGrd0", "しない (&0)", {}}, {"MsgBxCpyGrd1", "する (&1)", {}}});
+    menu(s->addMenu(QStringLiteral("AND の記号 (&A)")), {{"SrchDvA0", "初期設定 (&0)", {}},
+                                                         {"SrchDvA1", "; (1バイト記号) (&1)", {}},
+                                                         {"SrchDvA2", "＆ (2バイト記号) (&2)", {}},
+                                                         {"SrchDvA3", "∩ (2バイト記号) (&3)", {}},
+                                                         {"SrchDvA4", "∧ (2バイト記号) (&4)", {}}});
+    menu(s->addMenu(QStringLiteral("OR の記号 (&O)")), {{"SrchDvO0", "初期設定 (&0)", {}},
+                                                        {"SrchDvO1", "| (1バイト記号) (&1)", {}},
+                                                        {"SrchDvO2", "∪ (2バイト記号) (&2)", {}},
+                                                        {"SrchDvO3", "∨ (2バイト記号) (&3)", {}}});
+    menu(s->addMenu(QStringLiteral("NOT の記号 (&N)")), {{"SrchDvN0", "初期設定 (&0)", {}},
+                                                         {"SrchDvN1", "~ (1バイト記号) (&1)", {}},
+                                                         {"SrchDvN2", "￣ (2バイト記号) (&2)", {}}});
     s->addSeparator();
     // The grid's font and background (the window's own look, not the logic's).
     QAction* font = s->addAction(QStringLiteral("表のフォント (&J)"));
@@ -344,7 +361,9 @@ void FDtBs::serverDialog() {
     connect(fromKeyring, &QPushButton::clicked, &d, [=, &d] {
         QString pw, err;
         if (keyringLoad(entry(), pw, err)) pass->setText(pw);
-        else QMessageBox::information(&d, QStringLiteral("サーバーに接続"), QStringLiteral("キーリングから読めない\n") + err);
+        else
+            QMessageBox::information(&d, QStringLiteral("サーバーに接続"),
+                                     QStringLiteral("キーリングから読めない\n") + err);
     });
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     form->addRow(bb);
@@ -359,7 +378,8 @@ void FDtBs::serverDialog() {
                                      QStringLiteral("キーリングがないため パスワードは保存しない\n") + err);
     }
     auto enc = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    QString arg = QStringLiteral("kind=") + (kind->currentIndex() == 0 ? QStringLiteral("postgresql") : QStringLiteral("odbc")) +
+    QString arg = QStringLiteral("kind=") +
+                  (kind->currentIndex() == 0 ? QStringLiteral("postgresql") : QStringLiteral("odbc")) +
                   QStringLiteral("&host=") + enc(host->text()) + QStringLiteral("&port=") + enc(port->text()) +
                   QStringLiteral("&dbname=") + enc(name->text()) + QStringLiteral("&dsn=") + enc(dsn->text()) +
                   QStringLiteral("&user=") + enc(user->text()) + QStringLiteral("&password=") + enc(pass->text());
@@ -370,16 +390,19 @@ void FDtBs::serverDialog() {
 }
 
 bool FDtBs::ask(const std::u16string& text, bool yesNo, bool defaultNo) {
-    QMessageBox::StandardButtons b = yesNo ? (QMessageBox::Yes | QMessageBox::No) : (QMessageBox::Ok | QMessageBox::Cancel);
-    QMessageBox::StandardButton def = yesNo ? (defaultNo ? QMessageBox::No : QMessageBox::Yes)
-                                            : (defaultNo ? QMessageBox::Cancel : QMessageBox::Ok);
+    QMessageBox::StandardButtons b =
+        yesNo ? (QMessageBox::Yes | QMessageBox::No) : (QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox::StandardButton def =
+        yesNo ? (defaultNo ? QMessageBox::No : QMessageBox::Yes) : (defaultNo ? QMessageBox::Cancel : QMessageBox::Ok);
     auto r = QMessageBox::question(this, QStringLiteral(" データベース"), qs(text), b, def);
     return r == QMessageBox::Yes || r == QMessageBox::Ok;
 }
 
 bool FDtBs::openFile(const std::u16string& folder, std::u16string& path) {
-    QString p = QFileDialog::getOpenFileName(this, QStringLiteral("データファイルオープン"), qs(folder),
-                                             QStringLiteral("All( *.* ) (*);;SQLITE, MDB, XLS, DB, DBF, CSV, TXT (*.sqlite *.sqlite3 *.db *.db3 *.mdb *.xls *.dbf *.csv *.txt *.SQLITE *.MDB *.Mdb *.XLS *.Xls *.DB *.DBF *.Dbf *.CSV *.Csv *.TXT *.Txt)"));
+    QString p = QFileDialog::getOpenFileName(
+        this, QStringLiteral("データファイルオープン"), qs(folder),
+        QStringLiteral("All( *.* ) (*);;SQLITE, MDB, XLS, DB, DBF, CSV, TXT (*.sqlite *.sqlite3 *.db *.db3 *.mdb *.xls "
+                       "*.dbf *.csv *.txt *.SQLITE *.MDB *.Mdb *.XLS *.Xls *.DB *.DBF *.Dbf *.CSV *.Csv *.TXT *.Txt)"));
     if (p.isNull()) return false;
     path = us(p);
     return true;
@@ -394,13 +417,13 @@ bool FDtBs::saveFile(const std::u16string& folder, std::u16string& path) {
 
 void FDtBs::focus(int which) {
     switch (which) {
-    case 1: CmbTblVw->setFocus(); break;
-    case 2: CmbFldVw->setFocus(); break;
-    case 3: CmbSrch->setFocus(); break;
-    case 4: DBGrd->setFocus(); break;
-    case 5: BNxt->setFocus(); break;
-    case 6: TInputDtBs->setFocus(); break;
-    default: break;
+        case 1: CmbTblVw->setFocus(); break;
+        case 2: CmbFldVw->setFocus(); break;
+        case 3: CmbSrch->setFocus(); break;
+        case 4: DBGrd->setFocus(); break;
+        case 5: BNxt->setFocus(); break;
+        case 6: TInputDtBs->setFocus(); break;
+        default: break;
     }
 }
 
@@ -436,8 +459,9 @@ void FDtBs::refresh() {
     LMssg2->setText(qs(db_.LMssg2));
     uint32_t c = db_.LMssg2Clr;
     QColor col(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    LMssg2->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2 }")
-                              .arg(col.name(), c == 0x00FFFF ? QStringLiteral("#404040") : QStringLiteral("transparent")));
+    LMssg2->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2 }")
+            .arg(col.name(), c == 0x00FFFF ? QStringLiteral("#404040") : QStringLiteral("transparent")));
     LMssg3->setText(qs(db_.LMssg3).left(isMaximized() ? 100000 : 100));
     LDBSrch->setText(qs(db_.LDBSrch));
     if (TInputDtBs->text() != qs(db_.TInputDtBs)) TInputDtBs->setText(qs(db_.TInputDtBs));
@@ -451,7 +475,8 @@ void FDtBs::refresh() {
             DBGrd->setColumnWidth(i, std::max(10, db_.widths[static_cast<size_t>(i)] / 15));
         modelStale_ = false;
     } else {
-        emit model_->dataChanged(model_->index(0, 0), model_->index(std::max(0, db_.gridRows() - 1), std::max(0, db_.gridCols() - 1)));
+        emit model_->dataChanged(model_->index(0, 0),
+                                 model_->index(std::max(0, db_.gridRows() - 1), std::max(0, db_.gridCols() - 1)));
     }
     if (grid && db_.gridRows() > 0 && db_.gridCols() > 0) {
         QModelIndex cur = model_->index(db_.gridRow - 1, db_.gridCol - 1);
@@ -525,11 +550,11 @@ bool FDtBs::eventFilter(QObject* obj, QEvent* ev) {
             QScrollBar* v = DBGrd->verticalScrollBar();
             QScrollBar* h = DBGrd->horizontalScrollBar();
             switch (k->key()) {
-            case Qt::Key_Up: v->setValue(v->value() - 1); return true;
-            case Qt::Key_Down: v->setValue(v->value() + 1); return true;
-            case Qt::Key_Left: h->setValue(h->value() - 1); return true;
-            case Qt::Key_Right: h->setValue(h->value() + 1); return true;
-            default: break;
+                case Qt::Key_Up: v->setValue(v->value() - 1); return true;
+                case Qt::Key_Down: v->setValue(v->value() + 1); return true;
+                case Qt::Key_Left: h->setValue(h->value() - 1); return true;
+                case Qt::Key_Right: h->setValue(h->value() + 1); return true;
+                default: break;
             }
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -597,19 +622,19 @@ void FDtBs::keyPressEvent(QKeyEvent* k) {
     }
     if (k->modifiers() == Qt::ControlModifier) {
         switch (k->key()) {
-        case Qt::Key_F5: CmbTblVw->setFocus(); return;
-        case Qt::Key_F6: CmbFldVw->setFocus(); return;
-        case Qt::Key_F7: CmbSrch->setFocus(); return;
-        case Qt::Key_F8:
-            if (DBGrd->isVisible()) DBGrd->setFocus();
-            else BFrst->setFocus();
-            return;
-        case Qt::Key_F9:
-            db_.FDtBsVsbl = false;
-            hide();
-            if (parentWidget()) parentWidget()->activateWindow();
-            return;
-        default: break;
+            case Qt::Key_F5: CmbTblVw->setFocus(); return;
+            case Qt::Key_F6: CmbFldVw->setFocus(); return;
+            case Qt::Key_F7: CmbSrch->setFocus(); return;
+            case Qt::Key_F8:
+                if (DBGrd->isVisible()) DBGrd->setFocus();
+                else BFrst->setFocus();
+                return;
+            case Qt::Key_F9:
+                db_.FDtBsVsbl = false;
+                hide();
+                if (parentWidget()) parentWidget()->activateWindow();
+                return;
+            default: break;
         }
     }
     if (k->modifiers() == Qt::AltModifier && k->key() == Qt::Key_5 && DBGrd->isVisible()) {

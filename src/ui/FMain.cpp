@@ -86,8 +86,12 @@ FMain::FMain() {
     static_cast<ClickLabel*>(labels_[LblId::PgMssg])->onClick = [this] { setStartAtCaret(m_->cfg.PgStP != 1); };
     labelRow_ = labelRow;
     // Labels used by timers and other windows; kept out of sight until used.
-    for (auto [id, name] : {std::pair{LblId::L6, "Lbl6"}, {LblId::L7, "Lbl7"}, {LblId::L8, "Lbl8"},
-                            {LblId::L10, "Lbl10"}, {LblId::L11, "Lbl11"}, {LblId::L12, "Lbl12"}}) {
+    for (auto [id, name] : {std::pair{LblId::L6, "Lbl6"},
+                            {LblId::L7, "Lbl7"},
+                            {LblId::L8, "Lbl8"},
+                            {LblId::L10, "Lbl10"},
+                            {LblId::L11, "Lbl11"},
+                            {LblId::L12, "Lbl12"}}) {
         auto* l = new QLabel(central);
         l->setObjectName(QString::fromLatin1(name));
         l->hide();
@@ -192,31 +196,58 @@ void FMain::buildMenus() {
     connect(start, &QAction::triggered, this, &FMain::ClcStVB);
     pg->addSeparator();
 
-    auto group = [&](QMenu* menu, std::initializer_list<std::tuple<QAction**, const char*, const char*, std::function<void()>>> items) {
-        auto* g = new QActionGroup(menu);
-        for (auto& [slot, name, caption, fn] : items) {
-            QAction* a = menu->addAction(QString::fromUtf8(caption));
-            a->setObjectName(QString::fromLatin1(name));
-            a->setCheckable(true);
-            g->addAction(a);
-            *slot = a;
-            auto f = fn;
-            connect(a, &QAction::triggered, this, [f] { f(); });
-        }
-    };
+    auto group =
+        [&](QMenu* menu,
+            std::initializer_list<std::tuple<QAction**, const char*, const char*, std::function<void()>>> items) {
+            auto* g = new QActionGroup(menu);
+            for (auto& [slot, name, caption, fn] : items) {
+                QAction* a = menu->addAction(QString::fromUtf8(caption));
+                a->setObjectName(QString::fromLatin1(name));
+                a->setCheckable(true);
+                g->addAction(a);
+                *slot = a;
+                auto f = fn;
+                connect(a, &QAction::triggered, this, [f] { f(); });
+            }
+        };
     QMenu* st = pg->addMenu(QStringLiteral("スタート位置 (&S)"));
     group(st, {{&aStTop_, "PgCrsrStOFF", "テキストの最前 (&0)", [this] { setStartAtCaret(false); }},
                {&aStCrs_, "PgCrsrStON", "カーソル位置 (&1)", [this] { setStartAtCaret(true); }}});
     QMenu* hc = pg->addMenu(QStringLiteral("HLT時のカーソル (&H)"));
-    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.setHaltCaret(0); setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )"); }},
-               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] { m_->cfg.setHaltCaret(1); setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )"); }}});
+    group(hc, {{&aHlt0_, "HltCrsrNCntrl", "制御しない (&0)",
+                [this] {
+                    m_->cfg.setHaltCaret(0);
+                    setCaption(LblId::L2, u"制御しない      ( HltCr = 0 )");
+                }},
+               {&aHlt1_, "HltCrsrHltPt", "HLT位置 (&1)", [this] {
+                    m_->cfg.setHaltCaret(1);
+                    setCaption(LblId::L2, u"HLT位置         ( HltCr = 1 )");
+                }}});
     QMenu* ec = pg->addMenu(QStringLiteral("終了時のカーソル (&E)"));
-    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)", [this] { m_->cfg.setEndCaret(0); setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )"); }},
-               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)", [this] { m_->cfg.setEndCaret(1); setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )"); }},
-               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] { m_->cfg.setEndCaret(2); setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )"); }}});
+    group(ec, {{&aEnd0_, "EndCrsrNCntrl", "制御しない (&0)",
+                [this] {
+                    m_->cfg.setEndCaret(0);
+                    setCaption(LblId::L2, u"制御しない   　  ( EndCr = 0 )");
+                }},
+               {&aEnd1_, "EndCrsrStPt", "スタート位置 (&1)",
+                [this] {
+                    m_->cfg.setEndCaret(1);
+                    setCaption(LblId::L2, u"スタート位置     ( EndCr = 1 )");
+                }},
+               {&aEnd2_, "EndCrsrEndPt", "終了位置 (&2)", [this] {
+                    m_->cfg.setEndCaret(2);
+                    setCaption(LblId::L2, u"終了位置     ( EndCr = 2 )");
+                }}});
     QMenu* cr = pg->addMenu(QStringLiteral("計算結果のクリップボード記録 (&C)"));
-    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)", [this] { m_->cfg.setResultToClipboard(false); setCaption(LblId::L2, u"計算結果をクリップボードに記録しない"); }},
-               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] { m_->cfg.setResultToClipboard(true); setCaption(LblId::L2, u"計算結果をクリップボードに記録する"); }}});
+    group(cr, {{&aClp0_, "ClcClpBRcN", "記録しない (&0)",
+                [this] {
+                    m_->cfg.setResultToClipboard(false);
+                    setCaption(LblId::L2, u"計算結果をクリップボードに記録しない");
+                }},
+               {&aClp1_, "ClcClpBRc", "記録する (&1)", [this] {
+                    m_->cfg.setResultToClipboard(true);
+                    setCaption(LblId::L2, u"計算結果をクリップボードに記録する");
+                }}});
     pg->addSeparator();
     QAction* ini = pg->addAction(QStringLiteral("プログラム 初期化 (&P)"));
     ini->setObjectName(QStringLiteral("PrgrmINI"));

@@ -93,19 +93,20 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
     // Parts of the window built in their own files.
-    void buildGraphUi();  // FMainGraph.cpp: graph menu, position display, colours and fonts
+    void buildGraphUi();   // FMainGraph.cpp: graph menu, position display, colours and fonts
     bool focusCoordBox();  // FMainGraph.cpp: TXYZ1 when shown
-    void buildPrintUi();  // FMainPrint.cpp: the print window's menu items
-    void buildTextUi();   // FMainText.cpp: text memories, paging, prompt box, halts
-    void buildEditUi();   // EditUi.cpp: cursor display, moves, records, search window
-    void buildDllUi();    // FMainDll.cpp: native engine start
-    void buildDbUi();     // FMainDb.cpp: the database window
+    void buildPrintUi();   // FMainPrint.cpp: the print window's menu items
+    void buildTextUi();    // FMainText.cpp: text memories, paging, prompt box, halts
+    void buildEditUi();    // EditUi.cpp: cursor display, moves, records, search window
+    void buildDllUi();     // FMainDll.cpp: native engine start
+    void buildDbUi();      // FMainDb.cpp: the database window
 public:
     // FMainDb.cpp: opens the database window on a file, as its menu with
     // that file chosen (the command line).
     void openDatabaseFile(const std::u16string& path);
+
 protected:
-    void ClcStDll();      // F12
+    void ClcStDll();         // F12
     void buildSettingsUi();  // FMainSettings.cpp: settings file, timers, start-up and end
     void allTimersOff();     // Alt+Shift+Z
     bool closingSettings();  // the end: false when the user keeps the window
@@ -117,29 +118,29 @@ private:
     void syncChecks();
 
     std::unique_ptr<Machine> m_;
-    std::shared_ptr<NativeHost> dll_;  // native engine (FMainDll.cpp); destroyed before m_
+    std::shared_ptr<NativeHost> dll_;              // native engine (FMainDll.cpp); destroyed before m_
     std::unique_ptr<SettingsUi> settingsUiOwned_;  // destroyed before m_: it leaves the machine
-    GraphUi* graphUi_ = nullptr;       // graph area (FMainGraph.cpp, GraphUi.cpp)
+    GraphUi* graphUi_ = nullptr;                   // graph area (FMainGraph.cpp, GraphUi.cpp)
     friend class TextUi;
     HelpMediaUi* helpMediaUi_ = nullptr;  // help and media menus (HelpMediaUi.cpp)
-    SettingsUi* settingsUi_ = nullptr;  // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
+    SettingsUi* settingsUi_ = nullptr;    // settings, timers, start-up (FMainSettings.cpp, SettingsUi.cpp)
     CommUi* commUi_ = nullptr;
     PictureUi* pictureUi_ = nullptr;  // pictures and the additional picture box (PictureUi.cpp)
-    FilesUi* filesUi_ = nullptr;          // File menu, binary memories, recent files (FilesUi.cpp)            // serial line menu and keys (CommUi.cpp)
-    FPrnt* fprnt_ = nullptr;              // the print window, made at the first Ctrl+P (FMainPrint.cpp)
-    TextUi* textUi_ = nullptr;         // text boxes and memories (FMainText.cpp, TextUi.cpp)
+    FilesUi* filesUi_ = nullptr;  // File menu, binary memories, recent files (FilesUi.cpp)            // serial line
+                                  // menu and keys (CommUi.cpp)
+    FPrnt* fprnt_ = nullptr;      // the print window, made at the first Ctrl+P (FMainPrint.cpp)
+    TextUi* textUi_ = nullptr;    // text boxes and memories (FMainText.cpp, TextUi.cpp)
     friend class EditUi;
-    EditUi* editUi_ = nullptr;         // editor operations and search (EditUi.cpp, FSrch.cpp)
+    EditUi* editUi_ = nullptr;  // editor operations and search (EditUi.cpp, FSrch.cpp)
     QHBoxLayout* labelRow_ = nullptr;
     bool KeyShift = false, KeyCtrl = false, KeyAlt = false;  // modifier state of the last key
-    bool settingMainText_ = false;     // the program, not the user, changes TFX
+    bool settingMainText_ = false;                           // the program, not the user, changes TFX
     std::map<LblId, QLabel*> labels_;
     QElapsedTimer clock_;
     qint64 lastPump_ = 0;
     bool busyCursor_ = false;
-    QAction *aStTop_ = nullptr, *aStCrs_ = nullptr, *aHlt0_ = nullptr, *aHlt1_ = nullptr,
-            *aEnd0_ = nullptr, *aEnd1_ = nullptr, *aEnd2_ = nullptr, *aClp0_ = nullptr,
-            *aClp1_ = nullptr;
+    QAction *aStTop_ = nullptr, *aStCrs_ = nullptr, *aHlt0_ = nullptr, *aHlt1_ = nullptr, *aEnd0_ = nullptr,
+            *aEnd1_ = nullptr, *aEnd2_ = nullptr, *aClp0_ = nullptr, *aClp1_ = nullptr;
 };
 
 }  // namespace miqor

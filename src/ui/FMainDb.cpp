@@ -172,8 +172,10 @@ void FMain::buildDbUi() {
         using K = db::Database::RtKey;
         bool mine = false;
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) mine = h->db.repeatKey(K::Cancel);
-        else if (mods == (Qt::ControlModifier | Qt::AltModifier) && k->key() == Qt::Key_Space) mine = h->db.repeatKey(K::End);
-        else if (mods == Qt::NoModifier && k->key() == Qt::Key_Escape && h->db.rtRunning) mine = h->db.repeatKey(K::Pause);
+        else if (mods == (Qt::ControlModifier | Qt::AltModifier) && k->key() == Qt::Key_Space)
+            mine = h->db.repeatKey(K::End);
+        else if (mods == Qt::NoModifier && k->key() == Qt::Key_Escape && h->db.rtRunning)
+            mine = h->db.repeatKey(K::Pause);
         else if (mods == Qt::ControlModifier && k->key() == Qt::Key_F12) mine = h->db.repeatKey(K::Resume);
         if (mine && h->win) h->win->refresh();
         return mine;

@@ -38,9 +38,9 @@ namespace miqor {
 
 namespace {
 // Captions of the boxes' labels that carry hints.
-const std::map<std::string, std::string> kBoxHintLabels = {{"TSDf", "LSDf"}, {"TEDf", "LEDf"}, {"TUDf", "LUDf"},
-                                                            {"TLDf", "LLDf"}, {"TPctrX", "LPctrX"}, {"TPctrY", "LPctrY"},
-                                                            {"TLNo", "LLnNmbr"}};
+const std::map<std::string, std::string> kBoxHintLabels = {
+    {"TSDf", "LSDf"},     {"TEDf", "LEDf"},     {"TUDf", "LUDf"},   {"TLDf", "LLDf"},
+    {"TPctrX", "LPctrX"}, {"TPctrY", "LPctrY"}, {"TLNo", "LLnNmbr"}};
 
 std::string keyName(const QKeyEvent* e) {
     std::string s;
@@ -91,8 +91,8 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
     }
     auto dev = QtPrinterDevice::systemDefault(
         [this] {
-            const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("PDF ファイル"), QStringLiteral("MIQOR.pdf"),
-                                                           QStringLiteral("PDF (*.pdf)"));
+            const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("PDF ファイル"),
+                                                           QStringLiteral("MIQOR.pdf"), QStringLiteral("PDF (*.pdf)"));
             return f.toStdString();
         },
         noPrinterWhy_);
@@ -101,7 +101,8 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
     // Shift+Ctrl stops the work and discards the job.
     print_->progress = [this](int done, int total) {
         if (!progressBar_) {
-            progressBar_ = new QProgressDialog(QStringLiteral("印刷中"), QStringLiteral("キャンセル"), 0, std::max(1, total), this);
+            progressBar_ = new QProgressDialog(QStringLiteral("印刷中"), QStringLiteral("キャンセル"), 0,
+                                               std::max(1, total), this);
             progressBar_->setObjectName(QStringLiteral("PrntProgress"));
             progressBar_->setWindowModality(Qt::WindowModal);
             progressBar_->setMinimumDuration(300);
@@ -116,8 +117,8 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
             QApplication::processEvents();
         }
         const auto mods = QGuiApplication::queryKeyboardModifiers();
-        return !progressBar_->wasCanceled() && (mods & (Qt::ShiftModifier | Qt::ControlModifier)) !=
-                                                   (Qt::ShiftModifier | Qt::ControlModifier);
+        return !progressBar_->wasCanceled() &&
+               (mods & (Qt::ShiftModifier | Qt::ControlModifier)) != (Qt::ShiftModifier | Qt::ControlModifier);
     };
     // F1: the manual's contents through the calculation window's menu item,
     // under its guard.
@@ -192,7 +193,11 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
     const std::map<std::string, std::function<void()>> own = {
         {"BPrntJobPrvw", [this] { BPrntJobPrvw(); }},
         {"BPrntrSlct", [this] { BPrntrSlct(); }},
-        {"BEnd", [this] { run("BEnd"); hide(); }},
+        {"BEnd",
+         [this] {
+             run("BEnd");
+             hide();
+         }},
     };
     std::map<int, QHBoxLayout*> buttonRows;
     for (const PrintAction& a : Print::actions()) {
@@ -205,7 +210,8 @@ FPrnt::FPrnt(FMain& w) : QWidget(&w, Qt::Window), w_(w) {
         buttons_[a.name] = b;
         names_[b] = a.name;
         auto it = own.find(a.name);
-        std::function<void()> fn = it != own.end() ? it->second : std::function<void()>([this, n = std::string(a.name)] { run(n); });
+        std::function<void()> fn =
+            it != own.end() ? it->second : std::function<void()>([this, n = std::string(a.name)] { run(n); });
         connect(b, &QPushButton::clicked, this, [fn] { fn(); });
         lay->addWidget(b);
     }
@@ -427,7 +433,8 @@ bool FPrnt::windowKey(QKeyEvent* e) {
         return true;
     }
     const bool fkey = e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12;
-    if (!fkey && k != "Ctrl+X" && mods != (Qt::ShiftModifier | Qt::ControlModifier) && k != "Ctrl+Alt+End") return false;
+    if (!fkey && k != "Ctrl+X" && mods != (Qt::ShiftModifier | Qt::ControlModifier) && k != "Ctrl+Alt+End")
+        return false;
     pull();
     if (!print_->key(k)) return false;
     sync();

@@ -38,7 +38,7 @@ public:
     // and the window brought up to date after.
     void run(const std::string& op, const std::string& arg = std::string());
     // Answers the next Yes/No question itself (tests); 0 asks the user.
-    int answer = 0;  // 1 Yes, 2 No
+    int answer = 0;               // 1 Yes, 2 No
     QWidget* previewBox() const;  // the page shown in the calculation window
 
 protected:
@@ -49,9 +49,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void pull();   // box texts into the subsystem
-    void sync();   // the subsystem's state into boxes, labels and buttons
-    void source(); // the text to print and its name, the line at the caret
+    void pull();    // box texts into the subsystem
+    void sync();    // the subsystem's state into boxes, labels and buttons
+    void source();  // the text to print and its name, the line at the caret
     bool windowKey(QKeyEvent* e);
     void BPrntrSlct();
     void BPrntJobPrvw();

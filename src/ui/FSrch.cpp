@@ -96,7 +96,8 @@ FSrch::FSrch(FMain& w, Machine& m, Search& s) : QDialog(&w, Qt::Tool), w_(w), m_
     LMsg2->setObjectName(QStringLiteral("LMsg2"));
     v->addWidget(LMssg);
     v->addWidget(LMsg2);
-    for (QWidget* wd : std::initializer_list<QWidget*>{BRplc1R, BCncl, LFnd, LRplc, LMsg2, LMssg}) wd->installEventFilter(this);
+    for (QWidget* wd : std::initializer_list<QWidget*>{BRplc1R, BCncl, LFnd, LRplc, LMsg2, LMssg})
+        wd->installEventFilter(this);
     setMouseTracking(true);
 
     connect(CmbFnd, &QComboBox::editTextChanged, this, [this](const QString& t) {
@@ -129,8 +130,12 @@ FSrch::FSrch(FMain& w, Machine& m, Search& s) : QDialog(&w, Qt::Tool), w_(w), m_
     connect(ChkAll, &QCheckBox::clicked, this, region(0));
     connect(ChkFront, &QCheckBox::clicked, this, region(-1));
     connect(ChkRear, &QCheckBox::clicked, this, region(1));
-    connect(ChkCase, &QCheckBox::clicked, this, [this] { if (!refreshing_) s_.setCase(m_, 0); });
-    connect(ChkNoCase, &QCheckBox::clicked, this, [this] { if (!refreshing_) s_.setCase(m_, 1); });
+    connect(ChkCase, &QCheckBox::clicked, this, [this] {
+        if (!refreshing_) s_.setCase(m_, 0);
+    });
+    connect(ChkNoCase, &QCheckBox::clicked, this, [this] {
+        if (!refreshing_) s_.setCase(m_, 1);
+    });
 
     s_.changed = [this] { refresh(); };
     s_.hideWindow = [this] {

@@ -25,8 +25,8 @@ public:
     QLabel *LFnd = nullptr, *LRplc = nullptr, *LMssg = nullptr, *LMsg2 = nullptr;
     QCheckBox *ChkAll = nullptr, *ChkFront = nullptr, *ChkRear = nullptr, *ChkCase = nullptr, *ChkNoCase = nullptr;
 
-    void refresh();    // shows the search state
-    void showNear();   // placed at the bottom centre of the main window, shown, activated
+    void refresh();   // shows the search state
+    void showNear();  // placed at the bottom centre of the main window, shown, activated
     void place();
 
 protected:

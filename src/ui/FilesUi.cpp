@@ -137,15 +137,22 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         else menu->addAction(a);
         return a;
     };
-    auto sepTop = [&] { if (before) file_->insertSeparator(before); };
-    act(file_, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr] (&O)"), QKeySequence(Qt::Key_F5),
+    auto sepTop = [&] {
+        if (before) file_->insertSeparator(before);
+    };
+    act(
+        file_, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr] (&O)"), QKeySequence(Qt::Key_F5),
         [this] { openText(false); }, true);
-    act(file_, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr] (&G)"), QKeySequence(Qt::Key_F7),
+    act(
+        file_, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr] (&G)"), QKeySequence(Qt::Key_F7),
         [this] { openText(true); }, true);
     sepTop();
-    act(file_, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&W)"), {}, [this] { FlTxtSv(); }, true);
-    act(file_, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)"), {}, [this] { TxtSvCmDlg(); }, true);
-    act(file_, "TxtFlSv", QStringLiteral("テキストの保存 (&T)"), QKeySequence(Qt::Key_F6), [this] { TxtSvCmDlg(); },
+    act(
+        file_, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&W)"), {}, [this] { FlTxtSv(); }, true);
+    act(
+        file_, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)"), {}, [this] { TxtSvCmDlg(); }, true);
+    act(
+        file_, "TxtFlSv", QStringLiteral("テキストの保存 (&T)"), QKeySequence(Qt::Key_F6), [this] { TxtSvCmDlg(); },
         true);
     sepTop();
 
@@ -224,9 +231,9 @@ void FilesUi::openText(bool programFolder) {
     guarded([&] {
         std::u16string& folder = programFolder ? files_->prgFolder : files_->txtFolder;
         const QString dir = folder.empty() ? qs(files_->cfg.DtFDr) : qs(folder);
-        const QString path =
-            fileDialog(false, dir, QString(),
-                       QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
+        const QString path = fileDialog(
+            false, dir, QString(),
+            QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
         if (path.isNull()) {
             m_.ui.setCaption(LblId::L2, u"");
             m_.dialogCancelled();

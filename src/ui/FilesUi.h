@@ -36,21 +36,21 @@ public:
     std::function<bool(SessionRequest r, std::u16string& err)> sessionEnd;
 
     // Menu actions (also used by tests).
-    void FlTxtOpn();             // F5: text file from the text-file folder
-    void TxtFlOpn();             // F7: from the program folder
-    void FlTxtSv();              // under its own name
-    void TxtSvCmDlg();           // F6 and "save as"
+    void FlTxtOpn();    // F5: text file from the text-file folder
+    void TxtFlOpn();    // F7: from the program folder
+    void FlTxtSv();     // under its own name
+    void TxtSvCmDlg();  // F6 and "save as"
     void EDIT();
-    void FlPthListFMain();       // the "FPthLst" prompt
+    void FlPthListFMain();  // the "FPthLst" prompt
     void BnryMOpnCmDlg(int n);
     void BnryMSvCmDlg(int n);
     void BnryM0CpyM(int n);
     void BnryMINITr();
     void BnryMmryShwTtl(bool external);  // the "BnryMShw" prompt
-    void SprtFl(int k);          // a recent entry
-    void PrvsFShw();             // the recent list again from the settings file
+    void SprtFl(int k);                  // a recent entry
+    void PrvsFShw();                     // the recent list again from the settings file
     void PrvsFDlt();
-    void DtRc(int which);        // 0 file, 1 clipboard, 2 data box
+    void DtRc(int which);  // 0 file, 1 clipboard, 2 data box
     QMenu* fileMenu() const { return file_; }
 
 protected:

@@ -43,7 +43,8 @@ void JobPreviewView::layoutBars() {
 }
 
 int JobPreviewView::current() const {
-    if (sheets_ > 0 && verticalScrollBar()->value() >= verticalScrollBar()->maximum() && verticalScrollBar()->maximum() > 0)
+    if (sheets_ > 0 && verticalScrollBar()->value() >= verticalScrollBar()->maximum() &&
+        verticalScrollBar()->maximum() > 0)
         return sheets_ - 1;  // scrolled to the end: the last sheet, even when it cannot reach the top
     return std::clamp((verticalScrollBar()->value() + step() / 3) / step(), 0, std::max(0, sheets_ - 1));
 }

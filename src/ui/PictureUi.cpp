@@ -33,8 +33,8 @@ namespace miqor {
 
 namespace {
 bool isPictureMode(const std::u16string& m) {
-    return m == u"MPctrShw" || m == u"MAddPctrShw" || m == u"AddPctrShwEx" || m == u"AddPctrX" ||
-           m == u"AddPctrMvDf" || m == u"PntrMvDf";
+    return m == u"MPctrShw" || m == u"MAddPctrShw" || m == u"AddPctrShwEx" || m == u"AddPctrX" || m == u"AddPctrMvDf" ||
+           m == u"PntrMvDf";
 }
 }  // namespace
 
@@ -123,7 +123,8 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     };
 
     if (PromptBox* b = prompt()) {
-        for (const char16_t* mode : {u"MPctrShw", u"MAddPctrShw", u"AddPctrShwEx", u"AddPctrX", u"AddPctrMvDf", u"PntrMvDf"})
+        for (const char16_t* mode :
+             {u"MPctrShw", u"MAddPctrShw", u"AddPctrShwEx", u"AddPctrX", u"AddPctrMvDf", u"PntrMvDf"})
             b->modes.add(mode, [this, mode](const std::u16string& t) {
                 pictures_->promptEnter(mode, t);
                 after();
@@ -157,8 +158,7 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
                     menus[where] = menus["MenuGraph"]->addMenu(QStringLiteral("クリップボードのピクチャーを表示 (&V)"));
                 else if (where == "MenuEdit/Set")
                     menus[where] = menus["MenuEdit"]->addMenu(QStringLiteral("設定 (&Q)"));
-                else if (where == "MenuGraph/Mem")
-                    menus[where] = menus["MenuGraph"];
+                else if (where == "MenuGraph/Mem") menus[where] = menus["MenuGraph"];
             }
             menu = menus[where];
             if (where != last && where == "MenuGraph/Mem") menu->addSeparator();
@@ -168,10 +168,10 @@ PictureUi::PictureUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
         a->setObjectName(QString::fromLatin1(it.name));
         const std::string keys = it.keys;
         // Alt+arrows also scroll the text box: the key preview routes them.
-        const bool previewed = keys.rfind("Alt+", 0) == 0 &&
-                               (keys.find("Left") != std::string::npos || keys.find("Right") != std::string::npos ||
-                                keys.find("Up") != std::string::npos || keys.find("Down") != std::string::npos ||
-                                keys.back() == 'O');
+        const bool previewed =
+            keys.rfind("Alt+", 0) == 0 &&
+            (keys.find("Left") != std::string::npos || keys.find("Right") != std::string::npos ||
+             keys.find("Up") != std::string::npos || keys.find("Down") != std::string::npos || keys.back() == 'O');
         if (!keys.empty() && !previewed) {
             a->setShortcut(QKeySequence(QString::fromLatin1(it.keys)));
             a->setShortcutContext(Qt::WindowShortcut);  // the database window has its own F8, Shift+F5, Shift+F9
@@ -193,9 +193,7 @@ PictureUi::~PictureUi() {
 
 PromptBox* PictureUi::prompt() const { return w_.textUi() ? w_.textUi()->TInput : nullptr; }
 
-void PictureUi::after() {
-    w_.BxPctrF->flushIfDirty();
-}
+void PictureUi::after() { w_.BxPctrF->flushIfDirty(); }
 
 bool PictureUi::act(const char* name) {
     const bool done = pictures_->act(name);
@@ -349,8 +347,8 @@ bool PictureUi::eventFilter(QObject* obj, QEvent* ev) {
         PromptBox* b = prompt();
         if (ev->type() == QEvent::HoverEnter) {
             const std::u16string& mode = m_.tb.TInputSw;
-            const char16_t* hint = mode == u"AddPctrShwEx" ? u"ピクチャー領域削除[左,下,上,右]"
-                                   : mode == u"AddPctrX"   ? u"縮小拡大  0.01 ～ 10[倍]"
+            const char16_t* hint = mode == u"AddPctrShwEx"  ? u"ピクチャー領域削除[左,下,上,右]"
+                                   : mode == u"AddPctrX"    ? u"縮小拡大  0.01 ～ 10[倍]"
                                    : mode == u"AddPctrMvDf" ? u"ピクチャー移動量  1 ～ 100 [Pixel]"
                                    : mode == u"PntrMvDf"    ? u"ポインタ移動量  1 ～ 200 [Pixel]"
                                                             : nullptr;

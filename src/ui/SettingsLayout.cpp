@@ -193,9 +193,15 @@ void SettingsUi::applyLayout(int request, int mode) {
     in.units = labelUnits(in.scrW, in.scrH, scrnW_ != 0 && scrnW_ != in.scrW);
     scrnW_ = in.scrW;
     in.frameH = (w_.geometry().top() - w_.frameGeometry().top()) * tpp;
-    for (auto [key, dst] : {std::pair{u"ScrMd", &in.ScrMd}, {u"SmlSz", &in.SmlSz}, {u"WndXY", &in.WndXY},
-                            {u"TPSzS", &in.TPSzS}, {u"TPSz0", &in.TPSz0}, {u"TPSzL", &in.TPSzL},
-                            {u"TPSzP", &in.TPSzP}, {u"TPSzT", &in.TPSzT}, {u"TPVSA", &in.TPVSA},
+    for (auto [key, dst] : {std::pair{u"ScrMd", &in.ScrMd},
+                            {u"SmlSz", &in.SmlSz},
+                            {u"WndXY", &in.WndXY},
+                            {u"TPSzS", &in.TPSzS},
+                            {u"TPSz0", &in.TPSz0},
+                            {u"TPSzL", &in.TPSzL},
+                            {u"TPSzP", &in.TPSzP},
+                            {u"TPSzT", &in.TPSzT},
+                            {u"TPVSA", &in.TPVSA},
                             {u"TPMSA", &in.TPMSA}})
         *dst = settings_->num(key);
     in.current = m_.ui.layout.WndLayout;
@@ -248,7 +254,8 @@ void SettingsUi::applyLayout(int request, int mode) {
             strip->setFixedHeight(h);
             // Its right edge LblW x S inside the text box's right edge.
             if (strip->layout())
-                strip->layout()->setContentsMargins(0, 0, static_cast<int>(std::lround((o.TFX.right() - o.BEnd.right()) / tpp)), 0);
+                strip->layout()->setContentsMargins(
+                    0, 0, static_cast<int>(std::lround((o.TFX.right() - o.BEnd.right()) / tpp)), 0);
         }
     }
     if (o.parked) {

@@ -123,13 +123,14 @@ void SettingsUi::buildMenus() {
         connect(a, &QAction::triggered, this, [f] { f(); });
         return a;
     };
-    add("INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { INIFNew(); });
+    add("INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
+        [this] { INIFNew(); });
     add("SetRc", QStringLiteral("現在の設定をINIファイルに記録 (&R)"), {}, [this] { SetRc(); });
     menu->addSeparator();
-    add("SetViewPctrBx", QStringLiteral("現在の設定を表示  ピクチャーボックス (&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F11),
-        [this] { SetShw(1); });
-    add("SetViewDtTxtBx", QStringLiteral("現在の設定を表示  データボックス (&D)"), QKeySequence(Qt::SHIFT | Qt::Key_F12),
-        [this] { SetShw(0); });
+    add("SetViewPctrBx", QStringLiteral("現在の設定を表示  ピクチャーボックス (&P)"),
+        QKeySequence(Qt::SHIFT | Qt::Key_F11), [this] { SetShw(1); });
+    add("SetViewDtTxtBx", QStringLiteral("現在の設定を表示  データボックス (&D)"),
+        QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] { SetShw(0); });
     menu->addSeparator();
     add("INIF", QStringLiteral("INIファイルの編集 (&I)"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { INIF(); });
     QAction* np = add("INIFEdNtpd", QStringLiteral("エディターで編集 (&E)"), {}, [this] { setIniEd(0); });
@@ -447,7 +448,8 @@ void SettingsUi::windowActivated(QWidget* top) {
     // A closed search window hands the marker to the database or print window.
     if (lastSecondary_ == QStringLiteral("FSrch") && !(open(lastSecondary_) && open(lastSecondary_)->isVisible())) {
         if (QWidget* d = open(QStringLiteral("FDtBs")); d && d->isVisible()) lastSecondary_ = QStringLiteral("FDtBs");
-        else if (QWidget* p = open(QStringLiteral("FPrnt")); p && p->isVisible()) lastSecondary_ = QStringLiteral("FPrnt");
+        else if (QWidget* p = open(QStringLiteral("FPrnt")); p && p->isVisible())
+            lastSecondary_ = QStringLiteral("FPrnt");
         else lastSecondary_.clear();
     }
     QWidget* other = lastSecondary_.isEmpty() ? nullptr : open(lastSecondary_);
@@ -456,8 +458,7 @@ void SettingsUi::windowActivated(QWidget* top) {
         m_.ui.setCaption(LblId::L2, u"データベースウィンドウ  ⇒  F2  or  Ctrl + F2");
     else if (lastSecondary_ == QStringLiteral("FPrnt"))
         m_.ui.setCaption(LblId::L2, u"印刷ウィンドウ  ⇒  F2  or  Alt + F2");
-    else
-        m_.ui.setCaption(LblId::L2, u"検索ウィンドウ  ⇒  F2  or  Shift + F2");
+    else m_.ui.setCaption(LblId::L2, u"検索ウィンドウ  ⇒  F2  or  Shift + F2");
 }
 
 // ---------------------------------------------------------------------------
@@ -470,9 +471,9 @@ bool SettingsUi::saveMainText() {
     FileResult r = saveCp932Text(path.toStdString(), m_.joinedText());
     if (!r) {
         QMessageBox::warning(&w_, QStringLiteral("MIQOR"),
-                             r.err == FileErr::Unencodable ? QStringLiteral("Shift_JIS で書けない文字がある")
-                                                           : QStringLiteral("保存できない: ") +
-                                                                 QString::fromStdString(r.message));
+                             r.err == FileErr::Unencodable
+                                 ? QStringLiteral("Shift_JIS で書けない文字がある")
+                                 : QStringLiteral("保存できない: ") + QString::fromStdString(r.message));
         return false;
     }
     m_.tb.textSaved();

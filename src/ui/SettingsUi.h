@@ -36,8 +36,8 @@ public:
     TempDir& tempDir() { return *temp_; }
 
     // The folders of the user's files.
-    static QString configDir();   // $XDG_CONFIG_HOME/miqor (0700)
-    static QString stateDir();    // $XDG_STATE_HOME/miqor
+    static QString configDir();  // $XDG_CONFIG_HOME/miqor (0700)
+    static QString stateDir();   // $XDG_STATE_HOME/miqor
     static QString recoveryPath();
 
     // Start: settings, recovery notice, command line, layout, temporary folder.
@@ -97,7 +97,7 @@ private:
     void writeRecovery();
     void onSignal();
     bool launch(const std::u16string& spec, const QStringList& extra);
-    void afterFirstLayout();     // the command line's picture and database file
+    void afterFirstLayout();  // the command line's picture and database file
     void openPendingDatabase();
 
     FMain& w_;
@@ -112,15 +112,15 @@ private:
     int startLayout_ = -1;
     int bfr05_ = 0, bfr234_ = 2;
     std::unique_ptr<LayoutOut> lastLayout_;
-    double tpp_ = 15;         // twips per pixel of the window's screen
-    double scrnW_ = 0;        // screen width at the last layout (ScrnW)
+    double tpp_ = 15;   // twips per pixel of the window's screen
+    double scrnW_ = 0;  // screen width at the last layout (ScrnW)
     bool shownOnce_ = false;
-    QString lastSecondary_;  // the activation marker
-    QString pendingDb_;       // a database file from the command line, not yet opened
+    QString lastSecondary_;        // the activation marker
+    QString pendingDb_;            // a database file from the command line, not yet opened
     QPushButton* bEnd_ = nullptr;  // "終了" above the text box
     QAction* flEnd_ = nullptr;     // the File menu's end item, kept last
-    bool centrePicture_ = false;  // a picture from the command line, centred once
-    bool applying_ = false;   // a layout is being applied: state changes are ours
+    bool centrePicture_ = false;   // a picture from the command line, centred once
+    bool applying_ = false;        // a layout is being applied: state changes are ours
     bool shutDown_ = false;
 };
 

@@ -109,8 +109,9 @@ TextUi::TextUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     mem->addSeparator();
     QMenu* cpy = mem->addMenu(QStringLiteral("TxtM0 をコピー (&C)"));
     for (int n = 1; n <= 3; ++n)
-        add(cpy, QStringLiteral("TxtM0CpyM%1").arg(n), QStringLiteral("TxtM") + qs(kWide[n - 1]) + QStringLiteral(" にコピー (&%1)").arg(n),
-            {}, [this, n] { guarded([&] { m_.tb.TxtM0Cpy(n); }); });
+        add(cpy, QStringLiteral("TxtM0CpyM%1").arg(n),
+            QStringLiteral("TxtM") + qs(kWide[n - 1]) + QStringLiteral(" にコピー (&%1)").arg(n), {},
+            [this, n] { guarded([&] { m_.tb.TxtM0Cpy(n); }); });
     mem->addSeparator();
     add(mem, QStringLiteral("TxtMINITr"), QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&Z)"), {},
         [this] { guarded([&] { m_.tb.TxtMINI(); }); });
@@ -151,8 +152,9 @@ void TextUi::guarded(const std::function<void()>& op, bool idleOnly) {
 // ---------------------------------------------------------------------------
 void TextUi::TxtFlOpnMCmDlg(int n) {
     guarded([&] {
-        QString path = fileDialog(false, txtMDir_, QString(),
-                                  QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
+        QString path = fileDialog(
+            false, txtMDir_, QString(),
+            QStringLiteral("All( *.* ) (*);;TXT, INI, CSV (*.Txt *.TXT *.txt *.Ini *.INI *.ini *.Csv *.CSV *.csv)"));
         if (path.isNull()) {
             w_.setCaption(LblId::L2, u"");
             m_.dialogCancelled();

@@ -67,7 +67,10 @@ TEST(Runner, InputItCannotReadExitsTwoWithAMessage) {
 
 TEST(Runner, DecodingRuleAndByteOrderMark) {
     // UTF-8 with a byte-order mark, and a comment in UTF-8.
-    auto r = run(tempFile("bom.txt", "\xef\xbb\xbf" "7 ; \xe6\x97\xa5\xe6\x9c\xac\n"), true);
+    auto r = run(tempFile("bom.txt",
+                          "\xef\xbb\xbf"
+                          "7 ; \xe6\x97\xa5\xe6\x9c\xac\n"),
+                 true);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, " 7 \n");
 }
@@ -85,14 +88,17 @@ TEST(Runner, JsonState) {
     auto r = run("--json " + tempFile("e.txt", "7 1+2=\n"));
     EXPECT_EQ(r.code, 0);
     const std::string& j = r.out;
-    for (const char* key : {"\"engine\":\"VB\"", "\"X\":3", "\"Y\":1", "\"IntX\":3", "\"X_text\":\"3\"",
-                            "\"X_ext\":null", "\"error\":null", "\"graph_prints\":[{\"x\":0,\"y\":0,\"text\":\" 3 \",\"color\":\"FF0000\"}]",
-                            "\"steps\":{\"vb\":5,\"dll\":0}", "\"TxtM\":[\"\",\"\",\"\",\"\"]", "\"Lbl3\":\"PgEnd (VB)"})
+    for (const char* key :
+         {"\"engine\":\"VB\"", "\"X\":3", "\"Y\":1", "\"IntX\":3", "\"X_text\":\"3\"", "\"X_ext\":null",
+          "\"error\":null", "\"graph_prints\":[{\"x\":0,\"y\":0,\"text\":\" 3 \",\"color\":\"FF0000\"}]",
+          "\"steps\":{\"vb\":5,\"dll\":0}", "\"TxtM\":[\"\",\"\",\"\",\"\"]", "\"Lbl3\":\"PgEnd (VB)"})
         EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
     auto e = run("--json " + tempFile("f.txt", "6/0="));
     EXPECT_EQ(e.code, 1);
-    EXPECT_NE(e.out.find("\"error\":{\"text\":\" ÷0\\r\\nErPt=4  [EXE]\",\"kind\":\"ErMsg\",\"proc\":\"F4XD\",\"position\":4}"),
-              std::string::npos)
+    EXPECT_NE(
+        e.out.find(
+            "\"error\":{\"text\":\" ÷0\\r\\nErPt=4  [EXE]\",\"kind\":\"ErMsg\",\"proc\":\"F4XD\",\"position\":4}"),
+        std::string::npos)
         << e.out;
     EXPECT_NE(e.out.find("\"caret\":3"), std::string::npos);
 }
@@ -148,8 +154,9 @@ TEST(Runner, SettingsFile) {
     EXPECT_NE(r.out.find("\"OtCnt\":\"77\""), std::string::npos);
     EXPECT_NE(r.out.find("\"EndCr\":\"0\""), std::string::npos);
     EXPECT_NE(r.out.find("\"CmcBT\":\"\""), std::string::npos);
-    EXPECT_NE(r.out.find("\"ini_error\":{\"text\":\" QOR.INI  Txtex\\r\\n\",\"kind\":\"ErMsgNPg\",\"proc\":\"INILoad\"}"),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find("\"ini_error\":{\"text\":\" QOR.INI  Txtex\\r\\n\",\"kind\":\"ErMsgNPg\",\"proc\":\"INILoad\"}"),
+        std::string::npos);
     EXPECT_NE(r.out.find("\"graph_prints\":[{\"x\":0,\"y\":0,\"text\":\" 4 \""), std::string::npos);
     std::ifstream f(ini, std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(f)), {});
@@ -201,7 +208,8 @@ TEST(Runner, FilesContractForBothEngines) {
         EXPECT_EQ(r.code, 0) << engine;
         // The started program's output never mixes with the JSON: one line.
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
-        EXPECT_NE(r.out.find("\"launches\":[[\"/bin/echo\",\"a b\",\";x\",\"$(id)\",\">\",\"out\"]]"), std::string::npos)
+        EXPECT_NE(r.out.find("\"launches\":[[\"/bin/echo\",\"a b\",\";x\",\"$(id)\",\">\",\"out\"]]"),
+                  std::string::npos)
             << r.out;
         EXPECT_NE(r.out.find("\"session_request\":\"logoff\""), std::string::npos) << engine;
         EXPECT_NE(r.out.find("\"recent_files\":[\"0 " + prog + "  T\",\"1 /x/q.txt  T\"]"), std::string::npos) << r.out;

@@ -37,8 +37,10 @@ TEST(RunnerDatabase, OpensACsvFileAndShowsItsGridInTheJson) {
     auto r = run("--json " + prog);
     EXPECT_TRUE(has(r, "\"database\":null")) << r.out;
 
-    r = run("--json --do 'menu DBOpen " + csv + "' --do 'key Ctrl+F6' --do 'type *' --do enter "
-            "--do 'caret 1,1:2,2' --do 'key Ctrl+C' " + prog);
+    r = run("--json --do 'menu DBOpen " + csv +
+            "' --do 'key Ctrl+F6' --do 'type *' --do enter "
+            "--do 'caret 1,1:2,2' --do 'key Ctrl+C' " +
+            prog);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(has(r, "\"DBFlTyp\":101")) << r.out;
     EXPECT_TRUE(has(r, "\"read_only\":true"));
@@ -47,8 +49,10 @@ TEST(RunnerDatabase, OpensACsvFileAndShowsItsGridInTheJson) {
     EXPECT_TRUE(has(r, "\"clipboard\":\"1\\tx\\r2\\tit's\""));
 
     // A search: the typed text is bound, never part of the statement.
-    r = run("--json --do 'menu DBOpen " + csv + "' --do 'key Ctrl+F6' --do 'type *' --do enter "
-            "--do 'menu SrchChr' --do \"type it's\" --do enter " + prog);
+    r = run("--json --do 'menu DBOpen " + csv +
+            "' --do 'key Ctrl+F6' --do 'type *' --do enter "
+            "--do 'menu SrchChr' --do \"type it's\" --do enter " +
+            prog);
     EXPECT_TRUE(has(r, "\"row_count\":1")) << r.out;
     EXPECT_TRUE(has(r, "\"params\":[\"it's\",\"it's\"]"));
 
@@ -63,7 +67,9 @@ TEST(RunnerDatabase, CreatesAnSqliteFileRunsTypedSqlAndAsksBeforeDropping) {
     std::string prog = file(d, "p.txt", "1=");
     std::string base = "--json --set DtBDr=" + d +
                        " --do 'menu DBOpen' --do 'menu DBFlCreateMDB' --do 'type n.sqlite' --do enter "
-                       "--do 'menu DtFlOpnTr " + d + "n.sqlite' "
+                       "--do 'menu DtFlOpnTr " +
+                       d +
+                       "n.sqlite' "
                        "--do 'menu SrchSQL' --do 'key Ctrl+F7' --do 'type CREATE TABLE T (a INTEGER, b TEXT)' "
                        "--do enter --do 'key Ctrl+F7' --do 'type DROP TABLE T' --do enter ";
     auto r = run(base + "--answer no " + prog);
@@ -71,11 +77,15 @@ TEST(RunnerDatabase, CreatesAnSqliteFileRunsTypedSqlAndAsksBeforeDropping) {
     EXPECT_TRUE(has(r, "\"tables\":[{\"name\":\"T\",\"type\":\"TABLE\"}]")) << r.out;
     EXPECT_TRUE(has(r, "\"answer\":\"no\"")) << r.out;
     // The file exists now: creating it again is refused.
-    r = run("--json --set DtBDr=" + d + " --do 'menu DBOpen' --do 'menu DBFlCreateMDB' --do 'type n.sqlite' "
-            "--do enter " + prog);
+    r = run("--json --set DtBDr=" + d +
+            " --do 'menu DBOpen' --do 'menu DBFlCreateMDB' --do 'type n.sqlite' "
+            "--do enter " +
+            prog);
     EXPECT_TRUE(has(r, "\"LMssg2\":\"ファイルが既にある\"")) << r.out;
-    r = run("--json --do 'menu DBOpen " + d + "n.sqlite' --do 'key Ctrl+F7' --do 'menu SrchSQL' "
-            "--do 'type DROP TABLE T' --do enter --answer yes " + prog);
+    r = run("--json --do 'menu DBOpen " + d +
+            "n.sqlite' --do 'key Ctrl+F7' --do 'menu SrchSQL' "
+            "--do 'type DROP TABLE T' --do enter --answer yes " +
+            prog);
     EXPECT_TRUE(has(r, "\"tables\":[]")) << r.out;
     EXPECT_TRUE(has(r, "\"answer\":\"yes\"")) << r.out;
 }

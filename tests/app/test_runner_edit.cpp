@@ -29,12 +29,16 @@ TEST(RunnerEdit, FindReplaceAndMovesByStep) {
     EXPECT_TRUE(has(r, "\"find_list\":[\"b\"]"));
     EXPECT_TRUE(has(r, "\"TFXPage\":0"));
 
-    r = run("--json --do 'key Ctrl+H' --do 'find b' --do 'replace X' --do 'caret 3' --do 'key Alt+K' "
-            "--do 'region rear' --do 'skey Shift+Alt+A' " + f);
+    r =
+        run("--json --do 'key Ctrl+H' --do 'find b' --do 'replace X' --do 'caret 3' --do 'key Alt+K' "
+            "--do 'region rear' --do 'skey Shift+Alt+A' " +
+            f);
     EXPECT_TRUE(has(r, "\"main_text\":\"abcaXc\"")) << r.out;
     EXPECT_TRUE(has(r, "\"TFXChng\":true"));
     EXPECT_TRUE(has(r, "\"caret\":3"));
-    r = run("--json --do 'key Ctrl+H' --do 'find b' --do 'replace X' --do 'skey Shift+Alt+A' --do esc --do 'key Ctrl+Z' " + f);
+    r = run(
+        "--json --do 'key Ctrl+H' --do 'find b' --do 'replace X' --do 'skey Shift+Alt+A' --do esc --do 'key Ctrl+Z' " +
+        f);
     EXPECT_TRUE(has(r, "\"main_text\":\"abcabc\"")) << r.out;
 
     r = run("--json --do 'menu InptCrMvJ 5' --do esc --do 'key Alt+3' " + f);

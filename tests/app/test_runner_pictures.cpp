@@ -27,8 +27,7 @@ std::string tempFile(const std::string& name, const std::string& bytes) {
 TEST(RunnerPictures, StepsOpenZoomMoveAndCombine) {
     const std::string bmp = tempFile("a.bmp", miqor::test::bmpFile(100, 50));
     const std::string prog = tempFile("p.txt", "1=");
-    auto r = run("--json --do \"menu AddPctrOpn " + bmp + "\" --do \"menu AddPctrX 2\" --do \"key Alt+Right\" " +
-                 prog);
+    auto r = run("--json --do \"menu AddPctrOpn " + bmp + "\" --do \"menu AddPctrX 2\" --do \"key Alt+Right\" " + prog);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(has(r.out, "\"BxPctrVVsbl\":2")) << r.out;
     EXPECT_TRUE(has(r.out, "\"AddPctrBx\":{\"visible\":true,\"left\":4800,\"top\":0,\"width\":3000,\"height\":1500}"))
@@ -44,8 +43,8 @@ TEST(RunnerPictures, StepsOpenZoomMoveAndCombine) {
 }
 
 TEST(RunnerPictures, AFileThatDoesNotDecodeIsAReport) {
-    const std::string bad = tempFile("bad.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03", 12) +
-                                                    std::string(40, '\x55'));
+    const std::string bad = tempFile(
+        "bad.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03", 12) + std::string(40, '\x55'));
     const std::string prog = tempFile("q.txt", "1=");
     auto r = run("--json --do \"menu PctrOpnCpy " + bad + "\" " + prog);
     EXPECT_EQ(r.code, 1) << r.out;
@@ -60,7 +59,9 @@ TEST(RunnerPictures, TheAdditionalBoxPrints) {
     const std::string prog = tempFile("pr.txt", "1=");
     const std::string pdf = tempFile("add.pdf", ""), list = tempFile("add.list", "");
     auto r = run("--json --pdf " + pdf + " --do \"menu AddPctrOpn " + bmp +
-                 "\" --do \"menu FlPrntTrSt\" --do \"menu LPctrDt\" --do \"menu LPctrDt\" --do \"menu BPrntSt\" --do \"menu BPrntPctr\" --do \"menu BPrntEnd\" " + prog);
+                 "\" --do \"menu FlPrntTrSt\" --do \"menu LPctrDt\" --do \"menu LPctrDt\" --do \"menu BPrntSt\" --do "
+                 "\"menu BPrntPctr\" --do \"menu BPrntEnd\" " +
+                 prog);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_FALSE(has(r.out, "データがない")) << r.out;
     ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + list).c_str()), 0);

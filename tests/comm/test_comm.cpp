@@ -165,10 +165,15 @@ TEST_F(CommFixture, ModemRepliesGoToJ2) {
 }
 
 TEST_F(CommFixture, TextSendsInPiecesWithTheirEndings) {
-    struct Case { const char16_t* cmcnt; std::u16string text; std::vector<std::string> writes; };
+    struct Case {
+        const char16_t* cmcnt;
+        std::u16string text;
+        std::vector<std::string> writes;
+    };
     std::u16string t250(250, u'a');
     const Case cases[] = {
-        {u"d,1000,0,0,J7,BF,100,N,E", t250,
+        {u"d,1000,0,0,J7,BF,100,N,E",
+         t250,
          {std::string(100, 'a'), std::string(100, 'a'), std::string(50, 'a') + "\x1a"}},
         {u"d,1000,0,0,J7,BF,100,N,TE", std::u16string(100, u'b'), {std::string(100, 'b') + "*TxtEnd*\x1a"}},
         {u"d,1000,0,0,J7,BF,100,T,E", u"hello", {"|TM|_50_", "hello\x1a"}},
@@ -189,7 +194,11 @@ TEST_F(CommFixture, TextSendsInPiecesWithTheirEndings) {
 }
 
 TEST_F(CommFixture, TextSourceRefusals) {
-    struct Case { const char16_t* f5; const char* msg; bool report; };
+    struct Case {
+        const char16_t* f5;
+        const char* msg;
+        bool report;
+    };
     const Case cases[] = {
         {u"#0", "CmCnt の設定   #_", true},
         {u"Jx", "CmCnt の設定   J_", true},

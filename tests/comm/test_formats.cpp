@@ -25,7 +25,11 @@ std::string j(const std::vector<std::u16string>& v) {
 }  // namespace
 
 TEST(CommSettings, CmSetReader) {
-    struct Case { const char* text; int mode; const char* errs; };
+    struct Case {
+        const char* text;
+        int mode;
+        const char* errs;
+    };
     const Case cases[] = {
         {"3,32500,32500,2,19200,N,8,1", 0, ""},
         {" 1, 1024,512,0,9600,E,7,2", 0, ""},
@@ -60,7 +64,11 @@ TEST(CommSettings, CmSetReader) {
 }
 
 TEST(CommSettings, CmCntReader) {
-    struct Case { const char* text; int out; const char* errs; };
+    struct Case {
+        const char* text;
+        int out;
+        const char* errs;
+    };
     const Case cases[] = {
         {"d,1000,0,0,T,BF,100,N,E", 32500, ""},
         {"J,1000,0,0,T,BF,100,N,E", 32500, "CmCnt の設定が正しくない 1"},
@@ -93,11 +101,16 @@ TEST(CommSettings, CmCntReader) {
 }
 
 TEST(CommSettings, NumberReader) {
-    struct Case { const char* text; size_t pos; double v; const char* err; };
+    struct Case {
+        const char* text;
+        size_t pos;
+        double v;
+        const char* err;
+    };
     const Case cases[] = {
-        {"J15", 1, 15, ""},     {"J 2.5x", 1, 2.5, ""}, {"J", 1, 0, "文字がない"},
-        {"Jx", 1, 0, "数字でない [x]"}, {"J-", 1, 0, "+ - ."}, {"J1E", 1, 0, "E_,  E_"},
-        {"J1E+", 1, 0, "E+_,  E-_"}, {"J1E2", 1, 100, ""}, {"J1E-1", 1, 0.1, ""},
+        {"J15", 1, 15, ""},    {"J 2.5x", 1, 2.5, ""},   {"J", 1, 0, "文字がない"},   {"Jx", 1, 0, "数字でない [x]"},
+        {"J-", 1, 0, "+ - ."}, {"J1E", 1, 0, "E_,  E_"}, {"J1E+", 1, 0, "E+_,  E-_"}, {"J1E2", 1, 100, ""},
+        {"J1E-1", 1, 0.1, ""},
     };
     for (auto& c : cases) {
         std::u16string e;
@@ -122,7 +135,11 @@ TEST(Transfer, HeadersTrailersAndFrames) {
     EXPECT_EQ(controlFrame("ab"), std::string("\r\nab\r\n\x1a"));
     EXPECT_EQ(controlFrame("ab", true), std::string("\x1a\r\nab\r\n\x1a"));
 
-    struct H { const char16_t* text; const char* kind; size_t p; };
+    struct H {
+        const char16_t* text;
+        const char* kind;
+        size_t p;
+    };
     const H hs[] = {
         {u"|BF|_23_0A0B", "BF", 4}, {u"|TM|_50_hello", "TM", 4}, {u"xx|QF|_1A_", "QF", 6},
         {u"|ZZ|_23_", "T", 0},      {u"|B|_2", "T", 0},          {u"|BF|_2", "T", 0},
@@ -144,11 +161,22 @@ TEST(Transfer, TrailersAndReceivedNames) {
     EXPECT_EQ(trailerBytes(u"\r\n|pic.bmp|_1000B"), 1000);
     EXPECT_EQ(trailerBytes(u"|x|_12b"), 12);
     EXPECT_EQ(trailerBytes(u"|x|_B"), -1);
-    struct N { const char16_t* in; const char* out; };
+    struct N {
+        const char16_t* in;
+        const char* out;
+    };
     const N ns[] = {
-        {u"pic.bmp", "pic.bmp"},   {u"../../etc/passwd", "passwd"}, {u"C:\\x\\y.txt", "y.txt"},
-        {u"a\x01" u"b", "ab"},     {u" . ", ""},                     {u"..", ""},
-        {u"dir/", ""},             {u"RcvTmp.TXT", ""},              {u"btxttmp.txt", ""},
+        {u"pic.bmp", "pic.bmp"},
+        {u"../../etc/passwd", "passwd"},
+        {u"C:\\x\\y.txt", "y.txt"},
+        {u"a\x01"
+         u"b",
+         "ab"},
+        {u" . ", ""},
+        {u"..", ""},
+        {u"dir/", ""},
+        {u"RcvTmp.TXT", ""},
+        {u"btxttmp.txt", ""},
         {u"", ""},
     };
     for (auto& n : ns) EXPECT_EQ(u8(safeReceivedName(n.in)), n.out) << u8(n.in);
@@ -168,9 +196,12 @@ TEST(Transfer, Cp932SplitAcrossReads) {
 }
 
 TEST(Cipher, KeyCheck) {
-    struct K { const char16_t* key; const char* err; };
+    struct K {
+        const char16_t* key;
+        const char* err;
+    };
     const K ks[] = {
-        {u"2749061538", ""},      {u"123456789", "数字が少ない"}, {u"01234567890", "数字が多すぎる"},
+        {u"2749061538", ""},         {u"123456789", "数字が少ない"}, {u"01234567890", "数字が多すぎる"},
         {u"0123456788", "9 がない"}, {u"1123456789", "0 がない"},
     };
     for (auto& k : ks) {
@@ -200,10 +231,15 @@ TEST(Cipher, PairsAndSubstitution) {
     HexCoder(k).encode(ab, 3, out);
     EXPECT_EQ(out, "EDFACB");
 
-    struct D { const char* text; int result; const char* bytes; int bad; };
+    struct D {
+        const char* text;
+        int result;
+        const char* bytes;
+        int bad;
+    };
     const D ds[] = {
-        {"0A0B", 1, "\x0a\x0b", 0}, {"0A0BZ|*|", 100, "\x0a\x0b", 0}, {"0a", 6, "", 'a'},
-        {"0A0Z", 5, "\x0a", 0},     {"0A0", 4, "\x0a", 0},           {"0AG0", 6, "\x0a", 'G'},
+        {"0A0B", 1, "\x0a\x0b", 0}, {"0A0BZ|*|", 100, "\x0a\x0b", 0}, {"0a", 6, "", 'a'}, {"0A0Z", 5, "\x0a", 0},
+        {"0A0", 4, "\x0a", 0},      {"0AG0", 6, "\x0a", 'G'},
     };
     for (auto& d : ds) {
         std::string b;
@@ -211,9 +247,7 @@ TEST(Cipher, PairsAndSubstitution) {
         unsigned char bad = 0;
         EXPECT_EQ(plain.decode(d.text, std::strlen(d.text), b, carry, bad), d.result) << d.text;
         EXPECT_EQ(b, d.bytes) << d.text;
-        if (d.bad) {
-            EXPECT_EQ(bad, d.bad) << d.text;
-        }
+        if (d.bad) { EXPECT_EQ(bad, d.bad) << d.text; }
     }
     // A pair split over two chunks is completed by the next one.
     std::string b;
@@ -249,9 +283,7 @@ TEST(Cipher, AllBytesRoundTripUnderSeveralKeys) {
         int carry = -1;
         unsigned char bad = 0;
         HexCoder(other).decode(text.data(), text.size(), wrong, carry, bad);
-        if (std::u16string(key) != u"1023456789") {
-            EXPECT_NE(wrong, all);
-        }
+        if (std::u16string(key) != u"1023456789") { EXPECT_NE(wrong, all); }
         EXPECT_EQ(static_cast<unsigned char>(wrong[0xFF]), 0xFF);  // "FF" has no digit
     }
 }
@@ -289,8 +321,8 @@ TEST(Cipher, FilesBothWaysAcrossChunkEdges) {
         checkCipherKey(u"2749061538", k);
         for (bool cipher : {false, true}) {
             std::string kind = cipher ? "QF" : "BF";
-            auto e = encodeFile(src, kind, "src.bin", (d.p / "BTxtTmp.TXT").string(),
-                                cipher ? HexCoder(k) : HexCoder(), {});
+            auto e =
+                encodeFile(src, kind, "src.bin", (d.p / "BTxtTmp.TXT").string(), cipher ? HexCoder(k) : HexCoder(), {});
             ASSERT_TRUE(e.ok);
             EXPECT_EQ(e.sourceBytes, n);
             EXPECT_EQ(e.transferBytes, 8 + 2 * n + 4 + fileTrailer("src.bin", n).size());
@@ -313,7 +345,13 @@ TEST(Cipher, DecodeNotesRefusalsAndCut) {
     TmpDir d;
     DecodeRequest rq;
     rq.outDir = d.p.string();
-    struct C { const char* text; int result; const char* note; const char* out; const char* bytes; };
+    struct C {
+        const char* text;
+        int result;
+        const char* note;
+        const char* out;
+        const char* bytes;
+    };
     const C cs[] = {
         {"|BF|_40_0A0b0CZ|*|\r\n|o1.bin|_3B", 6, "エラーデータ 62[H]", "o1.bin", "\x0a"},
         {"|BF|_40_0A0Z|*|\r\n|o2.bin|_3B", 5, "Zで終了 (データにエラーあり)", "o2.bin", "\x0a"},
@@ -329,8 +367,7 @@ TEST(Cipher, DecodeNotesRefusalsAndCut) {
         EXPECT_NE(std::find(r.notes.begin(), r.notes.end(), u16(c.note)), r.notes.end()) << c.text;
         EXPECT_EQ(d.read(c.out), c.bytes) << c.text;
     }
-    EXPECT_FALSE(std::filesystem::exists(d.p.parent_path() / "up.bin") &&
-                 d.read("../up.bin") == "A");
+    EXPECT_FALSE(std::filesystem::exists(d.p.parent_path() / "up.bin") && d.read("../up.bin") == "A");
     // 1003 bytes over a declared 1000 are cut to 1000.
     std::string body(1003 * 2, '4');
     rq.input = d.file("in.txt", "|BF|_24_" + body + "Z|*|\r\n|cut.bin|_1000B");

@@ -33,7 +33,13 @@ TEST(Csv, ReadsNamesTypesAndNulls) {
 }
 
 TEST(Csv, ColumnOperations) {
-    struct Case { const char* in; CsvColOp op; const char16_t* name; const char* out; const char16_t* msg; } cases[] = {
+    struct Case {
+        const char* in;
+        CsvColOp op;
+        const char16_t* name;
+        const char* out;
+        const char16_t* msg;
+    } cases[] = {
         {"A,B\r\n1,2\r\n", CsvColOp::AddLast, u"NEW", "A,B,NEW\r\n1,2,\r\n", u""},
         {"A,B\r\n1,2\r\n", CsvColOp::AddFirst, u"N,1", "\"N,1\",A,B\r\n,1,2\r\n", u""},
         {"A,B\n1,\"x\r\ny\"\n", CsvColOp::AddLast, u"C", "A,B,C\n1,\"x\r\ny\",\n", u""},

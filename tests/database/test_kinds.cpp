@@ -7,13 +7,15 @@ using namespace miqor;
 using namespace miqor::db;
 
 TEST(Kinds, FromExtensionInTheThreeCaseForms) {
-    struct Case { const char16_t* path; int kind; } cases[] = {
-        {u"/d/a.MDB", 100}, {u"/d/a.Mdb", 100}, {u"/d/a.mdb", 100}, {u"/d/a.mDb", 0},
-        {u"/d/a.csv", 101}, {u"/d/a.TXT", 1}, {u"/d/a.Xls", 102}, {u"/d/a.DB", 103},
-        {u"/d/a.dbf", 105}, {u"/d/a.DBF", 105}, {u"/d/a.INI", 11}, {u"/d/a.sqlite", 107},
-        {u"/d/a.SQLITE3", 107}, {u"/d/a.Db3", 107}, {u"/d/a.sQlite", 0}, {u"/d/a", 0},
-        {u"/d.x/a.csv", 101},       // the folder's dot does not count
-        {u"/d/a.b.csv", 0},         // behind the first dot: "b.csv"
+    struct Case {
+        const char16_t* path;
+        int kind;
+    } cases[] = {
+        {u"/d/a.MDB", 100}, {u"/d/a.Mdb", 100},    {u"/d/a.mdb", 100},     {u"/d/a.mDb", 0},   {u"/d/a.csv", 101},
+        {u"/d/a.TXT", 1},   {u"/d/a.Xls", 102},    {u"/d/a.DB", 103},      {u"/d/a.dbf", 105}, {u"/d/a.DBF", 105},
+        {u"/d/a.INI", 11},  {u"/d/a.sqlite", 107}, {u"/d/a.SQLITE3", 107}, {u"/d/a.Db3", 107}, {u"/d/a.sQlite", 0},
+        {u"/d/a", 0},       {u"/d.x/a.csv", 101},  // the folder's dot does not count
+        {u"/d/a.b.csv", 0},                        // behind the first dot: "b.csv"
     };
     for (const auto& c : cases) EXPECT_EQ(kindOfPath(c.path), c.kind) << u8(c.path);
     std::string head("SQLite format 3\0rest", 20);
@@ -46,7 +48,10 @@ TEST(Kinds, ConnectionStrings) {
 }
 
 TEST(Kinds, DBSetAppliesFieldByFieldAndStopsAtTheFirstFault) {
-    struct Case { const char16_t* text; const char16_t* msg; } cases[] = {
+    struct Case {
+        const char16_t* text;
+        const char16_t* msg;
+    } cases[] = {
         {u"1,0,C,0,1,500,;,|,~", u""},
         {u"1,0,C,0,1,500,;,;,~", u"AND記号 と OR記号 が同じ"},
         {u"1,0,C,0,1,0,;,|,~", u"DBSet の設定が正しくない 6"},
@@ -82,13 +87,18 @@ TEST(Kinds, DBSetAppliesFieldByFieldAndStopsAtTheFirstFault) {
 }
 
 TEST(Kinds, TypeCodesFromDeclaredNames) {
-    struct Case { const char16_t* decl; int code; int size; } cases[] = {
-        {u"BOOLEAN", 11, 2}, {u"bit", 11, 2}, {u"YESNO", 11, 2}, {u"MEMO", 203, 0}, {u"longtext", 203, 0},
-        {u"VARCHAR(40)", 202, 40}, {u"TEXT", 202, 255}, {u"nchar(3)", 202, 3}, {u"TEXT(255)", 202, 255},
-        {u"BLOB", 205, 0}, {u"bytea", 205, 0}, {u"VARBINARY(10)", 204, 0}, {u"DATETIME", 7, 8},
-        {u"timestamp", 7, 8}, {u"TINYINT", 16, 1}, {u"SMALLINT", 2, 2}, {u"BIGINT", 20, 8},
-        {u"INTEGER", 3, 4}, {u"LONG", 3, 4}, {u"REAL", 4, 4}, {u"DOUBLE PRECISION", 5, 8},
-        {u"FLOAT", 5, 8}, {u"NUMERIC(10,2)", 5, 8}, {u"", 12, 0}, {u"DECIMAL", 12, 0},
+    struct Case {
+        const char16_t* decl;
+        int code;
+        int size;
+    } cases[] = {
+        {u"BOOLEAN", 11, 2},         {u"bit", 11, 2},           {u"YESNO", 11, 2},        {u"MEMO", 203, 0},
+        {u"longtext", 203, 0},       {u"VARCHAR(40)", 202, 40}, {u"TEXT", 202, 255},      {u"nchar(3)", 202, 3},
+        {u"TEXT(255)", 202, 255},    {u"BLOB", 205, 0},         {u"bytea", 205, 0},       {u"VARBINARY(10)", 204, 0},
+        {u"DATETIME", 7, 8},         {u"timestamp", 7, 8},      {u"TINYINT", 16, 1},      {u"SMALLINT", 2, 2},
+        {u"BIGINT", 20, 8},          {u"INTEGER", 3, 4},        {u"LONG", 3, 4},          {u"REAL", 4, 4},
+        {u"DOUBLE PRECISION", 5, 8}, {u"FLOAT", 5, 8},          {u"NUMERIC(10,2)", 5, 8}, {u"", 12, 0},
+        {u"DECIMAL", 12, 0},
     };
     for (const auto& c : cases) {
         int code = typeCodeOfName(c.decl);
@@ -104,17 +114,24 @@ TEST(Kinds, KeyText) {
     KeyInfo k = keyText(u"T", {{u"PRIMARY KEY", u"id", u"pk_t"}});
     EXPECT_EQ(k.text, u"PRIMARY KEY   T=T  F=id  K=pk_t");
     EXPECT_EQ(k.PKyName, u"pk_t");
-    k = keyText(u"T", {{u"PRIMARY KEY", u"a", u""}, {u"PRIMARY KEY", u"b", u""},
-                       {u"FOREIGN KEY", u"c", u"fk"}, {u"CHECK", u"", u"ck"}});
-    EXPECT_EQ(k.text, u"PRIMARY KEY   T=T  F=a  K=NoName\r\nPRIMARY KEY   T=T  F=b  K=NoName\r\n"
-                      u"FOREIGN KEY   T=T  F=c  K=fk");
+    k = keyText(u"T", {{u"PRIMARY KEY", u"a", u""},
+                       {u"PRIMARY KEY", u"b", u""},
+                       {u"FOREIGN KEY", u"c", u"fk"},
+                       {u"CHECK", u"", u"ck"}});
+    EXPECT_EQ(k.text,
+              u"PRIMARY KEY   T=T  F=a  K=NoName\r\nPRIMARY KEY   T=T  F=b  K=NoName\r\n"
+              u"FOREIGN KEY   T=T  F=c  K=fk");
     EXPECT_EQ(k.PKyFld, u"b");
     EXPECT_EQ(k.FKyName, u"fk");
     EXPECT_EQ(k.ChckName, u"ck");
 }
 
 TEST(Kinds, DsnFilesKeepTheirOtherLines) {
-    struct Case { int kind; const char16_t* before; const char16_t* after; } cases[] = {
+    struct Case {
+        int kind;
+        const char16_t* before;
+        const char16_t* after;
+    } cases[] = {
         {KCsv, u"", u"[ODBC]\r\nDefaultDir=/d\r\nDBQ=/d\r\n"},
         {KXls, u"[ODBC]\nDRIVER=x\ndbq=old\n[Other]\nDBQ=keep\n",
          u"[ODBC]\r\nDRIVER=x\r\nDBQ=/d/b.xls\r\nDefaultDir=/d\r\n[Other]\r\nDBQ=keep\r\n"},

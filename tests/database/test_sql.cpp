@@ -8,9 +8,7 @@ using namespace miqor::db;
 
 namespace {
 
-std::vector<SearchField> F() {
-    return {{u"A", 202}, {u"B", 3}, {u"C\"x", 202}, {u"Bin", 205}};
-}
+std::vector<SearchField> F() { return {{u"A", 202}, {u"B", 3}, {u"C\"x", 202}, {u"Bin", 205}}; }
 
 std::string params(const Statement& st) {
     std::string o;
@@ -43,9 +41,10 @@ TEST(Sql, CharacterSearch) {
     EXPECT_TRUE(r.st.keyFirst);
     // All non-binary fields, each group in parentheses, joined by OR.
     r = charSearch(u"a|b", sy, u"T", F(), -1, u"");
-    EXPECT_EQ(r.st.text, u"SELECT * FROM \"T\" WHERE (((\"A\" LIKE ?) OR (\"A\" LIKE ?)) OR "
-                         u"((CAST(\"B\" AS VARCHAR(255)) LIKE ?) OR (CAST(\"B\" AS VARCHAR(255)) LIKE ?)) OR "
-                         u"((\"C\"\"x\" LIKE ?) OR (\"C\"\"x\" LIKE ?)))");
+    EXPECT_EQ(r.st.text,
+              u"SELECT * FROM \"T\" WHERE (((\"A\" LIKE ?) OR (\"A\" LIKE ?)) OR "
+              u"((CAST(\"B\" AS VARCHAR(255)) LIKE ?) OR (CAST(\"B\" AS VARCHAR(255)) LIKE ?)) OR "
+              u"((\"C\"\"x\" LIKE ?) OR (\"C\"\"x\" LIKE ?)))");
     EXPECT_EQ(charSearch(u"a", sy, u"T", F(), 3, u"").err, u"バイナリデータ は検索できない");
     EXPECT_EQ(charSearch(u"a", sy, u"T", {{u"Bin", 205}}, -1, u"").err, u"バイナリフィールドしかない");
     // Sixteen terms: only fifteen take part.
@@ -63,7 +62,12 @@ TEST(Sql, CharacterSearch) {
 
 TEST(Sql, FieldSearch) {
     Symbols sy;
-    struct Case { const char16_t* in; const char16_t* where; const char* params; const char16_t* err; } cases[] = {
+    struct Case {
+        const char16_t* in;
+        const char16_t* where;
+        const char* params;
+        const char16_t* err;
+    } cases[] = {
         {u"2[>10;<20]|3['a*']", u"( (( \"B\" > ? ) AND ( \"B\" < ? )) OR (( \"C\"\"x\" LIKE ? )) )", "10|20|'a*'", u""},
         {u"2[B 1 AND 5]", u"( (( \"B\" BETWEEN ? AND ? )) )", "1|5", u""},
         {u"1[I 'a','b]'', ;|x']", u"( (( \"A\" IN (?, ?) )) )", "'a'|'b]', ;|x'", u""},
@@ -101,8 +105,8 @@ TEST(Sql, TypedTextsChecks) {
     EXPECT_TRUE(validTableDefinition(u"T2 (A INTEGER, B TEXT(10))", n));
     EXPECT_EQ(n, u"T2");
     EXPECT_TRUE(validTableDefinition(u"表(A INTEGER, B NUMERIC(10,2))", n));
-    for (auto t : {u"T2", u"T2 (A INT)); DROP TABLE T; --", u"T2 (A INT) AS SELECT 1", u"T2 (A INT); X",
-                   u"(A INT)", u"T2 (A TEXT DEFAULT 'x')", u"T2 (A INT) (B INT)"})
+    for (auto t : {u"T2", u"T2 (A INT)); DROP TABLE T; --", u"T2 (A INT) AS SELECT 1", u"T2 (A INT); X", u"(A INT)",
+                   u"T2 (A TEXT DEFAULT 'x')", u"T2 (A INT) (B INT)"})
         EXPECT_FALSE(validTableDefinition(t, n)) << u8(t);
     EXPECT_TRUE(destructiveSql(u"drop table T"));
     EXPECT_TRUE(destructiveSql(u"TRUNCATE T"));
@@ -115,7 +119,11 @@ TEST(Sql, TypedTextsChecks) {
 }
 
 TEST(Sql, NumberReading) {
-    struct Case { const char16_t* in; double v; const char16_t* err; } cases[] = {
+    struct Case {
+        const char16_t* in;
+        double v;
+        const char16_t* err;
+    } cases[] = {
         {u"12x", 12, u""}, {u"", 0, u""}, {u"-1.5e3", -1500, u""}, {u"x", 0, u"数字でない [x]"}, {u"+", 0, u"+ - ."},
     };
     for (const auto& c : cases) {
@@ -123,9 +131,7 @@ TEST(Sql, NumberReading) {
         std::u16string e;
         EXPECT_EQ(readNumber(c.in, v, e), std::u16string(c.err).empty()) << u8(c.in);
         EXPECT_EQ(e, c.err);
-        if (e.empty()) {
-            EXPECT_EQ(v, c.v);
-        }
+        if (e.empty()) { EXPECT_EQ(v, c.v); }
     }
 }
 
@@ -136,9 +142,13 @@ TEST(Sql, SqliteConstraintsByNameFromTheCreateStatement) {
         u"CONSTRAINT ck CHECK (length(q) < 9))";
     std::vector<SqlConstraint> cs;
     ASSERT_TRUE(sqliteConstraints(t, cs));
-    struct Want { const char16_t* type; const char16_t* name; const char16_t* col; } want[] = {
+    struct Want {
+        const char16_t* type;
+        const char16_t* name;
+        const char16_t* col;
+    } want[] = {
         {u"PRIMARY KEY", u"pk,1", u"id"}, {u"FOREIGN KEY", u"fk_p", u"p"}, {u"CHECK", u"nn", u"p"},
-        {u"FOREIGN KEY", u"fk q", u"q"},  {u"CHECK", u"", nullptr},       {u"CHECK", u"ck", nullptr},
+        {u"FOREIGN KEY", u"fk q", u"q"},  {u"CHECK", u"", nullptr},        {u"CHECK", u"ck", nullptr},
     };
     ASSERT_EQ(cs.size(), std::size(want));
     for (size_t i = 0; i < cs.size(); ++i) {

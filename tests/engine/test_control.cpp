@@ -43,17 +43,16 @@ TEST(Control, Programs) {
         {"1~ Z<201234567890123456789 8n3", 8, 3, 8},
         {"0 Z<9 12", 0, 0, 0},  // past the end: the run ends
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
-        EXPECT_EQ(m.X(), c.x) << c.prog;
-        if (c.n) {
-            EXPECT_EQ(m.MemN[c.n], c.v) << c.prog;
-        }
-        EXPECT_EQ(m.CallN, 0) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
+            EXPECT_EQ(m.X(), c.x) << c.prog;
+            if (c.n) { EXPECT_EQ(m.MemN[c.n], c.v) << c.prog; }
+            EXPECT_EQ(m.CallN, 0) << c.prog;
+        }();
 }
 
 TEST(Control, CompareOperators) {
@@ -64,33 +63,33 @@ TEST(Control, CompareOperators) {
         double v, x;
         bool holds;
     } cases[] = {
-        {"=", 0, 0, true},   {"=", 0, 1, false},  {"==", 2, 2, true},  {"<", 0, 1, true},
-        {"<", 0, 0, false},  {"<", 0, -1, false}, {"<=", 0, 0, true},  {"<=", 1, 0, false},
-        {">", 0, -1, true},  {">", 0, 0, false},  {">=", 0, 0, true},  {">=", -1, 0, false},
-        {"<", -2, -1, true}, {">", 3, 2.5, true},
+        {"=", 0, 0, true},   {"=", 0, 1, false},   {"==", 2, 2, true},  {"<", 0, 1, true},   {"<", 0, 0, false},
+        {"<", 0, -1, false}, {"<=", 0, 0, true},   {"<=", 1, 0, false}, {">", 0, -1, true},  {">", 0, 0, false},
+        {">=", 0, 0, true},  {">=", -1, 0, false}, {"<", -2, -1, true}, {">", 3, 2.5, true},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.v) + " " + std::to_string(c.x));
-        char buf[160];
-        const bool zeroZ = c.v == 0;
-        if (zeroZ) {
-            std::snprintf(buf, sizeof buf, "%.17g Z%s_ 1n1 _ 2n2", c.x, c.op);
-            TestRun t;
-            Machine& m = t.run(buf);
-            ASSERT_FALSE(t.failed()) << buf << ": " << t.report();
-            EXPECT_EQ(m.MemN[1], c.holds ? 1 : 0) << buf;
-            EXPECT_EQ(m.MemN[2], 2) << buf;
-        }
-        for (const char* ref : {"N5", "X5", "NM0"}) {
-            std::snprintf(buf, sizeof buf, "5m0 %.17g%s5 %.17g z%s%s_ 1n1 _ 2n2", c.v, ref[0] == 'X' ? "x" : "n",
-                          c.x, ref, c.op);
-            TestRun t;
-            Machine& m = t.run(buf);
-            ASSERT_FALSE(t.failed()) << buf << ": " << t.report();
-            EXPECT_EQ(m.MemN[1], c.holds ? 1 : 0) << buf;
-            EXPECT_EQ(m.MemN[2], 2) << buf;
-        }
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.v) + " " + std::to_string(c.x));
+            char buf[160];
+            const bool zeroZ = c.v == 0;
+            if (zeroZ) {
+                std::snprintf(buf, sizeof buf, "%.17g Z%s_ 1n1 _ 2n2", c.x, c.op);
+                TestRun t;
+                Machine& m = t.run(buf);
+                ASSERT_FALSE(t.failed()) << buf << ": " << t.report();
+                EXPECT_EQ(m.MemN[1], c.holds ? 1 : 0) << buf;
+                EXPECT_EQ(m.MemN[2], 2) << buf;
+            }
+            for (const char* ref : {"N5", "X5", "NM0"}) {
+                std::snprintf(buf, sizeof buf, "5m0 %.17g%s5 %.17g z%s%s_ 1n1 _ 2n2", c.v, ref[0] == 'X' ? "x" : "n",
+                              c.x, ref, c.op);
+                TestRun t;
+                Machine& m = t.run(buf);
+                ASSERT_FALSE(t.failed()) << buf << ": " << t.report();
+                EXPECT_EQ(m.MemN[1], c.holds ? 1 : 0) << buf;
+                EXPECT_EQ(m.MemN[2], 2) << buf;
+            }
+        }();
     // z with the M bank compares the cell with X
     TestRun t;
     Machine& m = t.run("3m4 3.5 zM4<_ 1n1 _");
@@ -192,19 +191,20 @@ TEST(Control, Errors) {
         {"1 zN3=_", "zN3=   文字列の最後を示す _ がない", "ErMsg", "CntZ", 7},
         {"zM24002=_", "インデックスが有効範囲にありません。\r\nErrNmbr = 9\r\n", "OnEr", "CntZ", 7},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        t.ui.captions[LblId::L4] = u"before";
-        Machine& m = t.run(c.prog);
-        ASSERT_TRUE(t.failed()) << c.prog;
-        std::string kind = u8(m.err.lastReportKind);
-        EXPECT_EQ(kind, c.kind) << c.prog;
-        EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
-        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
-        EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            t.ui.captions[LblId::L4] = u"before";
+            Machine& m = t.run(c.prog);
+            ASSERT_TRUE(t.failed()) << c.prog;
+            std::string kind = u8(m.err.lastReportKind);
+            EXPECT_EQ(kind, c.kind) << c.prog;
+            EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
+            EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
+            EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
+            EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
+        }();
     // the two syntax errors of G and C also empty Lbl4
     TestRun t;
     t.ui.captions[LblId::L4] = u"before";
@@ -217,16 +217,131 @@ TEST(Control, RandomProgramsEndCleanly) {
     // functions, with digits and labels: each run ends, by its end, an
     // error report or the step limit.
     static const char* frags[] = {
-        "N", "n", "M", "m", "X", "x", "i", "d", "I", "D", "C", "G", "R", "L", "Z", "z", "_", "=",
-        "<", ">", "*", "+", "-", "/", ".", ":L", "^", "!", "Q", "q", "s", "c", "t", "a", "l", "e",
-        "p", "h", "A", "B", "F", "f", "|", "~", " ", "E", ";", "\n", "0", "1", "2", "5", "9", "10",
-        "100", "2050", "2051", "20050", "24001", "10000", "10001", "99999999999", "1E308", "-1",
-        "0.5", "(", ")", "`", "r", "g", "b", "hs", "ha", "tg", ">>", ">A", "::",
+        "N",
+        "n",
+        "M",
+        "m",
+        "X",
+        "x",
+        "i",
+        "d",
+        "I",
+        "D",
+        "C",
+        "G",
+        "R",
+        "L",
+        "Z",
+        "z",
+        "_",
+        "=",
+        "<",
+        ">",
+        "*",
+        "+",
+        "-",
+        "/",
+        ".",
+        ":L",
+        "^",
+        "!",
+        "Q",
+        "q",
+        "s",
+        "c",
+        "t",
+        "a",
+        "l",
+        "e",
+        "p",
+        "h",
+        "A",
+        "B",
+        "F",
+        "f",
+        "|",
+        "~",
+        " ",
+        "E",
+        ";",
+        "\n",
+        "0",
+        "1",
+        "2",
+        "5",
+        "9",
+        "10",
+        "100",
+        "2050",
+        "2051",
+        "20050",
+        "24001",
+        "10000",
+        "10001",
+        "99999999999",
+        "1E308",
+        "-1",
+        "0.5",
+        "(",
+        ")",
+        "`",
+        "r",
+        "g",
+        "b",
+        "hs",
+        "ha",
+        "tg",
+        ">>",
+        ">A",
+        "::",
         // whole commands, so that runs get past their first few steps
-        "N3", "n3", "M3", "m3", "X3", "x3", "nI3", "mD3", "NM3", "xX3", "mCN3", "Ni2050", "MI20050",
-        ":L1", ":L2", ":L3", "G1", "G2", "C1", "C2", "GM3", "CN3", "R", "LN3I_", "LM3D_", "LX3*1",
-        "LNM3I_", "Z<_", "Z=1", "zN3>=_", "zM3<2", "zXN3=_", " 3", " 0", " 1", " 100", "s", "hs",
-        "la", "!", "^2", "^N3", "q5", "Q5", "=", "+", "*",
+        "N3",
+        "n3",
+        "M3",
+        "m3",
+        "X3",
+        "x3",
+        "nI3",
+        "mD3",
+        "NM3",
+        "xX3",
+        "mCN3",
+        "Ni2050",
+        "MI20050",
+        ":L1",
+        ":L2",
+        ":L3",
+        "G1",
+        "G2",
+        "C1",
+        "C2",
+        "GM3",
+        "CN3",
+        "R",
+        "LN3I_",
+        "LM3D_",
+        "LX3*1",
+        "LNM3I_",
+        "Z<_",
+        "Z=1",
+        "zN3>=_",
+        "zM3<2",
+        "zXN3=_",
+        " 3",
+        " 0",
+        " 1",
+        " 100",
+        "s",
+        "hs",
+        "la",
+        "!",
+        "^2",
+        "^N3",
+        "q5",
+        "Q5",
+        "=",
+        "+",
+        "*",
     };
     const int n = std::getenv("MIQOR_RANDOM_RUNS") ? std::atoi(std::getenv("MIQOR_RANDOM_RUNS")) : 1500;
     uint32_t seed = std::getenv("MIQOR_RANDOM_SEED") ? std::atoi(std::getenv("MIQOR_RANDOM_SEED")) : 12345;

@@ -9,11 +9,25 @@ using namespace miqor;
 using miqor::test::TestRun;
 
 TEST(NumText, FifteenDigitsShortestForm) {
-    struct Case { double v; const char* text; } cases[] = {
-        {0, "0"}, {14, "14"}, {-3, "-3"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
-        {0.0001, "0.0001"}, {0.00001, "1E-05"}, {1e15, "1E+15"}, {999999999999999, "999999999999999"},
-        {123456789012345678.0, "1.23456789012346E+17"}, {1e-20, "1E-20"}, {-2.5, "-2.5"},
-        {1.79e308, "1.79E+308"}, {123.456, "123.456"}, {100, "100"},
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {14, "14"},
+        {-3, "-3"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1e15, "1E+15"},
+        {999999999999999, "999999999999999"},
+        {123456789012345678.0, "1.23456789012346E+17"},
+        {1e-20, "1E-20"},
+        {-2.5, "-2.5"},
+        {1.79e308, "1.79E+308"},
+        {123.456, "123.456"},
+        {100, "100"},
     };
     for (auto& c : cases) EXPECT_EQ(numText(c.v), c.text) << c.v;
 }
@@ -72,10 +86,13 @@ TEST(Literals, ValuesAndIntX) {
 }
 
 TEST(Arithmetic, WorkedExamples) {
-    struct Case { const char* prog; double x; } cases[] = {
-        {"2+3*4=", 14}, {"2*3+4=", 10}, {"2*(3+4)=", 14}, {"10- 2*3=", 4}, {"10-2*3=", -6},
-        {"2+3", 3}, {"0/6=", 0}, {"2*3*4=", 24}, {"2+3+4=", 9}, {"(5)", 5}, {"[2+3)*[1+1]=", 10},
-        {"0.1+0.2=", 0.1 + 0.2},
+    struct Case {
+        const char* prog;
+        double x;
+    } cases[] = {
+        {"2+3*4=", 14},  {"2*3+4=", 10}, {"2*(3+4)=", 14},     {"10- 2*3=", 4},
+        {"10-2*3=", -6}, {"2+3", 3},     {"0/6=", 0},          {"2*3*4=", 24},
+        {"2+3+4=", 9},   {"(5)", 5},     {"[2+3)*[1+1]=", 10}, {"0.1+0.2=", 0.1 + 0.2},
     };
     for (auto& c : cases) {
         TestRun t;
@@ -120,7 +137,12 @@ TEST(ErrorReport, DivisionByZero) {
 }
 
 TEST(ErrorReport, MessagesOfTheSpine) {
-    struct Case { const char* prog; const char* first; const char* kind; int pos; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* first;
+        const char* kind;
+        int pos;
+    } cases[] = {
         {"Y", "Y [0059] (59)   コードでない", "ErMsg", 1},
         {"1\t", "\t [0009] (09)   コードでない", "ErMsg", 2},
         {"あ", "あ [3042] (82A0)   コードでない", "ErMsg", 1},
@@ -137,19 +159,20 @@ TEST(ErrorReport, MessagesOfTheSpine) {
         {"1,2", "", "", 0},
         {":L20000", "  範囲外  :LX  0 ≦ X ≦ 10000", "LEr", 7},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        if (!*c.kind) {
-            EXPECT_FALSE(t.failed()) << c.prog;
-            return;
-        }
-        ASSERT_TRUE(t.failed()) << c.prog;
-        EXPECT_EQ(t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.err.lastReportKind), c.kind) << c.prog;
-        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            if (!*c.kind) {
+                EXPECT_FALSE(t.failed()) << c.prog;
+                return;
+            }
+            ASSERT_TRUE(t.failed()) << c.prog;
+            EXPECT_EQ(t.errMsgLine(), c.first) << c.prog;
+            EXPECT_EQ(u8(m.err.lastReportKind), c.kind) << c.prog;
+            EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
+        }();
 }
 
 TEST(ErrorReport, OverflowIsAPlatformError) {
@@ -340,10 +363,23 @@ TEST(ErrorReport, CancelledDialogShowsNothing) {
 TEST(Rounding, SignificantDigitsHalvesAwayFromZero) {
     TestRun t;
     Machine& m = *t.m;
-    struct Case { double v; int n; double r; } cases[] = {
-        {2.5, 1, 3}, {-2.5, 1, -3}, {0.15, 1, 0.2}, {1234.5678, 6, 1234.57}, {9.99, 2, 10},
-        {-9.96, 2, -10}, {0.000123456, 3, 0.000123}, {1.5e-300, 1, 2e-300}, {4.9e-320, 1, 5e-320},
-        {std::asinh(0.5), 15, 0.481211825059603}, {123456789, 15, 123456789}, {0, 3, 0},
+    struct Case {
+        double v;
+        int n;
+        double r;
+    } cases[] = {
+        {2.5, 1, 3},
+        {-2.5, 1, -3},
+        {0.15, 1, 0.2},
+        {1234.5678, 6, 1234.57},
+        {9.99, 2, 10},
+        {-9.96, 2, -10},
+        {0.000123456, 3, 0.000123},
+        {1.5e-300, 1, 2e-300},
+        {4.9e-320, 1, 5e-320},
+        {std::asinh(0.5), 15, 0.481211825059603},
+        {123456789, 15, 123456789},
+        {0, 3, 0},
     };
     for (auto& c : cases) EXPECT_EQ(m.N45Tr(c.v, c.n), c.r) << c.v << " " << c.n;
     EXPECT_FALSE(t.failed());

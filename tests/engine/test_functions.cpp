@@ -35,30 +35,47 @@ TEST(Functions, ValuesAreTheLibraryValues) {
     const double args[] = {0.5, 1, 2.25, 3, 10, 123.456, 1e-7, 1e10, 0.7853981633974483};
     for (double a : args) {
         for (double v : {a, -a}) {
-            struct F { const char* cmd; double want; } fs[] = {
-                {"s", std::sin(v)}, {"c", std::cos(v)}, {"t", std::tan(v)},
-                {"sd", std::sin(v * (kPi / 180))}, {"cd", std::cos(v * (kPi / 180))},
-                {"td", std::tan(v * (kPi / 180))}, {"at", r15(std::atan(v))},
-                {"atd", r15(std::atan(v) * (180 / kPi))}, {"D", v * v}, {"d", 1 / v},
-                {"hs", r15(std::sinh(v))}, {"hc", r15(std::cosh(v))}, {"ht", r15(std::tanh(v))},
+            struct F {
+                const char* cmd;
+                double want;
+            } fs[] = {
+                {"s", std::sin(v)},
+                {"c", std::cos(v)},
+                {"t", std::tan(v)},
+                {"sd", std::sin(v * (kPi / 180))},
+                {"cd", std::cos(v * (kPi / 180))},
+                {"td", std::tan(v * (kPi / 180))},
+                {"at", r15(std::atan(v))},
+                {"atd", r15(std::atan(v) * (180 / kPi))},
+                {"D", v * v},
+                {"d", 1 / v},
+                {"hs", r15(std::sinh(v))},
+                {"hc", r15(std::cosh(v))},
+                {"ht", r15(std::tanh(v))},
                 {"has", r15(std::asinh(v))},
             };
-            for (auto& f : fs) [&] {
-                std::string p = lit(v) + f.cmd;
-                SCOPED_TRACE(p);
-                TestRun t;
-                Machine& m = t.run(p);
-                if (f.cmd[0] == 'h' && f.cmd[1] != 'a' && std::fabs(v) > 709.7) {
-                    // beyond the double range of sinh and cosh: reported, X not computed
-                    EXPECT_TRUE(t.failed());
-                    return;
-                }
-                ASSERT_FALSE(t.failed()) << p << ": " << t.report();
-                EXPECT_EQ(m.X(), f.want) << p;
-            }();
+            for (auto& f : fs)
+                [&] {
+                    std::string p = lit(v) + f.cmd;
+                    SCOPED_TRACE(p);
+                    TestRun t;
+                    Machine& m = t.run(p);
+                    if (f.cmd[0] == 'h' && f.cmd[1] != 'a' && std::fabs(v) > 709.7) {
+                        // beyond the double range of sinh and cosh: reported, X not computed
+                        EXPECT_TRUE(t.failed());
+                        return;
+                    }
+                    ASSERT_FALSE(t.failed()) << p << ": " << t.report();
+                    EXPECT_EQ(m.X(), f.want) << p;
+                }();
             if (v > 0) {
-                struct G { const char* cmd; double want; } gs[] = {
-                    {"r", std::sqrt(v)}, {"la", r15(std::log10(v))}, {"le", r15(std::log(v))},
+                struct G {
+                    const char* cmd;
+                    double want;
+                } gs[] = {
+                    {"r", std::sqrt(v)},
+                    {"la", r15(std::log10(v))},
+                    {"le", r15(std::log(v))},
                     {"lb", r15(std::log2(v))},
                 };
                 for (auto& g : gs) {
@@ -72,70 +89,152 @@ TEST(Functions, ValuesAreTheLibraryValues) {
 }
 
 TEST(Functions, Table) {
-    struct Case { const char* prog; double x; } cases[] = {
-        {"30sd", 0.49999999999999994}, {"30s d", 1 / std::sin(30.0)}, {"1.56tg", std::tan(1.56)},
-        {"1.5705tg", 0}, {"1.6tg", std::tan(1.6)}, {"4tg", std::tan(4.0)}, {"1.5705~tg", 0},
+    struct Case {
+        const char* prog;
+        double x;
+    } cases[] = {
+        {"30sd", 0.49999999999999994},
+        {"30s d", 1 / std::sin(30.0)},
+        {"1.56tg", std::tan(1.56)},
+        {"1.5705tg", 0},
+        {"1.6tg", std::tan(1.6)},
+        {"4tg", std::tan(4.0)},
+        {"1.5705~tg", 0},
         // arc functions: rounded to 15 digits, "d" gives degrees
-        {"0.3as", r15(std::asin(0.3))}, {"0.3ac", r15(std::acos(0.3))}, {"1as", r15(kPi / 2)},
-        {"1~as", r15(-kPi / 2)}, {"1~ac", r15(kPi)}, {"0ac", r15(kPi / 2)}, {"1acd", 0},
-        {"0.5~ac", 2.0943951023932}, {"1atd", 45}, {"0.5asd", 30}, {"1asd", 90},
+        {"0.3as", r15(std::asin(0.3))},
+        {"0.3ac", r15(std::acos(0.3))},
+        {"1as", r15(kPi / 2)},
+        {"1~as", r15(-kPi / 2)},
+        {"1~ac", r15(kPi)},
+        {"0ac", r15(kPi / 2)},
+        {"1acd", 0},
+        {"0.5~ac", 2.0943951023932},
+        {"1atd", 45},
+        {"0.5asd", 30},
+        {"1asd", 90},
         // logarithms; "l" at the end of the text is log10
-        {"2la", 0.301029995663981}, {"100l", 2}, {"8lb", 3}, {"1le", 0},
+        {"2la", 0.301029995663981},
+        {"100l", 2},
+        {"8lb", 3},
+        {"1le", 0},
         // constants, integer and fraction parts
-        {"e", std::numbers::e}, {"p", kPi}, {"3.7I", 3}, {"3.7~I", -3}, {"3.75F", 0.75},
-        {"3.75~F", -0.75}, {"3.75Ff", 0.75}, {"2.1234567891Fq", 0.123456789},
-        {"2.9999999996Fq", 1}, {"1.5Fq9", 9},
+        {"e", std::numbers::e},
+        {"p", kPi},
+        {"3.7I", 3},
+        {"3.7~I", -3},
+        {"3.75F", 0.75},
+        {"3.75~F", -0.75},
+        {"3.75Ff", 0.75},
+        {"2.1234567891Fq", 0.123456789},
+        {"2.9999999996Fq", 1},
+        {"1.5Fq9", 9},
         // powers of ten and two
-        {"3A", 1000}, {"2.5A", 100}, {"3.5A", 10000}, {"23A", 1e23}, {"308A", 1e308},
-        {"308~A", 1e-308}, {"3.9B", 8}, {"1B", 2}, {"10Bf", 1024}, {"1~B", 0.5},
-        {"1023B", std::ldexp(1.0, 1023)}, {"1023~B", std::ldexp(1.0, -1023)},
+        {"3A", 1000},
+        {"2.5A", 100},
+        {"3.5A", 10000},
+        {"23A", 1e23},
+        {"308A", 1e308},
+        {"308~A", 1e-308},
+        {"3.9B", 8},
+        {"1B", 2},
+        {"10Bf", 1024},
+        {"1~B", 0.5},
+        {"1023B", std::ldexp(1.0, 1023)},
+        {"1023~B", std::ldexp(1.0, -1023)},
         // "^": the base without its sign, literal and memory exponents
-        {"2^10", 1024}, {"2~^2", 4}, {"4^0.5", 2}, {"2^-2", 0.25}, {"2^+3", 8},
-        {"2n3 3^N3", 9}, {"2m3 3^M3", 9}, {"0.5x3 9^X3", 3}, {"0^0", 1},
+        {"2^10", 1024},
+        {"2~^2", 4},
+        {"4^0.5", 2},
+        {"2^-2", 0.25},
+        {"2^+3", 8},
+        {"2n3 3^N3", 9},
+        {"2m3 3^M3", 9},
+        {"0.5x3 9^X3", 3},
+        {"0^0", 1},
         // factorial
-        {"5!", 120}, {"0!", 1}, {"1!", 1}, {"3.9!", 6}, {"0.5~!", 1}, {"22!", 1124000727777607680000.0},
+        {"5!", 120},
+        {"0!", 1},
+        {"1!", 1},
+        {"3.9!", 6},
+        {"0.5~!", 1},
+        {"22!", 1124000727777607680000.0},
         {"170!", 7.257415615307999e306},
         // rounding to n significant digits: q halves away from zero, Q to even
-        {"2.5q1", 3}, {"2.5Q1", 2}, {"3.5Q1", 4}, {"2.5~q1", -3}, {"2.5~Q1", -2},
-        {"123456Q3", 123000}, {"0.000123456Q3", 0.000123}, {"1.25Q2", 1.2}, {"1.35Q2", 1.4},
-        {"5Q", 5}, {"5.55q ", 5.55}, {"1.23456789q:", 1.23}, {"123456.7qA", 123456.7},
-        {"1.2345678901234567qE", 1.2345678901235}, {"1.5qF", 1.5}, {"1.5q0", 1.5}, {"0q3", 0},
-        {"5.55q 3", 3}, {"9.96Q2", 10}, {"1E-300*1E-20=Q1", 1e-320},
+        {"2.5q1", 3},
+        {"2.5Q1", 2},
+        {"3.5Q1", 4},
+        {"2.5~q1", -3},
+        {"2.5~Q1", -2},
+        {"123456Q3", 123000},
+        {"0.000123456Q3", 0.000123},
+        {"1.25Q2", 1.2},
+        {"1.35Q2", 1.4},
+        {"5Q", 5},
+        {"5.55q ", 5.55},
+        {"1.23456789q:", 1.23},
+        {"123456.7qA", 123456.7},
+        {"1.2345678901234567qE", 1.2345678901235},
+        {"1.5qF", 1.5},
+        {"1.5q0", 1.5},
+        {"0q3", 0},
+        {"5.55q 3", 3},
+        {"9.96Q2", 10},
+        {"1E-300*1E-20=Q1", 1e-320},
         // hyperbolic functions, rounded to 15 digits
-        {"30hsd", r15(std::sinh(30 * (kPi / 180)))}, {"1hasd", r15(std::asinh(1.0) * (180 / kPi))},
-        {"2hac", r15(std::acosh(2.0))}, {"1hac", 0}, {"0.5hat", r15(std::atanh(0.5))},
-        {"0.5~hat", r15(std::atanh(-0.5))}, {"0.5hatd", r15(std::atanh(0.5) * (180 / kPi))},
-        {"709.7hs", r15(std::sinh(709.7))}, {"709.75~hs", r15(std::sinh(-709.75))},
-        {"709.75~ht", -1}, {"1E-300*1E-10=hs", 1e-300 * 1e-10}, {"1E-300*1E-10=at", 1e-300 * 1e-10},
-        {"1E-300*1E-10=q3", 1e-300 * 1e-10}, {"1E10~has", r15(std::asinh(-1e10))}, {"1E300has", r15(std::asinh(1e300))},
+        {"30hsd", r15(std::sinh(30 * (kPi / 180)))},
+        {"1hasd", r15(std::asinh(1.0) * (180 / kPi))},
+        {"2hac", r15(std::acosh(2.0))},
+        {"1hac", 0},
+        {"0.5hat", r15(std::atanh(0.5))},
+        {"0.5~hat", r15(std::atanh(-0.5))},
+        {"0.5hatd", r15(std::atanh(0.5) * (180 / kPi))},
+        {"709.7hs", r15(std::sinh(709.7))},
+        {"709.75~hs", r15(std::sinh(-709.75))},
+        {"709.75~ht", -1},
+        {"1E-300*1E-10=hs", 1e-300 * 1e-10},
+        {"1E-300*1E-10=at", 1e-300 * 1e-10},
+        {"1E-300*1E-10=q3", 1e-300 * 1e-10},
+        {"1E10~has", r15(std::asinh(-1e10))},
+        {"1E300has", r15(std::asinh(1e300))},
         // the following command is not taken as a suffix
-        {"2s 3", 3}, {"2Bd", 0.25},
+        {"2s 3", 3},
+        {"2Bd", 0.25},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
-        EXPECT_EQ(m.X(), c.x) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
+            EXPECT_EQ(m.X(), c.x) << c.prog;
+        }();
 }
 
 TEST(Functions, RegistersBesideX) {
-    struct Case { const char* prog; double x, y; int32_t intX; } cases[] = {
-        {"7 e", std::numbers::e, 7, 7}, {"7 p", kPi, 7, 7},      // push
-        {"7 3s", std::sin(3.0), 7, 3}, {"7 3!", 6, 7, 3},       // no push
-        {"7 3.7I", 3, 7, 3}, {"7 2147483648.5I", 2147483648.0, 7, 7},
-        {"7 3.75Fq", 0.75, 7, 3}, {"7 2^3", 8, 7, 2},
+    struct Case {
+        const char* prog;
+        double x, y;
+        int32_t intX;
+    } cases[] = {
+        {"7 e", std::numbers::e, 7, 7},
+        {"7 p", kPi, 7, 7},  // push
+        {"7 3s", std::sin(3.0), 7, 3},
+        {"7 3!", 6, 7, 3},  // no push
+        {"7 3.7I", 3, 7, 3},
+        {"7 2147483648.5I", 2147483648.0, 7, 7},
+        {"7 3.75Fq", 0.75, 7, 3},
+        {"7 2^3", 8, 7, 2},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
-        EXPECT_EQ(m.X(), c.x) << c.prog;
-        EXPECT_EQ(m.Y(), c.y) << c.prog;
-        EXPECT_EQ(m.IntX(), c.intX) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
+            EXPECT_EQ(m.X(), c.x) << c.prog;
+            EXPECT_EQ(m.Y(), c.y) << c.prog;
+            EXPECT_EQ(m.IntX(), c.intX) << c.prog;
+        }();
 }
 
 TEST(Functions, DigitGroups) {
@@ -164,18 +263,19 @@ TEST(Functions, DigitGroups) {
         {"1.23456789012345>> >B", 123456789, 12345000, 0, 12345000, 0, 12345000},
         {"5 >X", 0, 0, 0, 5, 5, 5},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
-        EXPECT_EQ(m.IntReg[2], c.hi) << c.prog;
-        EXPECT_EQ(m.IntReg[3], c.lo) << c.prog;
-        EXPECT_EQ(m.IntReg[4], c.ex) << c.prog;
-        EXPECT_EQ(m.X(), c.x) << c.prog;
-        EXPECT_EQ(m.Y(), c.y) << c.prog;
-        EXPECT_EQ(m.IntX(), c.intX) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
+            EXPECT_EQ(m.IntReg[2], c.hi) << c.prog;
+            EXPECT_EQ(m.IntReg[3], c.lo) << c.prog;
+            EXPECT_EQ(m.IntReg[4], c.ex) << c.prog;
+            EXPECT_EQ(m.X(), c.x) << c.prog;
+            EXPECT_EQ(m.Y(), c.y) << c.prog;
+            EXPECT_EQ(m.IntX(), c.intX) << c.prog;
+        }();
 }
 
 TEST(Functions, FactorialIsTheNearestDouble) {
@@ -199,8 +299,8 @@ TEST(Functions, Errors) {
         const char* first;  // first line of the report (OnEr: the whole report)
         const char* kind;
         const char* proc;
-        int pos;            // 0: not checked
-        double x;           // X after the report
+        int pos;   // 0: not checked
+        double x;  // X after the report
     } cases[] = {
         {"0d", "1÷0", "ErMsg", "FX", 2, 0},
         {"1~r", "√[-]", "ErMsg", "FX", 3, -1},
@@ -247,29 +347,29 @@ TEST(Functions, Errors) {
         {"710~hs", kOvf, "OnEr", "HyprFn", 0, -710},
         {"710~ht", kOvf, "OnEr", "HyprFn", 0, -710},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_TRUE(t.failed()) << c.prog;
-        std::string kind = u8(m.err.lastReportKind);
-        EXPECT_EQ(kind, c.kind) << c.prog;
-        EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
-        EXPECT_EQ(m.X(), c.x) << c.prog;
-        if (c.pos) {
-            EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
-            EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
-        }
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_TRUE(t.failed()) << c.prog;
+            std::string kind = u8(m.err.lastReportKind);
+            EXPECT_EQ(kind, c.kind) << c.prog;
+            EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
+            EXPECT_EQ(u8(m.err.lastReportProc), c.proc) << c.prog;
+            EXPECT_EQ(m.X(), c.x) << c.prog;
+            if (c.pos) {
+                EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
+                EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
+            }
+        }();
 }
 
 TEST(Functions, PlainLiteralsReadAsTheGeneralReaderDoes) {
     // Runs of digits take a short path; values and IntX must not differ
     // from the general reader's (which takes the other forms).
     for (const char* d : {"0", "7", "2147483647", "2147483648", "4294967296", "123456789012345678",
-                          "1234567890123456789", "99999999999999999999", "9007199254740993", "12.5",
-                          "12E2", "00012"}) {
+                          "1234567890123456789", "99999999999999999999", "9007199254740993", "12.5", "12E2", "00012"}) {
         TestRun t;
         Machine& m = t.run(std::string("5 ") + d);
         ASSERT_FALSE(t.failed()) << d;

@@ -46,7 +46,7 @@ TEST(GraphCommands, RegistersStoreAndRecall) {
         {"3gx 4gy 5gz gX gY gZ", 5, 4},
         {"3~gLx 4gLy 5~gLz gLX gLY gLZ", 5, 4},  // extents keep the absolute value
         {"30~gRx 20gRy 45gRz gRX gRZ", 45, -30},
-        {"7 gY", 4, 7},                           // recall pushes X into Y
+        {"7 gY", 4, 7},  // recall pushes X into Y
     };
     for (const Case& c : cases) {
         Machine& m = t.run(c.program);
@@ -71,10 +71,7 @@ TEST(GraphCommands, Colours) {
         {"12gC", 0, 0xFF},          // pure red: red in the low byte
         {"14.0004gC", 0, 0xFFFF},   // rounded to 3 decimals, then truncated
         {"9.9996gC", 0, 0xFF0000},  // 10.000: palette 10 would be green; 9.9996 rounds up
-        {"255.9994gc", 0, 255},
-        {"16777215gc", 0, 16777215},
-        {"5~gLC", 10, 0x800080},
-        {"65280gLc", 10, 0xFF00},
+        {"255.9994gc", 0, 255},    {"16777215gc", 0, 16777215}, {"5~gLC", 10, 0x800080}, {"65280gLc", 10, 0xFF00},
     };
     cases[2].value = paletteColor(10);
     for (const Case& c : cases) {
@@ -365,7 +362,7 @@ TEST(PositionDisplay, CtrlClickMarksThePoint) {
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_EQ(texts[0].text, u" 1.5 ");
     EXPECT_EQ(texts[1].text, u" 0.5 ");
-    EXPECT_DOUBLE_EQ(texts[1].y1, -0.5 + 4.0 / 20);  // d = scale height / 20
+    EXPECT_DOUBLE_EQ(texts[1].y1, -0.5 + 4.0 / 20);     // d = scale height / 20
     EXPECT_NEAR(circles[0].x2, 16.0 / 500 * 2, 1e-12);  // doubled in the standard layout
     EXPECT_EQ(circles[0].color, m.ga.PLClr);
 }
@@ -465,8 +462,8 @@ TEST(GraphArea, PerLineFontCheck) {
     EXPECT_EQ(texts[0].color, m.ga.PFClr);  // before the range: the current font
     EXPECT_EQ(texts[1].text, u"b");
     EXPECT_EQ(texts[1].color, 0x20u);
-    EXPECT_EQ(texts[2].text, u" ");       // an empty line prints one blank
-    EXPECT_EQ(texts[2].color, 0x10u);     // empty slot 3: slot 0
+    EXPECT_EQ(texts[2].text, u" ");    // an empty line prints one blank
+    EXPECT_EQ(texts[2].color, 0x10u);  // empty slot 3: slot 0
     EXPECT_GT(texts[1].y1, texts[0].y1);
     EXPECT_GT(texts[2].y1, texts[1].y1);
     EXPECT_EQ(g.ui.data, u"  Two  Zero");

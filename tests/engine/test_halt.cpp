@@ -33,7 +33,9 @@ TEST(Halt, CodeHaltAndResumeAfterIt) {
     EXPECT_EQ(t.caption(LblId::L3).rfind("HLT 2  ", 0), 0u);
     EXPECT_EQ(m.StsReg[190], 82);
     std::string l3AtRelease;
-    t.ui.onYield = [&] { if (l3AtRelease.empty()) l3AtRelease = t.caption(LblId::L3); };
+    t.ui.onYield = [&] {
+        if (l3AtRelease.empty()) l3AtRelease = t.caption(LblId::L3);
+    };
     m.StartVB();
     EXPECT_EQ(l3AtRelease.rfind("HLT OFF (VB)", 0), 0u) << l3AtRelease;
     EXPECT_EQ(m.X(), 7);
@@ -43,7 +45,11 @@ TEST(Halt, CodeHaltAndResumeAfterIt) {
 }
 
 TEST(Halt, EditsDuringAHaltAreRunFromTheSavedPosition) {
-    struct Case { const char16_t *text, *edited; double x; int halts; } cases[] = {
+    struct Case {
+        const char16_t *text, *edited;
+        double x;
+        int halts;
+    } cases[] = {
         {u"5,7+1=", u"5,9+1=", 10, 1},     // a change after the halt position is run
         {u"5,7", u"55,7", 7, 2},           // an insertion before it shifts: the "," runs again
         {u"5,7:E 99", u"5,8:E 99", 8, 1},  // the program still ends at ":E"
@@ -119,7 +125,12 @@ TEST(Halt, StopKeys) {
     {
         TestRun t;
         bool once = false;
-        t.ui.onYield = [&] { if (!once) { once = true; t.m->stopKey(); } };
+        t.ui.onYield = [&] {
+            if (!once) {
+                once = true;
+                t.m->stopKey();
+            }
+        };
         Machine& m = start(t, prog);
         EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_EQ(t.caption(LblId::L2), "Program Off");
@@ -129,7 +140,12 @@ TEST(Halt, StopKeys) {
     {
         TestRun t;
         bool once = false;
-        t.ui.onYield = [&] { if (!once) { once = true; t.m->forcedStopKey(); } };
+        t.ui.onYield = [&] {
+            if (!once) {
+                once = true;
+                t.m->forcedStopKey();
+            }
+        };
         Machine& m = start(t, prog);
         EXPECT_EQ(m.PgON, Pg::Idle);
         EXPECT_TRUE(t.failed());

@@ -33,8 +33,8 @@ TEST(Memory, Operations) {
         {"5n3 N3", 5, 5, 5, 'N', 3, 5},
         {"5x3 1 X3", 5, 1, 1, 'X', 3, 5},
         {"7m0 2m1 M1", 2, 2, 2, 'M', 1, 2},
-        {"2.5 N7", 0, 2.5, 2, 'N', 7, 0},  // recalling N keeps IntX
-        {"3.7m0", 3.7, 0.1, 3, 'M', 0, 3},   // M stores IntX, not X
+        {"2.5 N7", 0, 2.5, 2, 'N', 7, 0},   // recalling N keeps IntX
+        {"3.7m0", 3.7, 0.1, 3, 'M', 0, 3},  // M stores IntX, not X
         {"3.7=m0", 3.7, 0.1, 4, 'M', 0, 4},
         {"9m0 3.7 M0", 9, 3.7, 9, 'M', 0, 9},
         {"2n5 N5.5", 2.5, 2, 0, 'N', 5, 2},  // "." ends the cell number
@@ -70,16 +70,17 @@ TEST(Memory, Operations) {
         {"1x1050 X1050", 1, 1, 1, 'X', 1050, 1},
         {"1m20050 M20050", 1, 1, 1, 'M', 20050, 1},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
-        EXPECT_EQ(m.X(), c.x) << c.prog;
-        EXPECT_EQ(m.Y(), c.y) << c.prog;
-        EXPECT_EQ(m.IntX(), c.intX) << c.prog;
-        EXPECT_EQ(cell(m, c.bank, c.k), c.v) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_FALSE(t.failed()) << c.prog << ": " << t.report();
+            EXPECT_EQ(m.X(), c.x) << c.prog;
+            EXPECT_EQ(m.Y(), c.y) << c.prog;
+            EXPECT_EQ(m.IntX(), c.intX) << c.prog;
+            EXPECT_EQ(cell(m, c.bank, c.k), c.v) << c.prog;
+        }();
 }
 
 TEST(Memory, ValuesSurviveRunsUntilCleared) {
@@ -130,18 +131,19 @@ TEST(Memory, Errors) {
         {"2147483647m1 1 Mi1", "オーバーフローしました。\r\nErrNmbr = 6\r\n", "OnEr", 18},
         {"1E308n1 ni1", "オーバーフローしました。\r\nErrNmbr = 6\r\n", "OnEr", 11},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        Machine& m = t.run(c.prog);
-        ASSERT_TRUE(t.failed()) << c.prog;
-        std::string kind = u8(m.err.lastReportKind);
-        EXPECT_EQ(kind, c.kind) << c.prog;
-        EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
-        EXPECT_EQ(u8(m.err.lastReportProc), "Mmry") << c.prog;
-        EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
-        EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            Machine& m = t.run(c.prog);
+            ASSERT_TRUE(t.failed()) << c.prog;
+            std::string kind = u8(m.err.lastReportKind);
+            EXPECT_EQ(kind, c.kind) << c.prog;
+            EXPECT_EQ(kind == "OnEr" ? t.report() : t.errMsgLine(), c.first) << c.prog;
+            EXPECT_EQ(u8(m.err.lastReportProc), "Mmry") << c.prog;
+            EXPECT_EQ(m.err.lastReportPos, c.pos) << c.prog;
+            EXPECT_EQ(t.ui.caret(), std::min<int>(c.pos - 1, static_cast<int>(m.PgTxt.size()))) << c.prog;
+        }();
     // after an error the cell is unchanged
     TestRun t;
     t.run("2147483647m1 mI1");

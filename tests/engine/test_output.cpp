@@ -59,7 +59,12 @@ TEST(Show, DataLinesBeyondThePageGoToTheHiddenTail) {
 }
 
 TEST(Print, RowAndColumn) {
-    struct Case { const char* prog; const char* err; double x, y; const char* text; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* err;
+        double x, y;
+        const char* text;
+    } cases[] = {
         {"10P5;ABC\n", "", 400, 100, "ABC"},
         {"0P99;Z\n", "", 0, 1980, "Z"},
         {"100P5;ABC\n", "範囲外  [列]P[行]  0 ≦ 列 ≦ 99", 0, 0, nullptr},
@@ -71,18 +76,19 @@ TEST(Print, RowAndColumn) {
         {"2P3J22001", "P  範囲外   JX  0 ≦ X ≦ 22000", 0, 0, nullptr},
         {"30000PJ", "PJ  範囲外   JX  0 ≦ X ≦ 22000", 0, 0, nullptr},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        TestRun t;
-        t.run(c.prog);
-        EXPECT_EQ(t.errMsgLine(), c.err) << c.prog;
-        if (c.text) {
-            ASSERT_GE(t.log.size(), 1u) << c.prog;
-            EXPECT_EQ(t.log[0].x, c.x) << c.prog;
-            EXPECT_EQ(t.log[0].y, c.y) << c.prog;
-            EXPECT_EQ(u8(t.log[0].text), c.text) << c.prog;
-        }
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            TestRun t;
+            t.run(c.prog);
+            EXPECT_EQ(t.errMsgLine(), c.err) << c.prog;
+            if (c.text) {
+                ASSERT_GE(t.log.size(), 1u) << c.prog;
+                EXPECT_EQ(t.log[0].x, c.x) << c.prog;
+                EXPECT_EQ(t.log[0].y, c.y) << c.prog;
+                EXPECT_EQ(u8(t.log[0].text), c.text) << c.prog;
+            }
+        }();
     TestRun t;
     t.run("1P5;\nE");
     EXPECT_EQ(t.caption(LblId::L4), "改行の前に文字がない");
@@ -108,7 +114,10 @@ TEST(Dump, GraphLinesAndRangeErrors) {
     EXPECT_LT(t.log[1].x, 2000);
     t.run("3P3*SE");
     EXPECT_EQ(t.prints(), (std::vector<std::string>{"3*S"}));
-    struct Case { const char* prog; const char* err; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* err;
+    } cases[] = {
         {"-1P2*N", "X P*N  0 ≦ X"},
         {"1P0*N", "PX*N  1 ≦ X"},
         {"2051P1*N", "_P *  範囲外   NX  0 ≦ X ≦ 2050"},
@@ -134,7 +143,10 @@ TEST(Dump, RecordLayouts) {
     // label and the value padded to the width; "L" joins elements with a
     // separator into lines of at most the line length.
     const std::string crlf = "\r\n";
-    struct Case { const char* fmt; std::string clcDt; } cases[] = {
+    struct Case {
+        const char* fmt;
+        std::string clcDt;
+    } cases[] = {
         // width 40 for N: label "   N1 ", value, blanks to 39, separator
         {"MN,0,80,D,RS,L,0,Z", F("   N1 12", 40) + F("   N2 -345", 40) + crlf + F("   N3 7", 40) + crlf},
         {"N,0,30,10,RS,L,0,Z", F("    1 12", 10) + "    2 -345 " + crlf + F("    3 7", 10) + crlf},
@@ -151,29 +163,30 @@ TEST(Dump, RecordLayouts) {
         {"0,0,10,4,LZ,+L,0,Z", "0012-34500" + crlf + "07"},
         {"0,0,10,4,LZ,*L,0,Z", "12-3450007"},  // 10 characters: not cut
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.fmt);
-        TestRun t;
-        t.m->MemN[1] = 12;
-        t.m->MemN[2] = -345;
-        t.m->MemN[3] = 7;
-        t.m->cfg.MDtRc = u16(c.fmt);
-        std::u16string sentTo;
-        FakeSubsystem dest(*t.m);
-        dest.sent = [&](const std::u16string& d) { sentTo = d; };
-        t.run("1P3*NE");
-        ASSERT_FALSE(t.failed()) << c.fmt << ": " << t.report();
-        std::string got = u8(t.m->ClcDt);
-        // The record ends with the run time line.
-        auto timeLine = got.rfind("[Sec]\r\n");
-        ASSERT_NE(timeLine, std::string::npos) << c.fmt;
-        auto lineStart = got.rfind("\r\n", timeLine);
-        got = got.substr(0, lineStart == std::string::npos ? 0 : lineStart + 2);
-        std::string want = c.clcDt;
-        if (want.size() < 2 || want.substr(want.size() - 2) != crlf) want += crlf;
-        EXPECT_EQ(got, want) << c.fmt;
-        EXPECT_EQ(sentTo, u"Z") << c.fmt;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.fmt);
+            TestRun t;
+            t.m->MemN[1] = 12;
+            t.m->MemN[2] = -345;
+            t.m->MemN[3] = 7;
+            t.m->cfg.MDtRc = u16(c.fmt);
+            std::u16string sentTo;
+            FakeSubsystem dest(*t.m);
+            dest.sent = [&](const std::u16string& d) { sentTo = d; };
+            t.run("1P3*NE");
+            ASSERT_FALSE(t.failed()) << c.fmt << ": " << t.report();
+            std::string got = u8(t.m->ClcDt);
+            // The record ends with the run time line.
+            auto timeLine = got.rfind("[Sec]\r\n");
+            ASSERT_NE(timeLine, std::string::npos) << c.fmt;
+            auto lineStart = got.rfind("\r\n", timeLine);
+            got = got.substr(0, lineStart == std::string::npos ? 0 : lineStart + 2);
+            std::string want = c.clcDt;
+            if (want.size() < 2 || want.substr(want.size() - 2) != crlf) want += crlf;
+            EXPECT_EQ(got, want) << c.fmt;
+            EXPECT_EQ(sentTo, u"Z") << c.fmt;
+        }();
 }
 
 TEST(Dump, DegreeNotationAndFormatErrors) {
@@ -184,7 +197,10 @@ TEST(Dump, DegreeNotationAndFormatErrors) {
     EXPECT_EQ(t.prints(), (std::vector<std::string>{" N1    12゜30′ 0.00000000″"}));
     // the three full-width marks count two columns: 3 blanks fewer
     EXPECT_EQ(u8(t.m->ClcDt.substr(0, 37)), "   N1    12゜30′ 0.00000000″" + std::string(10, ' '));
-    struct Case { const char* fmt; const char* err; } cases[] = {
+    struct Case {
+        const char* fmt;
+        const char* err;
+    } cases[] = {
         {"MN,0,80", "MDtRc コンマ(,) がない 3"},
         {"XX,0,80,D,RS,L,0,Z", "MDtRc の設定が正しくない 1"},
         {"MN,Q,80,D,RS,L,0,Z", "MDtRc の設定が正しくない 2"},
@@ -206,7 +222,10 @@ TEST(Dump, DegreeNotationAndFormatErrors) {
 }
 
 TEST(ShowAs, Letters) {
-    struct Case { const char* prog; const char* printed; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* printed;
+    } cases[] = {
         {"65@A'", "A"},
         {"177@A'", "ｱ"},
         {"300@A'", "範囲外  20≦X≦FF [H]"},
@@ -227,8 +246,14 @@ TEST(ShowAs, Letters) {
         EXPECT_FALSE(t.failed()) << c.prog << ": " << t.report();
         EXPECT_EQ(t.prints(), (std::vector<std::string>{c.printed})) << c.prog;
     }
-    struct Err { const char* prog; const char* err; } errs[] = {
-        {"1@A", "@A_"}, {"1@Ax", "@A_"}, {"1@Q", "@_"}, {"3E9@b'", "X @b  範囲外   -2147483648 ≦ X ≦ 2147483647"},
+    struct Err {
+        const char* prog;
+        const char* err;
+    } errs[] = {
+        {"1@A", "@A_"},
+        {"1@Ax", "@A_"},
+        {"1@Q", "@_"},
+        {"3E9@b'", "X @b  範囲外   -2147483648 ≦ X ≦ 2147483647"},
         {"3E9@h'", "X @h  範囲外   -2147483648 ≦ X ≦ 2147483647"},
     };
     for (auto& c : errs) {

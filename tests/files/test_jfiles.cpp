@@ -79,7 +79,10 @@ TEST(JFiles, Folders) {
 
 TEST(JFiles, IndexAndCommandErrors) {
     FilesRun r;
-    struct { const char* prog; const char* msg; } cases[] = {
+    struct {
+        const char* prog;
+        const char* msg;
+    } cases[] = {
         {"%JXX1 1", "%J_"},
         {"%JFDa 1", "%JFD_"},
         {"%JFD22001 1", "%  範囲外   JX  0 ≦ X ≦ 22000"},
@@ -98,8 +101,10 @@ TEST(JFiles, IndexAndCommandErrors) {
 
 TEST(JFiles, SizeAndTextMemories) {
     FilesRun r;
-    r.write("t.txt", "\x82\xa0" "bc\r\n");  // "あbc" in CP932
-    r.m->MemJ[2] = u" \"t.txt\" ";           // blanks and quotes around the name go
+    r.write("t.txt",
+            "\x82\xa0"
+            "bc\r\n");              // "あbc" in CP932
+    r.m->MemJ[2] = u" \"t.txt\" ";  // blanks and quotes around the name go
     r.run("5%JFB2\n");
     EXPECT_EQ(r.m->X(), 6);
     EXPECT_EQ(r.caption(LblId::L4), "6[B]");
@@ -108,7 +113,9 @@ TEST(JFiles, SizeAndTextMemories) {
     EXPECT_EQ(u8(r.m->tb.TxtMName[1]), r.path("t.txt"));
     r.m->MemJ[3] = u"u.txt";
     r.run("%JFS3T1\n");
-    EXPECT_EQ(r.read("u.txt"), "\x82\xa0" "bc\r\n");
+    EXPECT_EQ(r.read("u.txt"),
+              "\x82\xa0"
+              "bc\r\n");
     r.run("%JFS3T2\n");  // empty: nothing written, X = 0
     EXPECT_FALSE(r.failed());
     EXPECT_EQ(r.m->X(), 0);
@@ -251,7 +258,11 @@ TEST(Launch, SessionEndAndQuit) {
 TEST(Recording, Destinations) {
     FilesRun r;
     r.m->MemN[1] = 12;
-    struct { const char* dest; bool file; bool pending; } cases[] = {
+    struct {
+        const char* dest;
+        bool file;
+        bool pending;
+    } cases[] = {
         {"M", false, true}, {"T", false, true}, {"F", true, false}, {"TF", true, false}, {"Z", false, false},
     };
     for (auto& c : cases) {

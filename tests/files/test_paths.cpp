@@ -12,12 +12,15 @@ TEST(Paths, SplitTypeAndResolve) {
     EXPECT_EQ(u8(splitPath(u"/a/b.c/d.txt").file), "d.txt");
     EXPECT_EQ(u8(splitPath(u"Clpbrd.TXT").folder), "");
     EXPECT_EQ(u8(splitPath(u"C:\\x\\y.txt").file), "C:\\x\\y.txt");  // a backslash is a character
-    struct { const char16_t* name; FileKind k; } kinds[] = {
-        {u"a.TXT", FileKind::Text},        {u"a.Txt", FileKind::Text},   {u"a.txt", FileKind::Text},
-        {u"a.tXt", FileKind::Other},       {u"/my.dir/a.bmp", FileKind::Bmp},  // the file part decides
-        {u"/my.dir/noext", FileKind::Other}, {u".txt", FileKind::Other},  {u"a.", FileKind::Other},
-        {u"a.txt\" ", FileKind::Text},     {u"a.b.txt", FileKind::Other}, {u"s.Mp3", FileKind::Mp3},
-        {u"d.DBF", FileKind::Database},    {u"x.csv", FileKind::Csv},
+    struct {
+        const char16_t* name;
+        FileKind k;
+    } kinds[] = {
+        {u"a.TXT", FileKind::Text},          {u"a.Txt", FileKind::Text},        {u"a.txt", FileKind::Text},
+        {u"a.tXt", FileKind::Other},         {u"/my.dir/a.bmp", FileKind::Bmp},  // the file part decides
+        {u"/my.dir/noext", FileKind::Other}, {u".txt", FileKind::Other},        {u"a.", FileKind::Other},
+        {u"a.txt\" ", FileKind::Text},       {u"a.b.txt", FileKind::Other},     {u"s.Mp3", FileKind::Mp3},
+        {u"d.DBF", FileKind::Database},      {u"x.csv", FileKind::Csv},
     };
     for (auto& c : kinds) EXPECT_EQ(classifyFile(c.name), c.k) << u8(c.name);
     EXPECT_EQ(u8(binaryTempName(FileKind::Gif)), "BnryTemp.GIF");
@@ -56,7 +59,11 @@ TEST(Recent, AddMovesUpAndKeepsTen) {
 
 TEST(Recent, LoadChecksTheSection) {
     FilesRun r;
-    struct { const char* ini; const char* msg; size_t n; } cases[] = {
+    struct {
+        const char* ini;
+        const char* msg;
+        size_t n;
+    } cases[] = {
         {"[Main]\r\nOtCnt=1\r\n[File]\r\nFile0=0 /a  T\r\nFile1=1 /b  p\r\n", "", 2},
         {"[Main]\r\n", "[File] セクション がない", 0},
         {"[File]\r\n", "[File] セクション にデータがない", 0},

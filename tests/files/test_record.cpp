@@ -97,9 +97,13 @@ TEST(Record, ShowAndQueryForms) {
 
 TEST(Record, NumberReading) {
     FilesRun r;
-    struct { const char* text; const char* err; double n; } cases[] = {
+    struct {
+        const char* text;
+        const char* err;
+        double n;
+    } cases[] = {
         {"  12.5E+3x", nullptr, 12500}, {"-7", nullptr, -7}, {"", "J9にデータがない", 0},
-        {"x1", "数字でない [x]", 0},     {"+", "+ - .", 0},    {"1E", "E_,  E_", 0},
+        {"x1", "数字でない [x]", 0},    {"+", "+ - .", 0},   {"1E", "E_,  E_", 0},
         {"1E+", "E+_,  E-_", 0},
     };
     for (auto& c : cases) {
@@ -134,10 +138,16 @@ TEST(Record, Splitting) {
     EXPECT_EQ(r.m->MemN[6], 2.5);
     EXPECT_EQ(r.m->MemN[7], 0);  // an empty field
     EXPECT_EQ(r.m->MemN[8], -3);
-    struct { const char* prog; const char* msg; } errs[] = {
-        {"1 JJc1,12,10", "JJ  スタートメモリ ＞ 終了メモリ"}, {"1 JJx1,1,2", "JJ_  (x)"},
-        {"1 JuCQ1,1,2", "JC_  (Q)"},                         {"1 JJcz", "JJc_"},
-        {"1 JJc1,z", "JJc__"},                               {"1 JJc1,2,", "JJc___"},
+    struct {
+        const char* prog;
+        const char* msg;
+    } errs[] = {
+        {"1 JJc1,12,10", "JJ  スタートメモリ ＞ 終了メモリ"},
+        {"1 JJx1,1,2", "JJ_  (x)"},
+        {"1 JuCQ1,1,2", "JC_  (Q)"},
+        {"1 JJcz", "JJc_"},
+        {"1 JJc1,z", "JJc__"},
+        {"1 JJc1,2,", "JJc___"},
     };
     for (auto& e : errs) {
         r.run(std::string(e.prog) + "\n");

@@ -80,6 +80,6 @@ TEST(Fonts, LineFontTable) {
     t.cells[2] = {u"Two", 0xFF, 20, 1000};
     EXPECT_EQ(t.fontOfLine(2)->name, u"Two");
     EXPECT_EQ(t.fontOfLine(3)->name, u"Zero");  // an empty slot takes slot 0
-    EXPECT_EQ(t.fontOfLine(4), nullptr);         // no slot: ignored
+    EXPECT_EQ(t.fontOfLine(4), nullptr);        // no slot: ignored
     EXPECT_EQ(t.fontOfLine(-1), nullptr);
 }

@@ -21,15 +21,14 @@ TEST(GraphScale, CentredAndCorrectedForTheAspect) {
         double gx, gy;
         double width, height;
     } cases[] = {
-        {4, 8, 800, 400, 1, 1, 8, 8},       // 2:1 picture doubles the width
-        {8, 4, 400, 400, 1, 1, 8, 4},
-        {0, 8, 800, 400, 1, 1, 8, 4},       // W x H = 0: 4 x 4
-        {4, 4, 800, 400, 2, 1, 4, 4},       // ScrGX = 2 halves the horizontal span
-        {4, 4, 800, 400, 1, 0.5, 8, 8},     // ScrGY = 0.5 doubles the vertical span
-        {4, 4, 800, 0, 1, 1, 8, 4},         // no picture height: taken as 2:1
-        {4, 4, 800, 400, 0, 1, 80, 4},      // zoom below 0.1 is 0.1
-        {4, 4, 800, 400, 100, 1, 0.8, 4},   // and above 10 is 10
-        {4, 4, 800, 400, kNaN, -2, 8, 2},   // not finite: 1; negative: its size
+        {4, 8, 800, 400, 1, 1, 8, 8},                                    // 2:1 picture doubles the width
+        {8, 4, 400, 400, 1, 1, 8, 4},     {0, 8, 800, 400, 1, 1, 8, 4},  // W x H = 0: 4 x 4
+        {4, 4, 800, 400, 2, 1, 4, 4},                                    // ScrGX = 2 halves the horizontal span
+        {4, 4, 800, 400, 1, 0.5, 8, 8},                                  // ScrGY = 0.5 doubles the vertical span
+        {4, 4, 800, 0, 1, 1, 8, 4},                                      // no picture height: taken as 2:1
+        {4, 4, 800, 400, 0, 1, 80, 4},                                   // zoom below 0.1 is 0.1
+        {4, 4, 800, 400, 100, 1, 0.8, 4},                                // and above 10 is 10
+        {4, 4, 800, 400, kNaN, -2, 8, 2},                                // not finite: 1; negative: its size
     };
     for (const Case& c : cases) {
         ScaleRect r = graphScale(c.W, c.H, c.pw, c.ph, c.gx, c.gy);
@@ -77,9 +76,9 @@ TEST(Rotation, QuarterTurns) {
     struct Case {
         double ax, ay, az, x, y, z, u, v;
     } cases[] = {
-        {0, 0, 90, 1, 0, 0, 1, 0},    // about z: x comes to the screen's right
-        {90, 0, 0, 0, 1, 0, 0, -1},   // about x: y turns up
-        {0, 90, 0, 1, 0, 0, 0, 1},    // about y: x turns down
+        {0, 0, 90, 1, 0, 0, 1, 0},   // about z: x comes to the screen's right
+        {90, 0, 0, 0, 1, 0, 0, -1},  // about x: y turns up
+        {0, 90, 0, 1, 0, 0, 0, 1},   // about y: x turns down
     };
     for (const Case& c : cases) {
         Rotation r = Rotation::fromDegrees(c.ax, c.ay, c.az);
@@ -112,9 +111,16 @@ TEST(Rounding, SignificantDigits) {
         int n;
         double want;
     } cases[] = {
-        {0.0049, 2, 0.0049}, {123456, 3, 123000}, {2.5, 1, 3}, {-2.5, 1, -3},
-        {0.000123456, 2, 0.00012}, {0, 5, 0}, {1234.5, 4, 1235}, {9.96, 2, 10},
-        {-0.0123456, 3, -0.0123}, {1.23456789012345e20, 15, 1.23456789012345e20},
+        {0.0049, 2, 0.0049},
+        {123456, 3, 123000},
+        {2.5, 1, 3},
+        {-2.5, 1, -3},
+        {0.000123456, 2, 0.00012},
+        {0, 5, 0},
+        {1234.5, 4, 1235},
+        {9.96, 2, 10},
+        {-0.0123456, 3, -0.0123},
+        {1.23456789012345e20, 15, 1.23456789012345e20},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(roundSig(c.v, c.n), c.want) << c.v << " " << c.n;
     EXPECT_TRUE(std::isnan(roundSig(kNaN, 3)));
@@ -142,17 +148,16 @@ TEST(Numbers, LeadingNumberAndLineWidths) {
     struct Case {
         const char16_t* t;
         double v;
-    } cases[] = {{u"1.5e3", 1500}, {u"abc", 0}, {u" 2 5", 25}, {u"-3.5x", -3.5}, {u"1e999", 0},
-                 {u"", 0}, {u".5", 0.5}, {u"7e", 7}};
+    } cases[] = {{u"1.5e3", 1500}, {u"abc", 0}, {u" 2 5", 25}, {u"-3.5x", -3.5},
+                 {u"1e999", 0},    {u"", 0},    {u".5", 0.5},  {u"7e", 7}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(c.t), c.v);
 
     struct W {
         const char16_t* t;
         bool ok;
         long a, g;
-    } widths[] = {{u"3,5", true, 3, 5},      {u"0,1001", true, 1, 1000}, {u"2.5, 3.5", true, 2, 4},
-                  {u"-7,2", true, 7, 2},     {u"5", false, 0, 0},        {u"1.4,0.5", true, 1, 1},
-                  {u"4, 6 9", true, 4, 6}};
+    } widths[] = {{u"3,5", true, 3, 5}, {u"0,1001", true, 1, 1000}, {u"2.5, 3.5", true, 2, 4}, {u"-7,2", true, 7, 2},
+                  {u"5", false, 0, 0},  {u"1.4,0.5", true, 1, 1},   {u"4, 6 9", true, 4, 6}};
     for (const W& w : widths) {
         long a = 0, g = 0;
         EXPECT_EQ(parseLineWidths(w.t, a, g), w.ok);

@@ -17,8 +17,8 @@ TEST(HelpWord, WordAtTheCaretAndItsAnchor) {
         const char16_t* word;
         const char16_t* anchor;
     } rows[] = {
-        {u"1 N12", 1, 0, u"", u"TitlSt"},         // a blank at the caret
-        {u"N12", 0, 0, u"N", u"CodeN"},            // a word ends before a digit
+        {u"1 N12", 1, 0, u"", u"TitlSt"},  // a blank at the caret
+        {u"N12", 0, 0, u"N", u"CodeN"},    // a word ends before a digit
         {u"x3", 0, 0, u"x", u"CodeX"},
         {u"k", 0, 0, u"k", u"TitlOWUnuse"},
         {u"2+3", 1, 0, u"+", u"CodePMXD"},

@@ -21,8 +21,11 @@ std::string slurp(const std::string& p) {
     return s.str();
 }
 std::string unescape(std::string s) {
-    for (auto [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                            {"&#x27;", "'"}, {"&amp;", "&"}}) {
+    for (auto [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                            {"&gt;", ">"},
+                            {"&quot;", "\""},
+                            {"&#x27;", "'"},
+                            {"&amp;", "&"}}) {
         for (size_t i = 0; (i = s.find(from, i)) != std::string::npos; i += to.size()) s.replace(i, from.size(), to);
     }
     return s;

@@ -12,13 +12,12 @@ TEST(EditText, LineAndByteColumnOfPosition) {
         size_t p;
         size_t line, col;
     } cases[] = {
-        {u"aあb", 2, 1, 4},          // before 'b': a (1) + あ (2)
-        {u"ab\r\ncd", 4, 2, 1},      // CR LF ends a line
-        {u"ab\r\ncd", 5, 2, 2},
-        {u"ab\rcd", 3, 2, 1},        // a bare CR ends a line
-        {u"ab\ncd", 3, 1, 4},        // a bare LF does not
-        {u"ｱｲ漢x", 3, 1, 5},         // half-width katakana is one byte
-        {u"\U0001F600x", 2, 1, 3},   // no CP932 form: one byte per unit
+        {u"aあb", 2, 1, 4},                               // before 'b': a (1) + あ (2)
+        {u"ab\r\ncd", 4, 2, 1},                           // CR LF ends a line
+        {u"ab\r\ncd", 5, 2, 2},    {u"ab\rcd", 3, 2, 1},  // a bare CR ends a line
+        {u"ab\ncd", 3, 1, 4},                             // a bare LF does not
+        {u"ｱｲ漢x", 3, 1, 5},                              // half-width katakana is one byte
+        {u"\U0001F600x", 2, 1, 3},                        // no CP932 form: one byte per unit
         {u"a\r\n\r\nb", 5, 3, 1},
     };
     for (auto& c : cases) {
@@ -37,9 +36,9 @@ TEST(EditText, PositionOfByteColumnAndLine) {
     EXPECT_EQ(lineStartPos(t, 3), 9u);
     EXPECT_EQ(lineStartPos(t, 99), t.size());  // beyond the last line: the end
     EXPECT_EQ(posOfByteColumn(t, l2, 1), 4u);
-    EXPECT_EQ(posOfByteColumn(t, l2, 0), 4u);   // below 1 counts as 1
+    EXPECT_EQ(posOfByteColumn(t, l2, 0), 4u);  // below 1 counts as 1
     EXPECT_EQ(posOfByteColumn(t, l2, 2), 5u);
-    EXPECT_EQ(posOfByteColumn(t, l2, 3), 5u);   // inside あ: before it
+    EXPECT_EQ(posOfByteColumn(t, l2, 3), 5u);  // inside あ: before it
     EXPECT_EQ(posOfByteColumn(t, l2, 4), 6u);
     EXPECT_EQ(posOfByteColumn(t, l2, 50), 7u);  // not beyond the line end
 }

@@ -36,9 +36,7 @@ struct TempDir {
     }
 };
 
-void writeBytes(const std::string& p, const std::string& b) {
-    std::ofstream(p, std::ios::binary) << b;
-}
+void writeBytes(const std::string& p, const std::string& b) { std::ofstream(p, std::ios::binary) << b; }
 std::string readBytes(const std::string& p) {
     std::string out;
     EXPECT_TRUE(readWholeFile(p, out));
@@ -137,9 +135,9 @@ TEST(GuardedReader, ReadsOnlyRegularFilesUnderTheLimit) {
         std::string path;
         FileErr err;
     } cases[] = {
-        {fifo, FileErr::Access},           // would block for ever waiting for a writer
-        {"/dev/zero", FileErr::Access},    // would grow until memory runs out
-        {d.path, FileErr::Access},         // a folder
+        {fifo, FileErr::Access},         // would block for ever waiting for a writer
+        {"/dev/zero", FileErr::Access},  // would grow until memory runs out
+        {d.path, FileErr::Access},       // a folder
         {d.file("missing"), FileErr::NotFound},
     };
     for (const auto& c : cases) {
@@ -172,15 +170,17 @@ TEST(TextFiles, OneDecodingRule) {
         std::string bytes;
         std::optional<std::u16string> text;
     } cases[] = {
-        {"; \xe6\x97\xa5\xe6\x9c\xac", u"; 日本"},                 // UTF-8 with non-ASCII
-        {"; \x93\xfa\x96\x7b", u"; 日本"},                         // CP932
-        {"\xef\xbb\xbf" "7", u"7"},                                // byte-order mark dropped
+        {"; \xe6\x97\xa5\xe6\x9c\xac", u"; 日本"},  // UTF-8 with non-ASCII
+        {"; \x93\xfa\x96\x7b", u"; 日本"},          // CP932
+        {"\xef\xbb\xbf"
+         "7",
+         u"7"},  // byte-order mark dropped
         {"\xef\xbb\xbf\xe6\x97\xa5", u"日"},
         {"plain", u"plain"},
         {"", u""},
-        {std::string("1\x85\xff", 3), std::nullopt},               // neither
-        {"\\~\x7f\x93\xfa", u"\\~\x7f日"},                        // half-width and full-width
-        {std::string("12\x93", 3), std::nullopt},                   // a lead byte cut off
+        {std::string("1\x85\xff", 3), std::nullopt},  // neither
+        {"\\~\x7f\x93\xfa", u"\\~\x7f日"},            // half-width and full-width
+        {std::string("12\x93", 3), std::nullopt},     // a lead byte cut off
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.bytes;

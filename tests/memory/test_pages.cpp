@@ -22,7 +22,10 @@ std::u16string textWith(size_t n, std::initializer_list<size_t> crs, bool lf = t
 }  // namespace
 
 TEST(Pages, WhenATextIsPaged) {
-    struct Case { size_t len; int32_t page, pageN; } cases[] = {
+    struct Case {
+        size_t len;
+        int32_t page, pageN;
+    } cases[] = {
         {0, -1, 1}, {1, 0, 1}, {P, 0, 1}, {P + 1, 1, 2}, {2 * P, 1, 2}, {2 * P + 1, 1, 3},
     };
     for (auto& c : cases) {
@@ -33,13 +36,17 @@ TEST(Pages, WhenATextIsPaged) {
 }
 
 TEST(Pages, PageOneEndsAfterTheLastLineEndInItsWindow) {
-    struct Case { std::u16string text; size_t end; int32_t cut; } cases[] = {
-        {textWith(3000, {}), P, 0},                         // no line end: cut at P
-        {textWith(3000, {P - 200}), P - 199, 199},          // CR LF at the edge of the window
-        {textWith(3000, {P - 201}), P, 0},                  // just outside the window
-        {textWith(3000, {P - 500, P - 10}), P - 9, 9},      // the last one counts
-        {textWith(3000, {P}), P + 1, -1},                   // between CR and LF: after the LF
-        {textWith(3000, {P - 50}, false), P - 50, 50},      // a CR alone
+    struct Case {
+        std::u16string text;
+        size_t end;
+        int32_t cut;
+    } cases[] = {
+        {textWith(3000, {}), P, 0},                     // no line end: cut at P
+        {textWith(3000, {P - 200}), P - 199, 199},      // CR LF at the edge of the window
+        {textWith(3000, {P - 201}), P, 0},              // just outside the window
+        {textWith(3000, {P - 500, P - 10}), P - 9, 9},  // the last one counts
+        {textWith(3000, {P}), P + 1, -1},               // between CR and LF: after the LF
+        {textWith(3000, {P - 50}, false), P - 50, 50},  // a CR alone
     };
     for (auto& c : cases) {
         PageCut pc = pageAt(c.text, P, 1);
@@ -56,7 +63,7 @@ TEST(Pages, MiddleAndLastPages) {
     PageCut p2 = pageAt(t, P, 2);
     EXPECT_EQ(p2.start, static_cast<size_t>(P - 10 + 1));  // after the CR LF
     EXPECT_EQ(p2.sft, 9);
-    EXPECT_EQ(p2.end, static_cast<size_t>(2 * P + 1));     // the LF stays with its CR
+    EXPECT_EQ(p2.end, static_cast<size_t>(2 * P + 1));  // the LF stays with its CR
     EXPECT_EQ(p2.cut, -1);
     PageCut p3 = pageAt(t, P, 3);
     EXPECT_EQ(p3.start, p2.end);
@@ -92,9 +99,7 @@ TEST(Pages, JoinSplitRoundTripOnRandomTexts) {
                 EXPECT_FALSE(t[pc.end] >= 0xDC00 && t[pc.end] <= 0xDFFF);
             }
             // the first character of the page maps back to this page
-            if (pc.end > pc.start) {
-                EXPECT_EQ(pageOfPos(t, P, pc.start + 1), t.size() > size_t(P) ? c : 0);
-            }
+            if (pc.end > pc.start) { EXPECT_EQ(pageOfPos(t, P, pc.start + 1), t.size() > size_t(P) ? c : 0); }
             prevEnd = pc.end;
         }
         EXPECT_EQ(joined, t);
@@ -102,7 +107,10 @@ TEST(Pages, JoinSplitRoundTripOnRandomTexts) {
 }
 
 TEST(Pages, DataBoxKeepsItsFirstPage) {
-    struct Case { std::u16string text; size_t box; } cases[] = {
+    struct Case {
+        std::u16string text;
+        size_t box;
+    } cases[] = {
         {textWith(P, {}), P},
         {textWith(P + 1, {}), P},
         {textWith(3000, {P - 150}), P - 151},  // up to the CR, which starts the tail

@@ -128,7 +128,10 @@ TEST(TextMemories, OperationsAndMessages) {
     EXPECT_EQ(t.caption(LblId::L2), "テキストメモリ(TxtM0～3)を消去");
 
     // The prompt numbers: |value| rounded, at most 3.
-    struct P { const char16_t* text; int n; } prompts[] = {{u"7", 3}, {u"-2", 2}, {u"0", 0}, {u" 1", 1}, {u"x", 0}};
+    struct P {
+        const char16_t* text;
+        int n;
+    } prompts[] = {{u"7", 3}, {u"-2", 2}, {u"0", 0}, {u" 1", 1}, {u"x", 0}};
     for (auto& p : prompts) EXPECT_EQ(promptMemoryNo(p.text), p.n) << u8(p.text);
     EXPECT_EQ(promptNumbers(u"1.5, -2,3 rest"), (std::vector<double>{1.5, 2, 3}));
     PromptModes modes;

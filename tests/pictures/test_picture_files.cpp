@@ -77,7 +77,9 @@ TEST(PictureHeader, BudgetRefusesFromTheHeaderAlone) {
     const struct {
         uint32_t w, h;
         bool ok;
-    } rows[] = {{100000, 100000, false}, {20001, 10, false}, {20000, 2000, true},
+    } rows[] = {{100000, 100000, false},
+                {20001, 10, false},
+                {20000, 2000, true},
                 {7000, 7489, true},  // just under 200 MiB
                 {7000, 7500, false}};
     for (const auto& r : rows) {
@@ -99,7 +101,7 @@ TEST(BitmapFile, RoundTripsSizeAndPixels) {
     // Bottom-up rows, blue green red: the top-left pixel is in the last row.
     const size_t top = 54 + 16 * 2;
     EXPECT_EQ(static_cast<uint8_t>(b[top + 3 * 4 + 0]), 4);  // x = 4 in blue
-    EXPECT_EQ(static_cast<uint8_t>(b[54 + 1]), 2);            // bottom row y = 2 in green
+    EXPECT_EQ(static_cast<uint8_t>(b[54 + 1]), 2);           // bottom row y = 2 in green
 }
 
 TEST(ZoomGeometry, StatesAndMendedCutsOnTheZoomedPicture) {
@@ -111,12 +113,12 @@ TEST(ZoomGeometry, StatesAndMendedCutsOnTheZoomedPicture) {
         double boxW, boxH, srcX, srcY, srcW, srcH;
     } rows[] = {
         {2, 2, 0, 0, 0, 0, true, 3000, 3000, 0, 0, 1500, 1500},
-        {1, 2, 0, 0, 0, 0, true, 3000, 3000, 0, 0, 1500, 1500},          // F8 in state 1
-        {23, 2, 150, 0, 0, 0, true, 2700, 3000, 150, 0, 1350, 1500},     // zoom, then cut
-        {32, 2, 150, 0, 0, 0, true, 2850, 3000, 75, 0, 1425, 1500},      // cut, then zoom
+        {1, 2, 0, 0, 0, 0, true, 3000, 3000, 0, 0, 1500, 1500},       // F8 in state 1
+        {23, 2, 150, 0, 0, 0, true, 2700, 3000, 150, 0, 1350, 1500},  // zoom, then cut
+        {32, 2, 150, 0, 0, 0, true, 2850, 3000, 75, 0, 1425, 1500},   // cut, then zoom
         {3, 2, 150, 0, 300, 150, true, 2700, 2700, 75, 150, 1350, 1350},
-        {32, 4, 400, 0, 0, 0, true, 5600, 6000, 100, 0, 1400, 1500},     // L×f beyond W still paints
-        {3, 1, 1600, 0, 0, 0, false, 0, 0, 0, 0, 0, 0},                  // no box left
+        {32, 4, 400, 0, 0, 0, true, 5600, 6000, 100, 0, 1400, 1500},  // L×f beyond W still paints
+        {3, 1, 1600, 0, 0, 0, false, 0, 0, 0, 0, 0, 0},               // no box left
         {2, 1, 1600, 0, 0, 0, false, 0, 0, 0, 0, 0, 0},
         {23, 0.5, 0, 1500, 0, 0, false, 0, 0, 0, 0, 0, 0},
     };

@@ -113,7 +113,8 @@ TEST(PicturePreview, ThroughTheMemoriesIntoTheAdditionalBoxAndPrintedAfterYes) {
     ASSERT_TRUE(t.files.bin[0].set);
     const PictureHeader cut = PreviewRun::header(t.files.bin[0].data);
     EXPECT_EQ(cut.width, static_cast<uint32_t>(std::lround((l.PprSzX - l.PrStDX - std::fabs(t.print.in.PrRSp)) * kPx)));
-    EXPECT_EQ(cut.height, static_cast<uint32_t>(std::lround((l.PprSzY - l.PrStDY - std::fabs(t.print.in.PrDSp)) * kPx)));
+    EXPECT_EQ(cut.height,
+              static_cast<uint32_t>(std::lround((l.PprSzY - l.PrStDY - std::fabs(t.print.in.PrDSp)) * kPx)));
     ASSERT_EQ(t.printer.docs.size(), 1u);
     EXPECT_EQ(u8(t.print.LMssgPr), "送信終了");
     // Clean-up: the dialog's picture back from memory 7 with its own name,

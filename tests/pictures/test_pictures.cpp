@@ -56,8 +56,8 @@ TEST(Pictures, AFailedLoadChangesNothing) {
         const char* file;
         bool decodeFails;
         bool report;
-    } rows[] = {{"cut.bmp", false, true}, {"text.bmp", false, true}, {"broken.bmp", true, true},
-                {"missing.bmp", false, false}};
+    } rows[] = {
+        {"cut.bmp", false, true}, {"text.bmp", false, true}, {"broken.bmp", true, true}, {"missing.bmp", false, false}};
     for (const auto& r : rows) {
         for (int box = 1; box <= 2; ++box) {
             t.m->AbortCd = 0;

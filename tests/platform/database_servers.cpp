@@ -32,21 +32,37 @@ struct Cluster {
     bool up = false;
     std::string why;
     Cluster() {
-        if (::getuid() != 0) { why = "not root"; return; }
-        if (::access((std::string(kBin) + "initdb").c_str(), X_OK) != 0) { why = "no PostgreSQL 15"; return; }
+        if (::getuid() != 0) {
+            why = "not root";
+            return;
+        }
+        if (::access((std::string(kBin) + "initdb").c_str(), X_OK) != 0) {
+            why = "no PostgreSQL 15";
+            return;
+        }
         struct passwd* pw = ::getpwnam("postgres");
-        if (!pw) { why = "no postgres user"; return; }
+        if (!pw) {
+            why = "no postgres user";
+            return;
+        }
         char tmpl[] = "/tmp/miqor_pgXXXXXX";
-        if (!::mkdtemp(tmpl)) { why = "no temporary folder"; return; }
+        if (!::mkdtemp(tmpl)) {
+            why = "no temporary folder";
+            return;
+        }
         dir = tmpl;
-        if (::chown(dir.c_str(), pw->pw_uid, pw->pw_gid) != 0) { why = "chown"; return; }
+        if (::chown(dir.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+            why = "chown";
+            return;
+        }
         const std::string as = "runuser -u postgres -- " + std::string(kBin);
         if (std::system((as + "initdb -D " + dir + "/data -A trust -U postgres >/dev/null 2>&1").c_str()) != 0) {
             why = "initdb failed";
             return;
         }
         if (std::system((as + "pg_ctl -D " + dir + "/data -o \"-k " + dir + " -c listen_addresses=''\" -w -l " + dir +
-                         "/log start >/dev/null 2>&1").c_str()) != 0) {
+                         "/log start >/dev/null 2>&1")
+                            .c_str()) != 0) {
             why = "the server did not start";
             return;
         }
@@ -55,7 +71,8 @@ struct Cluster {
     ~Cluster() {
         if (up)
             std::system(("runuser -u postgres -- " + std::string(kBin) + "pg_ctl -D " + dir +
-                         "/data -m immediate stop >/dev/null 2>&1").c_str());
+                         "/data -m immediate stop >/dev/null 2>&1")
+                            .c_str());
         if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
     }
 };
@@ -71,17 +88,20 @@ Cluster& cluster() {
 struct OdbcConfig {
     std::string dir, sqliteDriver, sqliteFile;
     OdbcConfig() {
-        for (const char* d : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
-                              "/usr/lib/odbc/libsqlite3odbc.so", "/usr/lib64/libsqlite3odbc.so"})
+        for (const char* d :
+             {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
+              "/usr/lib/odbc/libsqlite3odbc.so", "/usr/lib64/libsqlite3odbc.so"})
             if (::access(d, R_OK) == 0) sqliteDriver = d;
         char tmpl[] = "/tmp/miqor_odbcXXXXXX";
         if (!::mkdtemp(tmpl)) return;
         dir = tmpl;
         sqliteFile = dir + "/o.sqlite";
-        std::ofstream(dir + "/odbcinst.ini") << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n\n[MiqorSQLite3]\nDriver=" << sqliteDriver << "\n";
-        std::ofstream(dir + "/odbc.ini") << "[miqor]\nDriver=PostgreSQL Unicode\nServername=" << cluster().dir
-                                         << "\nPort=5432\nDatabase=postgres\nUsername=postgres\n\n[miqor_sqlite]\nDriver=MiqorSQLite3\nDatabase="
-                                         << sqliteFile << "\n";
+        std::ofstream(dir + "/odbcinst.ini")
+            << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n\n[MiqorSQLite3]\nDriver=" << sqliteDriver << "\n";
+        std::ofstream(dir + "/odbc.ini")
+            << "[miqor]\nDriver=PostgreSQL Unicode\nServername=" << cluster().dir
+            << "\nPort=5432\nDatabase=postgres\nUsername=postgres\n\n[miqor_sqlite]\nDriver=MiqorSQLite3\nDatabase="
+            << sqliteFile << "\n";
         ::setenv("ODBCSYSINI", dir.c_str(), 1);
         ::setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     }
@@ -126,7 +146,8 @@ struct ServerFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ServerFixture, PostgresqlTablesKeysSearchesAndChanges) {
-    std::u16string arg = u"kind=postgresql&host=" + u16(cluster().dir) + u"&dbname=postgres&user=postgres&password=s%3Bcr%27t";
+    std::u16string arg =
+        u"kind=postgresql&host=" + u16(cluster().dir) + u"&dbname=postgres&user=postgres&password=s%3Bcr%27t";
     db->menu("DBSrvCnct", &arg);
     ASSERT_EQ(db->DBFlTyp, 110) << u8(db->LMssg2);
     ASSERT_GE(db->DtBsFlOpnSw, 1) << u8(db->LMssg2);

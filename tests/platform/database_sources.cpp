@@ -77,14 +77,15 @@ struct DbFixture : ::testing::Test {
         run.m->subs.add(db.get());
         sqlite = dir.filePath(QStringLiteral("t.sqlite"));
         sqlRun(sqlite, {
-            QStringLiteral("CREATE TABLE T (id INTEGER PRIMARY KEY, name TEXT(20), v DOUBLE, flag BOOLEAN, data BLOB, Created TEXT)"),
-            QStringLiteral("INSERT INTO T VALUES (1, 'apple', 5, 1, x'0102', 'c1')"),
-            QStringLiteral("INSERT INTO T VALUES (2, 'it''s', 15, 0, NULL, 'c2')"),
-            QStringLiteral("INSERT INTO T VALUES (3, 'banana', 25, 1, NULL, 'c3')"),
-            QStringLiteral("INSERT INTO T VALUES (4, 'apple', 12, 0, NULL, NULL)"),
-            QStringLiteral("CREATE VIEW V AS SELECT name FROM T"),
-            QStringLiteral("CREATE TABLE U (a INTEGER, b TEXT, FOREIGN KEY (a) REFERENCES T(id))"),
-        });
+                           QStringLiteral("CREATE TABLE T (id INTEGER PRIMARY KEY, name TEXT(20), v DOUBLE, flag "
+                                          "BOOLEAN, data BLOB, Created TEXT)"),
+                           QStringLiteral("INSERT INTO T VALUES (1, 'apple', 5, 1, x'0102', 'c1')"),
+                           QStringLiteral("INSERT INTO T VALUES (2, 'it''s', 15, 0, NULL, 'c2')"),
+                           QStringLiteral("INSERT INTO T VALUES (3, 'banana', 25, 1, NULL, 'c3')"),
+                           QStringLiteral("INSERT INTO T VALUES (4, 'apple', 12, 0, NULL, NULL)"),
+                           QStringLiteral("CREATE VIEW V AS SELECT name FROM T"),
+                           QStringLiteral("CREATE TABLE U (a INTEGER, b TEXT, FOREIGN KEY (a) REFERENCES T(id))"),
+                       });
     }
     void TearDown() override { run.m->subs.remove(db.get()); }
 
@@ -279,7 +280,8 @@ TEST_F(DbFixture, CopiesPastesCountsAndJoins) {
     db->menu("ColCnt");
     db->TInputDtBs = u"1, E, 2, 3";
     db->inputEnter();
-    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT group_concat(v) FROM T")).toString(), QStringLiteral("1.0,1.0,1.0,1.0"));
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT group_concat(v) FROM T")).toString(),
+              QStringLiteral("1.0,1.0,1.0,1.0"));
     db->menu("ColJoin");
     db->TInputDtBs = u"1, 2, 2, 6, 6";
     db->inputEnter();
@@ -297,7 +299,8 @@ TEST_F(DbFixture, CsvFilesAreReadOnlyAndTheirColumnsChangeInTheFile) {
     QString csv = dir.filePath(QStringLiteral("data.CSV"));
     spit(csv, "A,B\r\n1,x\r\n2,y\r\n");
     open(csv);
-    EXPECT_EQ(db->CnnctnSet, u"Provider=MSDASQL;DRIVER={Microsoft Text Driver (*.txt; *.csv)};DATABASE=" + csv.toStdU16String());
+    EXPECT_EQ(db->CnnctnSet,
+              u"Provider=MSDASQL;DRIVER={Microsoft Text Driver (*.txt; *.csv)};DATABASE=" + csv.toStdU16String());
     ASSERT_EQ(db->tables.size(), 1u);
     EXPECT_EQ(db->tables[0].name, u"data.CSV");
     show(u"data.CSV");
@@ -324,8 +327,9 @@ TEST_F(DbFixture, CsvFilesAreReadOnlyAndTheirColumnsChangeInTheFile) {
     db->menu("VrRcChng");
     db->CmbSrch = u"z";
     db->searchEnter();
-    EXPECT_EQ(sqlValue(QString::fromStdU16String(to), QStringLiteral("SELECT group_concat(B) FROM \"data.CSV\"")).toString(),
-              QStringLiteral("x,z"));
+    EXPECT_EQ(
+        sqlValue(QString::fromStdU16String(to), QStringLiteral("SELECT group_concat(B) FROM \"data.CSV\"")).toString(),
+        QStringLiteral("x,z"));
     EXPECT_EQ(slurp(csv), "A,B\r\n1,x\r\n2,y\r\n");
     // Creating: exclusive, *.sqlite only.
     db->menu("DBFlCreateMDB");
@@ -493,10 +497,12 @@ TEST_F(DbFixture, RepeatShowGoesDownTheColumnPassAfterPass) {
 TEST_F(DbFixture, ExcelParadoxAndAccessFilesOpenReadOnly) {
     // Excel, written by xlwt: one table per sheet, "Sheet$", types from the values.
     QString xls = dir.filePath(QStringLiteral("book.xls"));
-    std::string py = std::string(QFile::exists(QStringLiteral("/usr/bin/python3")) ? "/usr/bin/python3" : "python3") + " -c \"import xlwt\nb=xlwt.Workbook()\ns=b.add_sheet('Sheet1')\n"
+    std::string py = std::string(QFile::exists(QStringLiteral("/usr/bin/python3")) ? "/usr/bin/python3" : "python3") +
+                     " -c \"import xlwt\nb=xlwt.Workbook()\ns=b.add_sheet('Sheet1')\n"
                      "for r,row in enumerate([['N','W','T'],[1,2.5,'abc'],[2,3,'日本']]):\n"
                      "    [s.write(r,c,v) for c,v in enumerate(row)]\n"
-                     "b.add_sheet('Other').write(0,0,'X')\nb.save('" + xls.toStdString() + "')\" 2>/dev/null";
+                     "b.add_sheet('Other').write(0,0,'X')\nb.save('" +
+                     xls.toStdString() + "')\" 2>/dev/null";
     if (std::system(py.c_str()) != 0) {
         std::puts("python3-xlwt missing: the Excel file is not checked");
     } else {
@@ -590,11 +596,12 @@ TEST_F(DbFixture, BinaryValuesGoToAndComeFromBinaryMemories) {
     // Binary change: the row counts among all records; checks first.
     db->menu("DtBsOpnGrd");
     show(u"T");
-    struct Case { const char16_t* in; const char16_t* msg; } bad[] = {
-        {u"data , 9 , 0", u"実在しない行"},
-        {u"name , 1 , 0", u"フィールドが バイナリ型でない"},
-        {u"data , 1 , 5", u"BnryM0～3"},
-        {u"data , 1 , 2", u"BnryM2 にデータがない"},
+    struct Case {
+        const char16_t* in;
+        const char16_t* msg;
+    } bad[] = {
+        {u"data , 9 , 0", u"実在しない行"}, {u"name , 1 , 0", u"フィールドが バイナリ型でない"},
+        {u"data , 1 , 5", u"BnryM0～3"},    {u"data , 1 , 2", u"BnryM2 にデータがない"},
         {u"data , , 0", u"行がない"},
     };
     for (const auto& c : bad) {
@@ -608,7 +615,8 @@ TEST_F(DbFixture, BinaryValuesGoToAndComeFromBinaryMemories) {
     db->CmbSrch = u"data , 2 , 0";
     db->searchEnter();
     EXPECT_EQ(db->LMssg3, u" 2行目(全行での位置) のデータを BnryM0 に変更") << u8(db->LMssg2);
-    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT hex(data) FROM T WHERE id = 2")).toString(), QStringLiteral("0102"));
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT hex(data) FROM T WHERE id = 2")).toString(),
+              QStringLiteral("0102"));
 }
 
 // More records than the cache holds: the grid reads them by key a page at
@@ -641,7 +649,8 @@ TEST_F(DbFixture, LargeTablesArePagedByKey) {
     EXPECT_EQ(db->cell(99, 2), u"r99");
     EXPECT_EQ(db->cell(100, 2), u"r1501");
     EXPECT_EQ(db->cell(left, 2), u"r" + u16(std::to_string(n)));
-    for (int r = 1; r <= left; r += 97) ASSERT_EQ(db->cell(r, 2), u"r" + u16(std::to_string(r < 100 ? r : r + 1401))) << r;
+    for (int r = 1; r <= left; r += 97)
+        ASSERT_EQ(db->cell(r, 2), u"r" + u16(std::to_string(r < 100 ? r : r + 1401))) << r;
     EXPECT_LE(db->rs.cachedPages(), Records::kCachedPages);
     // A paste that is not written stays in the grid after its page left the cache.
     db->menu("MsgBxCpyGrd1");
@@ -656,13 +665,15 @@ TEST_F(DbFixture, LargeTablesArePagedByKey) {
     db->menu("VrRcChng");
     db->CmbSrch = u"changed";
     db->searchEnter();
-    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE rowid=%1").arg(n - 1)).toString(), QStringLiteral("changed"));
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE rowid=%1").arg(n - 1)).toString(),
+              QStringLiteral("changed"));
     EXPECT_EQ(db->cell(left - 1, 2), u"changed");
     // Record-set sorts by the source, grid sorts by number where both are.
     db->gridClick(1, 1);
     db->menu("DBSrt2");
     auto nth = [&](int k) {
-        return sqlValue(sqlite, QStringLiteral("SELECT n FROM B WHERE n IS NOT NULL ORDER BY n DESC LIMIT 1 OFFSET %1").arg(k))
+        return sqlValue(sqlite,
+                        QStringLiteral("SELECT n FROM B WHERE n IS NOT NULL ORDER BY n DESC LIMIT 1 OFFSET %1").arg(k))
             .toString()
             .toStdU16String();
     };
@@ -679,19 +690,22 @@ TEST_F(DbFixture, LargeTablesArePagedByKey) {
     db->menu("VrRcChng");
     db->CmbSrch = u"top";
     db->searchEnter();
-    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE n=(SELECT MAX(n) FROM B)")).toString(), QStringLiteral("top"));
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT t FROM B WHERE n=(SELECT MAX(n) FROM B)")).toString(),
+              QStringLiteral("top"));
     // Searches are paged too.
     search("SrchFld", u"1[>=17000]");
-    EXPECT_EQ(db->gridRows(), static_cast<int>(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM B WHERE n >= 17000")).toInt()));
+    EXPECT_EQ(db->gridRows(),
+              static_cast<int>(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM B WHERE n >= 17000")).toInt()));
     EXPECT_TRUE(db->rs.paged());
 }
 
 TEST_F(DbFixture, KeysOnSqliteTablesRebuildTheTable) {
-    sqlRun(sqlite, {QStringLiteral("CREATE TABLE P (code TEXT, label TEXT, CONSTRAINT \"ck_label\" CHECK (label <> ''))"),
-                    QStringLiteral("INSERT INTO P VALUES ('a', 'A'), ('b', 'B')"),
-                    QStringLiteral("CREATE INDEX P_label ON P(label)"),
-                    QStringLiteral("CREATE TABLE C (id INTEGER, pcode TEXT)"),
-                    QStringLiteral("INSERT INTO C VALUES (1, 'a'), (2, 'zz')")});
+    sqlRun(
+        sqlite,
+        {QStringLiteral("CREATE TABLE P (code TEXT, label TEXT, CONSTRAINT \"ck_label\" CHECK (label <> ''))"),
+         QStringLiteral("INSERT INTO P VALUES ('a', 'A'), ('b', 'B')"),
+         QStringLiteral("CREATE INDEX P_label ON P(label)"), QStringLiteral("CREATE TABLE C (id INTEGER, pcode TEXT)"),
+         QStringLiteral("INSERT INTO C VALUES (1, 'a'), (2, 'zz')")});
     open(sqlite);
     show(u"P");
     EXPECT_EQ(db->keys.ChckName, u"ck_label");
@@ -726,7 +740,10 @@ TEST_F(DbFixture, KeysOnSqliteTablesRebuildTheTable) {
     db->menu("VrChkOff");
     db->searchEnter();
     EXPECT_EQ(db->keys.ChckName, u"");
-    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT sql FROM sqlite_master WHERE name='P'")).toString().contains(QLatin1String("CHECK")), false);
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT sql FROM sqlite_master WHERE name='P'"))
+                  .toString()
+                  .contains(QLatin1String("CHECK")),
+              false);
     EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT COUNT(*) FROM P")).toInt(), 2);
 }
 
@@ -743,7 +760,8 @@ TEST_F(DbFixture, TablesOfOtherFilesAreCopiedIntoAnSqliteFile) {
     db->CmbSrch = u"t.sqlite, \"New\", in.csv";
     db->searchEnter();
     EXPECT_EQ(db->LMssg2, u"テーブル( \"New\" ) をコピー");
-    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT b FROM \"\"\"New\"\"\" WHERE a = 2")).toString(), QStringLiteral("y,z"));
+    EXPECT_EQ(sqlValue(sqlite, QStringLiteral("SELECT b FROM \"\"\"New\"\"\" WHERE a = 2")).toString(),
+              QStringLiteral("y,z"));
     EXPECT_EQ(db->tables.size(), 4u);  // the open file's list rebuilt
     // The same name again fails as a whole.
     db->menu("CpyTxt");

@@ -54,8 +54,8 @@ class SerialPty : public QObject {
 private slots:
     void init() {
         QVERIFY(dir_.isValid());
-        socat_.start("socat", {"-d", "-d", "pty,rawer,echo=0,link=" + path("COM1"),
-                               "pty,rawer,echo=0,link=" + path("peer")});
+        socat_.start("socat",
+                     {"-d", "-d", "pty,rawer,echo=0,link=" + path("COM1"), "pty,rawer,echo=0,link=" + path("peer")});
         QVERIFY2(socat_.waitForStarted(), "socat is needed (tools/deps.sh installs it)");
         pumpUntil([&] { return QFile::exists(path("COM1")) && QFile::exists(path("peer")); }, 30000);
         QVERIFY(QFile::exists(path("COM1")));
@@ -115,7 +115,8 @@ private slots:
         c.CmmcStrt(0);
         QCOMPARE(c.CmcON, 1);
         QVERIFY(finished(got));
-        QCOMPARE(read(path("start.bin")), QByteArray("\r\n") + QByteArray("\x8e\xf3\x90\x4d\x83\x58\x83\x5e\x81\x5b\x83\x67") +
+        QCOMPARE(read(path("start.bin")), QByteArray("\r\n") +
+                                              QByteArray("\x8e\xf3\x90\x4d\x83\x58\x83\x5e\x81\x5b\x83\x67") +
                                               QByteArray("\r\n\x1a"));
         // A binary file from the peer lands in the work folder.
         QByteArray data(300000, '\0');

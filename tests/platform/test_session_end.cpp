@@ -45,8 +45,8 @@ class SessionEndTest : public QObject {
 
 private slots:
     void initTestCase() {
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address")});
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         QVERIFY(daemon.waitForStarted());
         QVERIFY(daemon.waitForReadyRead(10000));
         address = QString::fromLatin1(daemon.readLine()).trimmed();
@@ -64,7 +64,8 @@ private slots:
         QVERIFY(svc.isConnected());
         FakeLogind logind;
         FakeSessionManager sm;
-        QVERIFY(svc.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
+        QVERIFY(
+            svc.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
         QVERIFY(svc.registerService(QStringLiteral("org.freedesktop.login1")));
         QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("client"));
         QVERIFY(bus.isConnected());
@@ -77,8 +78,8 @@ private slots:
         QVERIFY(requestSessionEnd(SessionRequest::ShutDown, bus, bus, err));
         QVERIFY(requestSessionEnd(SessionRequest::PowerOff, bus, bus, err));
         QVERIFY(requestSessionEnd(SessionRequest::Reboot, bus, bus, err));
-        QCOMPARE(logind.calls, (QStringList{"TerminateSession c7", "TerminateSession c7", "PowerOff 1", "PowerOff 1",
-                                            "Reboot 1"}));
+        QCOMPARE(logind.calls,
+                 (QStringList{"TerminateSession c7", "TerminateSession c7", "PowerOff 1", "PowerOff 1", "Reboot 1"}));
 
         // A session manager takes the log-off, without its own question.
         QVERIFY(svc.registerObject(QStringLiteral("/org/gnome/SessionManager"), &sm, QDBusConnection::ExportAllSlots));

@@ -155,7 +155,8 @@ TEST(PrintJob, PdfFromTheRunner) {
         for (int i = 1; i <= 120; ++i) f << "行 " << i << "\r\n";
     }
     std::remove(pdf.c_str());
-    std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --set PrPDf=2 --do \"menu FlPrntTrSt\" --do \"menu BPrntSt\"" +
+    std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf +
+                      " --set PrPDf=2 --do \"menu FlPrntTrSt\" --do \"menu BPrntSt\"" +
                       " --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" " + prog + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + txt).c_str()), 0);
@@ -166,8 +167,10 @@ TEST(PrintJob, PdfFromTheRunner) {
     EXPECT_NE(ss.str().find("Pages:           2"), std::string::npos) << ss.str();
     EXPECT_NE(ss.str().find("842 x 595"), std::string::npos) << ss.str();
     // Text compared after NFKC: the PDF may name a shared glyph by its radical.
-    ASSERT_EQ(std::system(("pdftotext " + pdf + " - | python3 -c 'import sys,unicodedata; "
-                           "sys.stdout.write(unicodedata.normalize(\"NFKC\", sys.stdin.read()))' > " + txt)
+    ASSERT_EQ(std::system(("pdftotext " + pdf +
+                           " - | python3 -c 'import sys,unicodedata; "
+                           "sys.stdout.write(unicodedata.normalize(\"NFKC\", sys.stdin.read()))' > " +
+                           txt)
                               .c_str()),
               0);
     std::ifstream t2(txt);
@@ -176,7 +179,8 @@ TEST(PrintJob, PdfFromTheRunner) {
     EXPECT_NE(s2.str().find("行 120"), std::string::npos);
     // A cancelled job writes nothing.
     std::remove(pdf.c_str());
-    cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " --do \"menu FlPrntTrSt\" --do \"menu BPrntSt\" --do \"menu BPrntTxt\" --do \"menu BCncl\" " + prog +
+    cmd = std::string(MIQOR_RUN) + " --pdf " + pdf +
+          " --do \"menu FlPrntTrSt\" --do \"menu BPrntSt\" --do \"menu BPrntTxt\" --do \"menu BCncl\" " + prog +
           " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(std::ifstream(pdf).good());
@@ -198,9 +202,10 @@ TEST(PrintJob, PdfWordsSitWhereTheLayoutPutsThem) {
     };
     auto words = [&](const std::string& extra) {
         std::remove(pdf.c_str());
-        const std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf + " " + extra +
-                                " --do 'menu FlPrntTrSt' --do 'menu BPrntSt' --do 'menu BPrntTxt' --do 'menu BPrntEnd' " + prog +
-                                " >/dev/null 2>&1";
+        const std::string cmd =
+            std::string(MIQOR_RUN) + " --pdf " + pdf + " " + extra +
+            " --do 'menu FlPrntTrSt' --do 'menu BPrntSt' --do 'menu BPrntTxt' --do 'menu BPrntEnd' " + prog +
+            " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_EQ(std::system(("pdftotext -bbox " + pdf + " " + out).c_str()), 0);
         std::ifstream in(out);
@@ -221,12 +226,12 @@ TEST(PrintJob, PdfWordsSitWhereTheLayoutPutsThem) {
     const double mm = 72 / 25.4;
     std::string one = words("");
     const Word w1 = find(one, "w1"), w2 = find(one, "w2"), num = find(one, "1"), name = find(one, "PctrBx.BMP");
-    EXPECT_NEAR(w1.x, 15 * mm, 0.5);           // lines start at the left margin
+    EXPECT_NEAR(w1.x, 15 * mm, 0.5);             // lines start at the left margin
     EXPECT_NEAR(w2.y - w1.y, 4.2333 * mm, 0.1);  // one pitch apart
-    EXPECT_NEAR(num.x, 15 * mm, 0.5);          // the page number on the left of the header
+    EXPECT_NEAR(num.x, 15 * mm, 0.5);            // the page number on the left of the header
     // "[ PctrBx.BMP ]" (14 half-width columns, the name starting 2 of them in) centred on the paper
     EXPECT_NEAR(name.x - 2 * 6 + 14 * 6 / 2.0, 105 * mm, 2);
-    EXPECT_EQ(find(one, "w53").page, 1);       // a page holds 52 lines
+    EXPECT_EQ(find(one, "w53").page, 1);  // a page holds 52 lines
     // The pixels: nothing in the left margin, ink just right of it.
     ASSERT_EQ(std::system(("pdftoppm -r 50 -gray -f 1 -l 1 " + pdf + " > " + out).c_str()), 0);
     {
@@ -252,8 +257,8 @@ TEST(PrintJob, PdfWordsSitWhereTheLayoutPutsThem) {
     std::string two = words("--set PrPDf=2");
     const Word t1 = find(two, "w1"), t53 = find(two, "w53");
     const double f = 210.0 / 297.0;
-    EXPECT_EQ(t53.page, 0);                         // pages 1 and 2 on the first sheet
-    EXPECT_NEAR(t1.x, 15 * mm * f, 0.5);            // scaled into the left half
+    EXPECT_EQ(t53.page, 0);                          // pages 1 and 2 on the first sheet
+    EXPECT_NEAR(t1.x, 15 * mm * f, 0.5);             // scaled into the left half
     EXPECT_NEAR(t53.x - t1.x, 297.0 / 2 * mm, 0.5);  // the second page in the right half
     EXPECT_NEAR(t53.y, t1.y, 0.1);
     std::remove(prog.c_str());
@@ -284,8 +289,8 @@ TEST(PrintJob, RunnerStepsTakeTheMenuForm) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.steps);
-        const std::string cmd =
-            std::string(MIQOR_RUN) + " --json --pdf " + base + ".pdf " + r.steps + " " + prog + " > " + out + " 2>/dev/null";
+        const std::string cmd = std::string(MIQOR_RUN) + " --json --pdf " + base + ".pdf " + r.steps + " " + prog +
+                                " > " + out + " 2>/dev/null";
         const int rc = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(rc));
         EXPECT_EQ(WEXITSTATUS(rc), r.status);
@@ -314,7 +319,8 @@ TEST(PrintJob, PicturesAndPreviewThroughTheRunner) {
     std::remove(pdf.c_str());
     // The graph area on turned A4, below the header, then the text.
     std::string cmd = std::string(MIQOR_RUN) + " --pdf " + pdf +
-                      " --do \"menu FlPrntTrSt\" --do \"menu LPctrDt\" --do \"menu LPSz1\" --do \"menu BPrntSt\" --do \"menu BPrntPctr\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" " +
+                      " --do \"menu FlPrntTrSt\" --do \"menu LPctrDt\" --do \"menu LPSz1\" --do \"menu BPrntSt\" --do "
+                      "\"menu BPrntPctr\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" " +
                       prog + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + out).c_str()), 0);
@@ -322,13 +328,16 @@ TEST(PrintJob, PicturesAndPreviewThroughTheRunner) {
     // Preview: No discards, Yes prints the page cut to the printing area.
     std::remove(pdf.c_str());
     cmd = std::string(MIQOR_RUN) + " --json --pdf " + pdf +
-          " --do \"menu FlPrntTrSt\" --do \"menu BPrntPrvw\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" --do \"menu BPrvwEnd\" " + prog + " > " + out + " 2>/dev/null";
+          " --do \"menu FlPrntTrSt\" --do \"menu BPrntPrvw\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" --do \"menu "
+          "BPrvwEnd\" " +
+          prog + " > " + out + " 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(std::ifstream(pdf).good());
     EXPECT_NE(slurp(out).find("\"discarded\":1"), std::string::npos);
     cmd = std::string(MIQOR_RUN) + " --json --pdf " + pdf +
-          " --do \"menu FlPrntTrSt\" --do \"menu BPrntPrvw\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" --do \"menu BPrvwEnd Yes\" " + prog +
-          " > " + out + " 2>/dev/null";
+          " --do \"menu FlPrntTrSt\" --do \"menu BPrntPrvw\" --do \"menu BPrntTxt\" --do \"menu BPrntEnd\" --do \"menu "
+          "BPrvwEnd Yes\" " +
+          prog + " > " + out + " 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(std::system(("pdftotext -bbox " + pdf + " " + out).c_str()), 0);
     const std::string bbox = slurp(out);

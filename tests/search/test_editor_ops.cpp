@@ -23,7 +23,7 @@ TEST_F(EditorOps, CursorDisplayOnPages) {
     } cases[] = {
         {0, "1[字]  1[行]  1[列]  1/2[P]"},
         {1, "2[字]  1[行]  2[列]  1/2[P]"},
-        {2, "3[字]  1[行]  4[列]  1/2[P]"},       // after a double-byte character
+        {2, "3[字]  1[行]  4[列]  1/2[P]"},  // after a double-byte character
         {4, "5[字]  2[行]  1[列]  1/2[P]"},
         {1001, "1002[字]  251[行]  2[列]  2/2[P]"},  // line count continues on page 2
         {1200, "1201[字]  301[行]  1[列]  2/2[P]"},
@@ -130,7 +130,7 @@ TEST_F(EditorOps, CsvMoveAndItsMessages) {
     show(u"a,b,c\r\n1,2");
     ed.prompt(m, u"CVSFldMv", u"3,1");
     EXPECT_EQ(all(), u"a,b,c\r\n1,2");  // nothing changed
-    EXPECT_EQ(caret(), 7);               // at the failing line
+    EXPECT_EQ(caret(), 7);              // at the failing line
     EXPECT_EQ(lbl(LblId::L2), "移動元が列数を超えている  2行");
 }
 
@@ -212,7 +212,7 @@ TEST_F(EditorOps, RecordsAndTheirKindLiveInTheSettingsFile) {
         EXPECT_EQ(lbl(LblId::L2), "行数  2 ( M2 )");
         ed.recordPos(m, 4);  // line 2 again, into CrsG4
         EXPECT_EQ(st.crsPreset(u'G', 4), 2);
-        ed.nextKind(m);      // G → R, a current setting
+        ed.nextKind(m);  // G → R, a current setting
         EXPECT_EQ(st.text(u"CrsMv"), u"R");
         r.run("#CrsMv;J\n");  // a program's change reaches the editor
         EXPECT_EQ(ed.CrsMv, u'J');

@@ -31,9 +31,9 @@ TEST_F(SearchOps, RegionsLimitFindCountAndReplaceAll) {
         std::u16string after;
     } cases[] = {
         {0, 1, 0, {2, 5, 2}, 2, u"aXcaXc"},
-        {-1, 3, 0, {2, 2}, 1, u"aXcabc"},          // front: 1..base
-        {1, 4, 0, {5, 5}, 1, u"abcaXc"},           // rear: base..end
-        {1, 2, 4, {2, 2}, 1, u"aXcabc"},           // rear with a fixed limit
+        {-1, 3, 0, {2, 2}, 1, u"aXcabc"},  // front: 1..base
+        {1, 4, 0, {5, 5}, 1, u"abcaXc"},   // rear: base..end
+        {1, 2, 4, {2, 2}, 1, u"aXcabc"},   // rear with a fixed limit
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.zpm * 100 + c.base);

@@ -15,9 +15,9 @@ TEST(TextSearch, FindCountReplaceTable) {
         {u"abcabc", u"b", false, 1, 2},
         {u"Aa", u"a", false, 1, 1},
         {u"Aa", u"a", true, 0, 2},
-        {u"ＡＢｃ", u"ａｂ", true, 0, 1},           // full-width Latin folds too
+        {u"ＡＢｃ", u"ａｂ", true, 0, 1},  // full-width Latin folds too
         {u"ΣΑσα", u"σα", true, 0, 2},
-        {u"aaaa", u"aa", false, 0, 2},              // non-overlapping count
+        {u"aaaa", u"aa", false, 0, 2},                  // non-overlapping count
         {u"abc", u"", false, std::u16string::npos, 0},  // empty search matches nothing
         {u"", u"a", false, std::u16string::npos, 0},
         {u"ab", u"abc", false, std::u16string::npos, 0},
@@ -55,17 +55,15 @@ TEST(TextSearch, HexCodes) {
         bool ok;
         std::u16string chars;
     } cases[] = {
-        {u"41", true, u"A"},            {u"0041", true, u"A"},      {u"004100420", true, u"AB"},
-        {u"00410", true, u"A"},         {u"3042", true, u"あ"},     {u"0", true, u""},
-        {u"00000000", true, u""},       {u"4G", false, u""},        {u"41 42", false, u""},
+        {u"41", true, u"A"},      {u"0041", true, u"A"},  {u"004100420", true, u"AB"},
+        {u"00410", true, u"A"},   {u"3042", true, u"あ"}, {u"0", true, u""},
+        {u"00000000", true, u""}, {u"4G", false, u""},    {u"41 42", false, u""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(u8(c.entry));
         auto r = hexCodes(c.entry);
         ASSERT_EQ(r.has_value(), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(*r, c.chars);
-        }
+        if (c.ok) { EXPECT_EQ(*r, c.chars); }
     }
     EXPECT_EQ(hexDigitsUsed(u"004100420"), u"00410042");
 }
@@ -85,7 +83,7 @@ TEST(TextSearch, History) {
     EXPECT_EQ(l.back(), u"1");  // the oldest dropped
     addHistory(l, u"145");      // among the first ten: not added
     EXPECT_EQ(l.front(), u"150");
-    addHistory(l, u"100");      // further down: added again at the top
+    addHistory(l, u"100");  // further down: added again at the top
     EXPECT_EQ(l.front(), u"100");
     addHistory(l, u"");
     EXPECT_EQ(l.front(), u"100");

@@ -54,21 +54,36 @@ TEST(IniRead, NumbersClampAndLeadingPart) {
         const char16_t* key;
         double want;
     } cases[] = {
-        {u"TxtEx=500", u"TxtEx", 1000},        {u"TxtEx=99999", u"TxtEx", 30000},
-        {u"TxtEx=", u"TxtEx", 20100},          {u";TxtEx=2000", u"TxtEx", 20100},
-        {u"  OtCnt  =  0", u"OtCnt", 1},       {u"OtCnt=12abc", u"OtCnt", 12},
-        {u"TmDfT=-5", u"TmDfT", 10},           {u"TmDfT=-300", u"TmDfT", 300},
-        {u"TdDfT=70000", u"TdDfT", 65530},     {u"ScrGX=-20", u"ScrGX", 10},
-        {u"ScrGY=0.01", u"ScrGY", 0.1},        {u"ScrMd=7.3", u"ScrMd", 5.3},
-        {u"ScrMd=2.05", u"ScrMd", 2.2},        {u"ScrMd=-1.5", u"ScrMd", 1.5},
-        {u"SmlSz=1.5", u"SmlSz", 0.99},        {u"TPSzP=0.01", u"TPSzP", 0.05},
-        {u"WndXY=9", u"WndXY", 5},             {u"TPVSA=-20", u"TPVSA", -15},
-        {u"TFnOt=1112", u"TFnOt", 0},          {u"TFnOt=-1111", u"TFnOt", -1111},
-        {u"PXYSz=0", u"PXYSz", 1},             {u"PrUDf=-30", u"PrUDf", -25},
-        {u"PrnDv=3", u"PrnDv", 1},             {u"PrClM=0", u"PrClM", 2},
-        {u"PrSCH=0", u"PrSCH", 200},           {u"PrSCW=0", u"PrSCW", 100},
-        {u"PrEDf=-99", u"PrEDf", -10},         {u"TFClr=ff", u"TFClr", 255},
-        {u"PBClr=&H00FF00", u"PBClr", 0xFF00}, {u"[Window]\r\nEndCr=1", u"EndCr", 1},
+        {u"TxtEx=500", u"TxtEx", 1000},
+        {u"TxtEx=99999", u"TxtEx", 30000},
+        {u"TxtEx=", u"TxtEx", 20100},
+        {u";TxtEx=2000", u"TxtEx", 20100},
+        {u"  OtCnt  =  0", u"OtCnt", 1},
+        {u"OtCnt=12abc", u"OtCnt", 12},
+        {u"TmDfT=-5", u"TmDfT", 10},
+        {u"TmDfT=-300", u"TmDfT", 300},
+        {u"TdDfT=70000", u"TdDfT", 65530},
+        {u"ScrGX=-20", u"ScrGX", 10},
+        {u"ScrGY=0.01", u"ScrGY", 0.1},
+        {u"ScrMd=7.3", u"ScrMd", 5.3},
+        {u"ScrMd=2.05", u"ScrMd", 2.2},
+        {u"ScrMd=-1.5", u"ScrMd", 1.5},
+        {u"SmlSz=1.5", u"SmlSz", 0.99},
+        {u"TPSzP=0.01", u"TPSzP", 0.05},
+        {u"WndXY=9", u"WndXY", 5},
+        {u"TPVSA=-20", u"TPVSA", -15},
+        {u"TFnOt=1112", u"TFnOt", 0},
+        {u"TFnOt=-1111", u"TFnOt", -1111},
+        {u"PXYSz=0", u"PXYSz", 1},
+        {u"PrUDf=-30", u"PrUDf", -25},
+        {u"PrnDv=3", u"PrnDv", 1},
+        {u"PrClM=0", u"PrClM", 2},
+        {u"PrSCH=0", u"PrSCH", 200},
+        {u"PrSCW=0", u"PrSCW", 100},
+        {u"PrEDf=-99", u"PrEDf", -10},
+        {u"TFClr=ff", u"TFClr", 255},
+        {u"PBClr=&H00FF00", u"PBClr", 0xFF00},
+        {u"[Window]\r\nEndCr=1", u"EndCr", 1},
     };
     for (const Case& c : cases) {
         IniRead r = readText(std::u16string(u"[Main]\r\n") + c.line + u"\r\n");
@@ -158,7 +173,9 @@ TEST(IniEncoding, Utf8BomCp932AndNeither) {
 // runs: it must agree with converting the whole text, trail bytes in the
 // ASCII range ("表" is 95 5C) included, and refuse what the converter refuses.
 TEST(IniEncoding, Cp932RunsAgreeWithTheWholeConversion) {
-    const char* good[] = {"TFnNm=\x82\x6C\x82\x72 \x96\xBE\x92\xA9\r\n", "a\x95\x5C" "b\\~\r\n",
+    const char* good[] = {"TFnNm=\x82\x6C\x82\x72 \x96\xBE\x92\xA9\r\n",
+                          "a\x95\x5C"
+                          "b\\~\r\n",
                           "\xB1\xB2x\x83\x5C\x83\x7E", "\x95\x5C"};
     for (const char* g : good) {
         std::u16string t;
@@ -181,8 +198,9 @@ TEST(IniRead, LeadingValuesAndTheTailLine) {
     struct Case {
         const char16_t* in;
         double want;
-    } cases[] = {{u"12abc", 12}, {u"  -7", -7}, {u"+5", 5}, {u"-", 0}, {u"abc", 0}, {u"-1.5e2x", -150},
-                 {u"3d2", 300}, {u"1e", 1}, {u".5", 0.5}, {u"1234567890123456789", 1234567890123456789.0}};
+    } cases[] = {
+        {u"12abc", 12},     {u"  -7", -7}, {u"+5", 5}, {u"-", 0},    {u"abc", 0},
+        {u"-1.5e2x", -150}, {u"3d2", 300}, {u"1e", 1}, {u".5", 0.5}, {u"1234567890123456789", 1234567890123456789.0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingValue(c.in), c.want) << u8(c.in);
     // "[Comment]" counts only at a line start, "[Main]" also after blanks.
     IniParts p = splitIni(u"x=[Comment]\r\n  [Main]\r\na=1 [comment]\r\n[COMMENT] \r\nz");
@@ -264,7 +282,7 @@ TEST_F(SettingsFile, LoadAppliesAndReportsUnknownKey) {
 TEST_F(SettingsFile, SaveKeepsPreambleTailEncodingAndMode) {
     fs::create_directories(ini().parent_path());
     // CP932 file: preamble, body with an unknown key, a comment tail in Japanese.
-    std::string pre = "; \x83\x81\x83\x82\r\n\r\n";  // "; メモ"
+    std::string pre = "; \x83\x81\x83\x82\r\n\r\n";                     // "; メモ"
     std::string tail = "[COMMENT]\r\n\x93\xFA\x96\x7B\r\nOtCnt=1\r\n";  // 日本
     put(ini(), pre + "[Main]\r\nOtCnt=77\r\nMyKey=1\r\n" + tail);
     ::chmod(ini().c_str(), 0644);
@@ -278,7 +296,7 @@ TEST_F(SettingsFile, SaveKeepsPreambleTailEncodingAndMode) {
     EXPECT_NE(out.find("\r\nMyKey=1\r\n"), std::string::npos);
     EXPECT_NE(out.find("TFnNm=\x82\x6C\x82\x72 \x96\xBE\x92\xA9"), std::string::npos);  // ＭＳ 明朝 in CP932
     EXPECT_EQ(slurp(ini().string() + ".bak").substr(0, pre.size()), pre);
-    struct stat st{};
+    struct stat st {};
     ::stat(ini().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ::stat((ini().string() + ".bak").c_str(), &st);
@@ -294,7 +312,7 @@ TEST_F(SettingsFile, SaveOfAMissingFileMakesTheFolderAndUtf8StaysUtf8) {
     std::string first = slurp(ini());
     EXPECT_EQ(first.substr(0, 8), "[Main]\r\n");
     EXPECT_EQ(first.substr(first.size() - 11), "[Comment]\r\n");
-    struct stat st{};
+    struct stat st {};
     ::stat(ini().parent_path().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -341,10 +359,8 @@ TEST(IniDefaults, TheMachineStartsWithTheTableDefaults) {
         if (!machineGet(*run.m, static_cast<int>(i), v)) continue;
         ++held;
         const KeyDef& k = iniKeys()[i];
-        if (k.kind == KeyKind::Text || k.kind == KeyKind::Path)
-            EXPECT_EQ(u8(v.text), u8(d.key[i].text)) << u8(k.name);
-        else
-            EXPECT_DOUBLE_EQ(v.num, d.key[i].num) << u8(k.name);
+        if (k.kind == KeyKind::Text || k.kind == KeyKind::Path) EXPECT_EQ(u8(v.text), u8(d.key[i].text)) << u8(k.name);
+        else EXPECT_DOUBLE_EQ(v.num, d.key[i].num) << u8(k.name);
     }
     EXPECT_GT(held, 20);
 }
@@ -355,7 +371,8 @@ TEST(IniDefaults, TheMachineStartsWithTheTableDefaults) {
 TEST_F(SettingsFile, LongFilesReadUpToTheTailAndKeepIt) {
     fs::create_directories(ini().parent_path());
     std::string body = "[Main]\r\n[ExctF]\r\n";
-    for (int i = 0; i < 1000; ++i) body += "ExctF" + std::to_string(i) + "=%0:\\p\\file" + std::to_string(i) + ".txt\r\n";
+    for (int i = 0; i < 1000; ++i)
+        body += "ExctF" + std::to_string(i) + "=%0:\\p\\file" + std::to_string(i) + ".txt\r\n";
     body += "[Main]\r\nOtCnt=77\r\n";
     std::string tail = "[comment]\r\nOtCnt=5\r\n\xFF\xFE\r\n";
     while (tail.size() < 300000) tail += "; a long note\r\n";

@@ -18,15 +18,9 @@ TEST_F(Tmp, NumericNamesClampAndSay) {
         const char* prog;
         const char* lbl2;
     } cases[] = {
-        {"0#OtCnt", "OtCnt = 1"},
-        {"500000#OtCnt", "OtCnt = 100000"},
-        {"-255#TFClr", "TFClr = FF"},
-        {"0#XYPtM", "XYPtM = 1"},
-        {"0#EndCr", "EndCr = 制御しない"},
-        {"7#EndCr", "EndCr=終了位置"},
-        {"1#HltCr", "HltCr = HLT位置"},
-        {"-5#TmDfT", "TmDfT = 10"},
-        {"20#ScrGX", "ScrGX = 10"},
+        {"0#OtCnt", "OtCnt = 1"},       {"500000#OtCnt", "OtCnt = 100000"}, {"-255#TFClr", "TFClr = FF"},
+        {"0#XYPtM", "XYPtM = 1"},       {"0#EndCr", "EndCr = 制御しない"},  {"7#EndCr", "EndCr=終了位置"},
+        {"1#HltCr", "HltCr = HLT位置"}, {"-5#TmDfT", "TmDfT = 10"},         {"20#ScrGX", "ScrGX = 10"},
         {"1#ClcRc", "ClcRc=1"},
     };
     for (const Case& c : cases) {

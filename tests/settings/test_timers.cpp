@@ -41,7 +41,10 @@ struct TimerRun : ::testing::Test {
         run.m->subs.add(&words);
     }
     ~TimerRun() override { run.m->subs.remove(&words); }
-    void at(const char* stamp) { ASSERT_TRUE(readStamp(stamp, *&ms_)) << stamp; clock.set(ms_); }
+    void at(const char* stamp) {
+        ASSERT_TRUE(readStamp(stamp, *&ms_)) << stamp;
+        clock.set(ms_);
+    }
     // Runs like the runner: timers go on for at most waitSec.
     Machine& go(const std::string& prog, double waitSec = 600) {
         Machine& m = *run.m;

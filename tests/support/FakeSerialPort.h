@@ -40,7 +40,9 @@ public:
         line = ls;
         if (pty && (ls.parity != 'N' || ls.dataBits != 8)) {
             if (ls.parity != 'N') refused += std::u16string(1, static_cast<char16_t>(ls.parity));
-            if (ls.dataBits != 8) refused += (refused.empty() ? u"" : u" ") + std::u16string(1, static_cast<char16_t>(u'0' + ls.dataBits));
+            if (ls.dataBits != 8)
+                refused +=
+                    (refused.empty() ? u"" : u" ") + std::u16string(1, static_cast<char16_t>(u'0' + ls.dataBits));
         }
         return !refuse;
     }

@@ -30,7 +30,8 @@ struct TestRun {
         log.clear();
         m->err.reportPrints.clear();
         m->StartVB();
-        for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) m->StartVB();
+        for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i)
+            m->StartVB();
         return *m;
     }
     bool failed() const { return m->AbortCd == kAbortReported; }

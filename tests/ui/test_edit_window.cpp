@@ -39,7 +39,8 @@ class EditWindowTest : public QObject {
     }
     static std::u16string lines(int n) {
         std::u16string t;
-        for (int i = 0; i < n; ++i) t += u"word alpha beta " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"\r\n";
+        for (int i = 0; i < n; ++i)
+            t += u"word alpha beta " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"\r\n";
         return t;  // 19 characters a line
     }
 

@@ -26,8 +26,8 @@ class FilesWindowTest : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
     FMain* w = nullptr;
-    QStringList answers;           // what the file dialog answers, in turn
-    QStringList dialogStarts;      // where it started (folder/name)
+    QStringList answers;       // what the file dialog answers, in turn
+    QStringList dialogStarts;  // where it started (folder/name)
     QStringList questions;
     bool answerYes = false;
 

@@ -69,7 +69,8 @@ private slots:
     // A real player: a short WAV plays to its end with no sound device, a
     // file that is no media reports at once; requests never wait.
     void aRealWavPlaysToItsEndAndABadFileReports() {
-        const QString wav = QDir::temp().filePath(QStringLiteral("miqor-ui-real-%1.wav").arg(QCoreApplication::applicationPid()));
+        const QString wav =
+            QDir::temp().filePath(QStringLiteral("miqor-ui-real-%1.wav").arg(QCoreApplication::applicationPid()));
         {
             QFile f(wav);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -98,7 +99,8 @@ private slots:
         QVERIFY(error.empty());
         QVERIFY(player.durationMs() > 150 && player.durationMs() < 400);
 
-        const QString bad = QDir::temp().filePath(QStringLiteral("miqor-ui-bad-%1.wav").arg(QCoreApplication::applicationPid()));
+        const QString bad =
+            QDir::temp().filePath(QStringLiteral("miqor-ui-bad-%1.wav").arg(QCoreApplication::applicationPid()));
         {
             QFile f(bad);
             QVERIFY(f.open(QIODevice::WriteOnly));

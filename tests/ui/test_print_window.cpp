@@ -43,7 +43,8 @@ private slots:
         QTest::keyClick(w->TFX, Qt::Key_P, Qt::ControlModifier);
         FPrnt* f = w->printWindow();
         QVERIFY(f && f->isVisible());
-        const QString pdf = QDir::temp().filePath(QStringLiteral("miqor-ui-print-%1.pdf").arg(QCoreApplication::applicationPid()));
+        const QString pdf =
+            QDir::temp().filePath(QStringLiteral("miqor-ui-print-%1.pdf").arg(QCoreApplication::applicationPid()));
         QFile::remove(pdf);
         f->setDevice(std::make_unique<PdfPrintDevice>(pdf.toStdString()));
         // Ctrl+F4 in a box is the next standard size here, not a layout of
@@ -90,7 +91,8 @@ private slots:
         QTest::keyClick(w->TFX, Qt::Key_P, Qt::ControlModifier);
         FPrnt* f = w->printWindow();
         QVERIFY(f);
-        const QString pdf = QDir::temp().filePath(QStringLiteral("miqor-ui-stop-%1.pdf").arg(QCoreApplication::applicationPid()));
+        const QString pdf =
+            QDir::temp().filePath(QStringLiteral("miqor-ui-stop-%1.pdf").arg(QCoreApplication::applicationPid()));
         QFile::remove(pdf);
         f->setDevice(std::make_unique<PdfPrintDevice>(pdf.toStdString()));
         auto cancelBar = [f] {

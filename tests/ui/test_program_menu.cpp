@@ -12,8 +12,7 @@
 
 using namespace miqor;
 
-namespace {
-}
+namespace {}
 
 class ProgramMenuTest : public QObject {
     Q_OBJECT
@@ -54,7 +53,11 @@ private slots:
     }
 
     void settingsSayWhatTheySet() {
-        struct Row { const char* action; const char* lbl2; std::function<bool(Machine&)> set; } rows[] = {
+        struct Row {
+            const char* action;
+            const char* lbl2;
+            std::function<bool(Machine&)> set;
+        } rows[] = {
             {"PgCrsrStON", "カーソル位置 からスタート", [](Machine& m) { return m.cfg.PgStP == 1; }},
             {"PgCrsrStOFF", "テキストの最前 からスタート", [](Machine& m) { return m.cfg.PgStP == 0; }},
             {"HltCrsrHltPt", "HLT位置         ( HltCr = 1 )", [](Machine& m) { return m.cfg.HltCr == 1; }},

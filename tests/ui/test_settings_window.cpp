@@ -98,10 +98,16 @@ private slots:
         w->setMainText(u"1+1=");
         w->machine().tb.TFXChng = true;
         int asked = 0;
-        w->settingsUi()->askUnsaved = [&] { ++asked; return 2; };  // cancel
+        w->settingsUi()->askUnsaved = [&] {
+            ++asked;
+            return 2;
+        };  // cancel
         QVERIFY(!w->close());
         QCOMPARE(asked, 1);
-        w->settingsUi()->askUnsaved = [&] { ++asked; return 0; };  // save
+        w->settingsUi()->askUnsaved = [&] {
+            ++asked;
+            return 0;
+        };  // save
         w->settingsUi()->saveDialog = [&](const QString&) { return path("saved.txt"); };
         QVERIFY(w->close());
         QCOMPARE(slurp(path("saved.txt")), QByteArray("1+1="));
@@ -155,8 +161,10 @@ private slots:
         // 7.3 becomes 5.3: 0.3 of 24000 twips; 0.2 of the screen is below the
         // window's own minimum and not checked.
         const double tpp = 1440.0 / w->screen()->logicalDotsPerInch();
-        for (auto [typed, shown, want] : {std::tuple{"0.8", "0.8", av.width() * 0.8}, {"7.3", "5.3", 7200 / tpp},
-                                          {"-0.1", "0.2", -1.0}, {"0.9", "0.9", av.width() * 0.9}}) {
+        for (auto [typed, shown, want] : {std::tuple{"0.8", "0.8", av.width() * 0.8},
+                                          {"7.3", "5.3", 7200 / tpp},
+                                          {"-0.1", "0.2", -1.0},
+                                          {"0.9", "0.9", av.width() * 0.9}}) {
             box->setText(QString::fromLatin1(typed));
             QTest::keyClick(box, Qt::Key_Return);
             QCOMPARE(box->text(), QString::fromLatin1(shown));
@@ -232,11 +240,13 @@ private slots:
         auto* ui = w->settingsUi();
         ui->windowActivated(&search);
         ui->windowActivated(w);
-        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
+        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)),
+                 QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
         search.hide();
         ui->windowActivated(&search);
         ui->windowActivated(w);
-        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)), QStringLiteral("印刷ウィンドウ  ⇒  F2  or  Alt + F2"));
+        QCOMPARE(QString::fromStdU16String(w->caption(LblId::L2)),
+                 QStringLiteral("印刷ウィンドウ  ⇒  F2  or  Alt + F2"));
         QCOMPARE(ui->lastSecondary(), QStringLiteral("FPrnt"));
     }
 };

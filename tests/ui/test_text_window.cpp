@@ -12,8 +12,7 @@
 
 using namespace miqor;
 
-namespace {
-}
+namespace {}
 
 class TextWindowTest : public QObject {
     Q_OBJECT

@@ -14,8 +14,7 @@ namespace {
 
 // The language benchmark's loops (bench/lang), scaled down.
 const char16_t* kCount = u"0n5 0n2 :L1 1000000 LN5I_ N5 ni2 G1 _ N2";
-const char16_t* kNested =
-    u"0m1 :L1 200 LM1I_ C2 G1 _ M1100 G9\r\n:L2 100m2 :L3 1100 LM2I_ M1 miM2 G3 _ R\r\n:L9";
+const char16_t* kNested = u"0m1 :L1 200 LM1I_ C2 G1 _ M1100 G9\r\n:L2 100m2 :L3 1100 LM2I_ M1 miM2 G3 _ R\r\n:L9";
 const char16_t* kCalls = u"0n1 0n2 :L1 200000 LN1I_ C5 G1 _ N2 G9\r\n:L5 N1*2+1= ni2 R\r\n:L9";
 
 void run(benchmark::State& state, const char16_t* text, bool dll) {

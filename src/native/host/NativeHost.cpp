@@ -158,8 +158,8 @@ bool NativeHost::loadOrReport() {
     if (lib_->loaded() || lib_->load()) return true;
     const bool noEntry = lib_->errNmbr() == NativeLib::kErrNoEntry;
     m.ui.setCaption(LblId::L2, u"DLLエラー  ErrNmbr = " + longText16(lib_->errNmbr()));
-    std::u16string desc = noEntry ? u"ネイティブエンジンの入口 SbDl が見つからない"
-                                  : u"ネイティブエンジン libqor.so が見つからない";
+    std::u16string desc =
+        noEntry ? u"ネイティブエンジンの入口 SbDl が見つからない" : u"ネイティブエンジン libqor.so が見つからない";
     m.PlatErr(lib_->errNmbr(), desc + u"\r\n" + u16(lib_->error()), u"DLLPg");
     return false;
 }
@@ -168,8 +168,8 @@ int32_t NativeHost::callEngine() {
     uint8_t* pg = m.GrfTr == 1 ? m.GrfPgByt.data() : m.PgByt.data();
     ++calls;
     return lib_->entry()(0, m.IntReg, m.StsReg, m.DllCallStck, m.ChrReg, m.DllLblTbl, m.MemM,
-                         reinterpret_cast<uint8_t*>(m.MemF), reinterpret_cast<uint8_t*>(m.MemXE), m.MemN,
-                         m.GrfReg, m.OpReg, pg);
+                         reinterpret_cast<uint8_t*>(m.MemF), reinterpret_cast<uint8_t*>(m.MemXE), m.MemN, m.GrfReg,
+                         m.OpReg, pg);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,10 +204,8 @@ void NativeHost::DLLPg() {
         SbDlTr = code;
         xNote_ = m.ChrReg[qor::kChrRangeNote];
         if (Long note = xNote_; note != 0) {
-            if (note == qor::kNoteTooSmall)
-                m.ui.setCaption(LblId::L4, u"tmp(DLL) < ±10^-308  ⇒  tmp(VB) = 0");
-            else if (note == qor::kNoteTooLarge)
-                m.ui.setCaption(LblId::L4, u"±10^+308 < tmp(DLL)");
+            if (note == qor::kNoteTooSmall) m.ui.setCaption(LblId::L4, u"tmp(DLL) < ±10^-308  ⇒  tmp(VB) = 0");
+            else if (note == qor::kNoteTooLarge) m.ui.setCaption(LblId::L4, u"±10^+308 < tmp(DLL)");
             m.ChrReg[qor::kChrRangeNote] = 0;
         }
         switch (code) {

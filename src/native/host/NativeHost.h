@@ -58,8 +58,8 @@ private:
     Long xNote_ = 0;   // range note of the last return: X not held by the double cell
     // The number text of the engine's own X ("1E+400", "NaN") for a show.
     std::u16string extShowText() const;
-    double stepsDone() const;      // native and built-in steps of this run
-    bool onlyBlanksLeft() const;   // the engine's next call would end the region
+    double stepsDone() const;     // native and built-in steps of this run
+    bool onlyBlanksLeft() const;  // the engine's next call would end the region
 
     void DLLPg();
     int32_t callEngine();

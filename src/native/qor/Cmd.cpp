@@ -118,9 +118,18 @@ int Mach::graph() {
     case 'x': GrfReg[1] = static_cast<double>(X); return 0;
     case 'y': GrfReg[2] = static_cast<double>(X); return 0;
     case 'z': GrfReg[3] = static_cast<double>(X); return 0;
-    case 'X': push(); X = GrfReg[1]; return 0;
-    case 'Y': push(); X = GrfReg[2]; return 0;
-    case 'Z': push(); X = GrfReg[3]; return 0;
+    case 'X':
+      push();
+      X = GrfReg[1];
+      return 0;
+    case 'Y':
+      push();
+      X = GrfReg[2];
+      return 0;
+    case 'Z':
+      push();
+      X = GrfReg[3];
+      return 0;
     case 'c': GrfReg[kGrfColour] = static_cast<double>(X); return 0;
     case 'C': return kRetColour;
     case 'P': return kRetPlot2D;
@@ -139,12 +148,16 @@ int Mach::graph() {
       const int a = at(++pos);
       const int base = l == 'R' ? 7 : 4;
       switch (a) {
-        case 'x': case 'y': case 'z': {
+        case 'x':
+        case 'y':
+        case 'z': {
           LD v = l == 'L' ? fabsl(X) : X;
           GrfReg[base + a - 'x'] = static_cast<double>(v);
           return 0;
         }
-        case 'X': case 'Y': case 'Z':
+        case 'X':
+        case 'Y':
+        case 'Z':
           push();
           X = GrfReg[base + a - 'X'];
           return 0;
@@ -155,13 +168,11 @@ int Mach::graph() {
             return a == 'c' ? kRetColour2 : kRetColour2Pal;
           }
           break;
-        default:
-          break;
+        default: break;
       }
       return fail(2, a, rd);
     }
-    default:
-      return fail(1, l, rd);
+    default: return fail(1, l, rd);
   }
 }
 

@@ -58,14 +58,12 @@ struct Mach {
   bool neg = false;        // the previous command was a negative literal
   int32_t steps = 0;       // steps since the last step-period return
   int32_t period = 1;
-  int cmd = 0;             // byte of the current command
-  bool one = false;        // the character loop runs one command only
+  int cmd = 0;       // byte of the current command
+  bool one = false;  // the character loop runs one command only
   bool oneDone = false;
 
   // Byte at offset i of the region, 0 outside it.
-  int at(int32_t i) const {
-    return i >= 0 && i <= end ? Pg[i] : 0;
-  }
+  int at(int32_t i) const { return i >= 0 && i <= end ? Pg[i] : 0; }
 
   int32_t run();
   int32_t steps_();
@@ -88,8 +86,7 @@ struct Mach {
 
   void push() { Y = X; }
   void roundIx() {
-    if (X >= -2147483648.0L && X <= 2147483647.0L)
-      ix = static_cast<int32_t>(lrintExt(X));
+    if (X >= -2147483648.0L && X <= 2147483647.0L) ix = static_cast<int32_t>(lrintExt(X));
   }
 
   // Digits after the cursor as an index (saturating above 10^8).
@@ -170,9 +167,7 @@ inline bool holds(int op, int c) {
 }
 
 // Memory kinds: limit and range error.
-inline int memLimit(int kind) {
-  return kind == 'M' ? kMaxMemM : kind == 'N' ? kMaxMemN : kMaxMemX;
-}
+inline int memLimit(int kind) { return kind == 'M' ? kMaxMemM : kind == 'N' ? kMaxMemN : kMaxMemX; }
 inline int memErr(int kind) { return kind == 'M' ? 71 : kind == 'N' ? 72 : 73; }
 
 inline bool validExit(int ex) { return ex == '_' || (ex >= '1' && ex <= '9'); }
@@ -188,7 +183,8 @@ inline bool isMemMod(int b) { return b == 'i' || b == 'd' || b == 'I' || b == 'D
 
 // Memory command c (M N X m n x) with modifier mod (0 or i d I D C) on the
 // valid index k; x, y and ix are the registers X, Y and IntX.
-[[gnu::always_inline]] inline void memOp(Mach& m, LD& x, LD& y, int32_t& ix, int c, int mod, int32_t k) {
+[[gnu::always_inline]] inline void memOp(Mach& m, LD& x, LD& y, int32_t& ix, int c, int mod,
+                                         int32_t k) {
   const int kind = c & ~0x20;
   const bool upper = c == kind;
   auto u32 = [](int32_t v) { return static_cast<uint32_t>(v); };
@@ -213,7 +209,8 @@ inline bool isMemMod(int b) { return b == 'i' || b == 'd' || b == 'I' || b == 'D
     case 'i':
     case 'd':
       if (kind == 'M') {
-        m.MemM[k] = static_cast<int32_t>(mod == 'i' ? u32(m.MemM[k]) + u32(ix) : u32(m.MemM[k]) - u32(ix));
+        m.MemM[k] =
+            static_cast<int32_t>(mod == 'i' ? u32(m.MemM[k]) + u32(ix) : u32(m.MemM[k]) - u32(ix));
       } else if (kind == 'N') {
         LD v = static_cast<LD>(m.MemN[k]);
         m.MemN[k] = static_cast<double>(mod == 'i' ? v + x : v - x);

@@ -48,7 +48,8 @@ std::string errDllMessage(const int32_t* c, const std::string& svcMsg) {
     return errDllChar(v);
   };
   const std::string c3 = ch(3);
-  const std::string t = std::string("_   ").append(ch(4)).append(" [").append(hex(c[4], 1)).append("]");
+  const std::string t =
+      std::string("_   ").append(ch(4)).append(" [").append(hex(c[4], 1)).append("]");
   switch (c[0]) {
     case 0: return "÷0";
     case 1: return c3 + t;
@@ -105,7 +106,13 @@ int32_t errDllPos(const int32_t* c, bool grfTr, int32_t grfStDll) {
 }
 
 std::string errDllReport(const std::string& msg, const std::string& dtl, int32_t pos) {
-  return std::string("エラー    ").append(msg).append("\r\n").append(dtl).append("ErPt=").append(std::to_string(pos)).append("  [DLL]");
+  return std::string("エラー    ")
+      .append(msg)
+      .append("\r\n")
+      .append(dtl)
+      .append("ErPt=")
+      .append(std::to_string(pos))
+      .append("  [DLL]");
 }
 
 }  // namespace qor

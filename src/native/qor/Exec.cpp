@@ -36,7 +36,8 @@ constexpr int32_t kPageMask = (1 << kPageBits) - 1;
 struct Form {
   uint8_t* copy = nullptr;  // the region's bytes the form was decoded from (host number 0 only)
   Ins* code = nullptr;      // up to cap instructions
-  int32_t** pages = nullptr;  // cursor c - start + 1 -> instruction index, -1 none; null: none in the page
+  int32_t** pages =
+      nullptr;  // cursor c - start + 1 -> instruction index, -1 none; null: none in the page
   int32_t npages = 0;
   int32_t start = 0, end = -1, cap = 0, n = 0;
   uint32_t resets = 0;  // counts the fresh starts
@@ -90,7 +91,8 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
   const size_t len = static_cast<size_t>(end - start + 1);
   for (Form& f : forms) {
     if (f.code && f.start == start && f.end == end &&
-        ((gen != 0 && f.gen == gen && f.pg == pg) || (f.copy && std::memcmp(f.copy, pg + start, len) == 0))) {
+        ((gen != 0 && f.gen == gen && f.pg == pg) ||
+         (f.copy && std::memcmp(f.copy, pg + start, len) == 0))) {
       f.used = ++useClock;
       f.pg = pg;
       f.gen = gen;
@@ -104,7 +106,8 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
   // Cursors start - 1 .. end + 1; instructions at most one per cursor, and
   // at most a small part of the program's size.
   const int64_t cursors = static_cast<int64_t>(len) + 2;
-  const int64_t cap = std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 16, cursors / 256));
+  const int64_t cap =
+      std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 16, cursors / 256));
   f->npages = static_cast<int32_t>((cursors >> kPageBits) + 1);
   f->code = static_cast<Ins*>(std::malloc(sizeof(Ins) * static_cast<size_t>(cap)));
   f->pages = static_cast<int32_t**>(std::calloc(static_cast<size_t>(f->npages), sizeof(int32_t*)));
@@ -146,12 +149,12 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     }
     // A loop head with a literal bound: the pair runs as one instruction
     // where the step period does not fall between them.
-    if ((d.op == qdec::kLoopNI || d.op == qdec::kLoopMI) && i > first && f.code[i - 1].op == qdec::kLit &&
-        f.code[i - 1].nx == i)
+    if ((d.op == qdec::kLoopNI || d.op == qdec::kLoopMI) && i > first &&
+        f.code[i - 1].op == qdec::kLit && f.code[i - 1].nx == i)
       f.code[i - 1].op = qdec::kLitLoop;
     // The same for a compare of a memory cell with a literal.
-    if ((d.op == qdec::kCondz || d.op == qdec::kCondzInd) && i > first && f.code[i - 1].op == qdec::kLit &&
-        f.code[i - 1].nx == i)
+    if ((d.op == qdec::kCondz || d.op == qdec::kCondzInd) && i > first &&
+        f.code[i - 1].op == qdec::kLit && f.code[i - 1].nx == i)
       f.code[i - 1].op = qdec::kLitCond;
     if (!qdec::fallsThrough(d)) break;
     c = d.end;
@@ -183,7 +186,8 @@ void formsWritten(const uint8_t* pg) {
 }
 
 int32_t Mach::exec() {
-  if (__atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 || formsBusy.exchange(true, std::memory_order_acquire))
+  if (__atomic_load_n(StsReg + kStsStop, __ATOMIC_RELAXED) != 0 ||
+      formsBusy.exchange(true, std::memory_order_acquire))
     return steps_();
   Form* f = formFor(Pg, start, end, StsReg[kStsPgGen]);
   const int32_t rc = f ? execForm(f) : steps_();
@@ -206,63 +210,65 @@ int32_t Mach::execForm(void* form) {
   double lx;  // X rounded to a double for a loop head on an N memory
 
   // Instruction at cursor c.
-#define QOR_AT(c)                                                   \
-  do {                                                              \
-    const int32_t c_ = (c);                                         \
-    const int32_t e_ = f->entry(c_ - base);                         \
-    in = code + (e_ >= 0 ? e_ : decodeRun(*f, pg, c_));             \
+#define QOR_AT(c)                                       \
+  do {                                                  \
+    const int32_t c_ = (c);                             \
+    const int32_t e_ = f->entry(c_ - base);             \
+    in = code + (e_ >= 0 ? e_ : decodeRun(*f, pg, c_)); \
   } while (0)
-#define QOR_OUT(p)  \
-  do {              \
-    X = x;          \
-    Y = y;          \
-    S = s;          \
-    ix = ixl;       \
-    pos = (p);      \
-    ops = op;       \
-    level = lvl;    \
-    neg = ng;       \
-    steps = st;     \
+#define QOR_OUT(p) \
+  do {             \
+    X = x;         \
+    Y = y;         \
+    S = s;         \
+    ix = ixl;      \
+    pos = (p);     \
+    ops = op;      \
+    level = lvl;   \
+    neg = ng;      \
+    steps = st;    \
   } while (0)
 #define QOR_FLUSH() \
   if (fabsl(x) < LDBL_MIN) x = 0
   // Period check and count of a command; ops that find they cannot run
   // take the count back and go to the character loop.
-#define QOR_STEP()               \
-  do {                           \
-    if (st >= per) goto period;  \
-    ++st;                        \
+#define QOR_STEP()              \
+  do {                          \
+    if (st >= per) goto period; \
+    ++st;                       \
   } while (0)
 #define QOR_BAIL() \
   do {             \
     --st;          \
     goto slow;     \
   } while (0)
-#define QOR_NEXT()          \
-  do {                      \
-    in = code + in->nx;     \
-    QOR_DISPATCH();         \
+#define QOR_NEXT()      \
+  do {                  \
+    in = code + in->nx; \
+    QOR_DISPATCH();     \
   } while (0)
-#define QOR_TO(cursor, cache)                                         \
-  do {                                                                \
-    const int32_t t_ = (cursor);                                      \
-    if (in->cache != t_) {                                            \
-      int32_t e_ = f->entry(t_ - base);                               \
-      if (e_ < 0) {                                                   \
-        const uint32_t r_ = f->resets;                                \
-        e_ = decodeRun(*f, pg, t_);                                   \
-        if (r_ != f->resets) { /* in is gone with the old form */     \
-          in = code + e_;                                             \
-          QOR_DISPATCH();                                             \
-        }                                                             \
-      }                                                               \
-      in->jx = e_;                                                    \
-      in->cache = t_;                                                 \
-    }                                                                 \
-    in = code + in->jx;                                               \
-    QOR_DISPATCH();                                                   \
+#define QOR_TO(cursor, cache)                                     \
+  do {                                                            \
+    const int32_t t_ = (cursor);                                  \
+    if (in->cache != t_) {                                        \
+      int32_t e_ = f->entry(t_ - base);                           \
+      if (e_ < 0) {                                               \
+        const uint32_t r_ = f->resets;                            \
+        e_ = decodeRun(*f, pg, t_);                               \
+        if (r_ != f->resets) { /* in is gone with the old form */ \
+          in = code + e_;                                         \
+          QOR_DISPATCH();                                         \
+        }                                                         \
+      }                                                           \
+      in->jx = e_;                                                \
+      in->cache = t_;                                             \
+    }                                                             \
+    in = code + in->jx;                                           \
+    QOR_DISPATCH();                                               \
   } while (0)
 
+  // The formatter would join the #endif below to the macro before it.
+  // clang-format off
 #if defined(__GNUC__)
 #define QOR_DISPATCH() goto* labels[in->op]
 #define QOR_OP(o) L_##o:
@@ -280,6 +286,7 @@ int32_t Mach::execForm(void* form) {
   case qdec::o:   \
   L_##o:
 #endif
+  // clang-format on
 
   QOR_FLUSH();  // as the character loop does at every command
   QOR_AT(pos);
@@ -357,7 +364,8 @@ dispatch:
   QOR_OP(kAddM) {
     QOR_STEP();
     ng = false;
-    MemM[in->k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) + static_cast<uint32_t>(ixl));
+    MemM[in->k] =
+        static_cast<int32_t>(static_cast<uint32_t>(MemM[in->k]) + static_cast<uint32_t>(ixl));
     QOR_NEXT();
   }
   QOR_OP(kMem) {
@@ -550,7 +558,8 @@ dispatch:
     QOR_STEP();
     const int32_t t = LblTbl[in->k];
     int32_t depth = callDepth();
-    if (t <= start || t > lim || depth >= kMaxCallDepth || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
+    if (t <= start || t > lim || depth >= kMaxCallDepth ||
+        __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
       QOR_BAIL();
     ng = false;
     ++depth;
@@ -574,7 +583,8 @@ dispatch:
     if (!indirect(in->via, in->k, kMaxLabel, k)) QOR_BAIL();
     const int32_t t = LblTbl[k];
     int32_t depth = callDepth();
-    if (t <= start || t > lim || depth >= kMaxCallDepth || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
+    if (t <= start || t > lim || depth >= kMaxCallDepth ||
+        __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
       QOR_BAIL();
     ng = false;
     ++depth;
@@ -586,7 +596,8 @@ dispatch:
   QOR_OP(kRet) {
     QOR_STEP();
     const int32_t depth = callDepth();
-    if (depth < 1 || depth < StsReg[kStsSegCalls] || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
+    if (depth < 1 || depth < StsReg[kStsSegCalls] || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0)
+      QOR_BAIL();
     ng = false;
     const int32_t r = CallStck[depth];
     CallStck[0] = 4 * (depth - 1);
@@ -738,14 +749,13 @@ dispatch:
     QOR_DISPATCH();
   }
 #if !defined(__GNUC__)
-  }
+}
 #endif
 
-period:
-  OpReg[kOpStepsHi] += st;
-  st = 0;
-  QOR_OUT(in->at);
-  return finish(kRetPeriod);
+period : OpReg[kOpStepsHi] += st;
+st = 0;
+QOR_OUT(in->at);
+return finish(kRetPeriod);
 
 #undef QOR_AT
 #undef QOR_OUT

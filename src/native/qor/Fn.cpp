@@ -113,8 +113,7 @@ int Mach::func() {
       X = mulPow10(1, static_cast<int>(n));
       return 0;
     }
-    default:
-      return fail(1000);
+    default: return fail(1000);
   }
 }
 

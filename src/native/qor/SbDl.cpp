@@ -248,9 +248,15 @@ int Mach::ret() {
 // command byte b.
 int Mach::cold(int b) {
   switch (b) {
-    case 'G': case 'C': return jump();
+    case 'G':
+    case 'C': return jump();
     case 'R': return ret();
-    case 'M': case 'N': case 'X': case 'm': case 'n': case 'x': return memCmd();
+    case 'M':
+    case 'N':
+    case 'X':
+    case 'm':
+    case 'n':
+    case 'x': return memCmd();
     case 'L': return loop();
     case 'Z': return condZ();
     case 'z': return condz();
@@ -260,7 +266,8 @@ int Mach::cold(int b) {
     case 'V': return vec();
     case 'h': return hyper();
     case '^': return power();
-    case 'Q': case 'q': return roundDigits(b == 'q');
+    case 'Q':
+    case 'q': return roundDigits(b == 'q');
     case '>': return decompose();
     default: return func();
   }
@@ -348,9 +355,7 @@ int32_t Mach::run() {
       X = static_cast<LD>(OpReg[kOpX]);
       break;
     case kModeGrfStart:
-    case kModeStartTop:
-      pos = start - 1;
-      [[fallthrough]];
+    case kModeStartTop: pos = start - 1; [[fallthrough]];
     case kModeGrfEnd:
       ops = 0;
       neg = false;
@@ -386,17 +391,17 @@ int32_t Mach::steps_() {
   bool ng = neg;
   auto at = [pg, lim](int32_t i) -> int { return i <= lim ? pg[i] : 0; };
 
-#define QOR_OUT()  \
-  do {             \
-    X = x;         \
-    Y = y;         \
-    S = s;         \
-    ix = ixl;      \
-    pos = p;       \
-    ops = op;      \
-    level = lvl;   \
-    neg = ng;      \
-    steps = st;    \
+#define QOR_OUT() \
+  do {            \
+    X = x;        \
+    Y = y;        \
+    S = s;        \
+    ix = ixl;     \
+    pos = p;      \
+    ops = op;     \
+    level = lvl;  \
+    neg = ng;     \
+    steps = st;   \
   } while (0)
 #define QOR_IN() \
   do {           \
@@ -406,21 +411,21 @@ int32_t Mach::steps_() {
     ixl = ix;    \
     p = pos;     \
   } while (0)
-#define QOR_RETURN(code)  \
-  do {                    \
-    QOR_OUT();            \
-    return finish(code);  \
+#define QOR_RETURN(code) \
+  do {                   \
+    QOR_OUT();           \
+    return finish(code); \
   } while (0)
-#define QOR_FAIL(code)          \
-  do {                          \
-    QOR_OUT();                  \
-    return finish(fail(code));  \
+#define QOR_FAIL(code)         \
+  do {                         \
+    QOR_OUT();                 \
+    return finish(fail(code)); \
   } while (0)
 
   for (;;) {
     if (fabsl(x) < LDBL_MIN) x = 0;  // zero, denormal or -0
-  keepX:  // commands that leave X as it is come back here
-    if (one) {  // one command for the decoded loop
+  keepX:                             // commands that leave X as it is come back here
+    if (one) {                       // one command for the decoded loop
       if (oneDone) {
         QOR_OUT();
         return kStepDone;
@@ -450,8 +455,16 @@ int32_t Mach::steps_() {
     ng = false;
 
     switch (b) {
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': {
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': {
         y = x;
         uint64_t u;
         bool more;
@@ -463,7 +476,12 @@ int32_t Mach::steps_() {
         }
         continue;
       }
-      case 'N': case 'M': case 'X': case 'n': case 'm': case 'x': {
+      case 'N':
+      case 'M':
+      case 'X':
+      case 'n':
+      case 'm':
+      case 'x': {
         int mod = at(p + 1);
         int32_t q = p;
         if (isMemMod(mod)) ++q;
@@ -490,7 +508,8 @@ int32_t Mach::steps_() {
             goto keepX;
           }
           if (b == 'm') {
-            MemM[k] = static_cast<int32_t>(static_cast<uint32_t>(MemM[k]) + static_cast<uint32_t>(ixl));
+            MemM[k] =
+                static_cast<int32_t>(static_cast<uint32_t>(MemM[k]) + static_cast<uint32_t>(ixl));
             goto keepX;
           }
         }
@@ -550,8 +569,7 @@ int32_t Mach::steps_() {
         p = r < start - 1 ? start - 1 : r > lim ? lim : r;
         goto keepX;
       }
-      case '_':
-        goto keepX;
+      case '_': goto keepX;
       case '-': {
         if (isDigit(at(p + 1))) {
           y = x;
@@ -727,37 +745,50 @@ int32_t Mach::steps_() {
         }
         goto keepX;
       }
-      case '|':
-        x = fabsl(x);
-        continue;
-      case '~':
-        x = -x;
-        continue;
-      case 'D':
-        x = x * x;
-        continue;
+      case '|': x = fabsl(x); continue;
+      case '~': x = -x; continue;
+      case 'D': x = x * x; continue;
       case 'd':
         if (x == 0) QOR_FAIL(0);
         x = 1 / x;
         continue;
-      case 'Z': case 'z': case 'u': case 'U': case 'g': case 'V': case '^':
-      case 'Q': case 'q': case '>':
-      case 'r': case 'p': case 'e': case 'I': case 'F': case 's': case 'c':
-      case 't': case 'a': case 'l': case '!': case 'B': case 'A':
-        break;
-      case '`':
-        QOR_RETURN(kRetShow);
-      case '\'':
-        QOR_RETURN(kRetPrint);
-      case '"':
-        QOR_RETURN(kRetData);
+      case 'Z':
+      case 'z':
+      case 'u':
+      case 'U':
+      case 'g':
+      case 'V':
+      case '^':
+      case 'Q':
+      case 'q':
+      case '>':
+      case 'r':
+      case 'p':
+      case 'e':
+      case 'I':
+      case 'F':
+      case 's':
+      case 'c':
+      case 't':
+      case 'a':
+      case 'l':
+      case '!':
+      case 'B':
+      case 'A': break;
+      case '`': QOR_RETURN(kRetShow);
+      case '\'': QOR_RETURN(kRetPrint);
+      case '"': QOR_RETURN(kRetData);
       case '$':
         StsReg[kStsCmd] = '$';
         StsReg[kStsLetter] = at(++p);
         QOR_RETURN(kRetDate);
-      case ',':
-        QOR_RETURN(kRetHalt);
-      case 'J': case 'j': case 'T': case '#': case '%': case '&':
+      case ',': QOR_RETURN(kRetHalt);
+      case 'J':
+      case 'j':
+      case 'T':
+      case '#':
+      case '%':
+      case '&':
         StsReg[kStsCmd] = b;
         StsReg[kStsLetter] = 0;
         QOR_RETURN(kRetHandBack);
@@ -772,9 +803,7 @@ int32_t Mach::steps_() {
         }
         QOR_RETURN(kRetHandBack);
       }
-      default:
-        --st;
-        QOR_FAIL(1000);
+      default: --st; QOR_FAIL(1000);
     }
 
     // The command's general form, with the cursor on the command byte.
@@ -791,12 +820,10 @@ int32_t Mach::steps_() {
 
 }  // namespace qor
 
-extern "C" QOR_EXPORT int32_t SbDl(int32_t, int32_t* IntReg, int32_t* StsReg,
-                                   int32_t* DllCallStck, int32_t* ChrReg,
-                                   int32_t* DllLblTbl, int32_t* MemM,
-                                   uint8_t* MemF, uint8_t* MemXE, double* MemN,
-                                   double* GrfReg, double* OpReg,
-                                   uint8_t* PgByt) {
+extern "C" QOR_EXPORT int32_t SbDl(int32_t, int32_t* IntReg, int32_t* StsReg, int32_t* DllCallStck,
+                                   int32_t* ChrReg, int32_t* DllLblTbl, int32_t* MemM,
+                                   uint8_t* MemF, uint8_t* MemXE, double* MemN, double* GrfReg,
+                                   double* OpReg, uint8_t* PgByt) {
   qor::FpEnv env;
   qor::Mach m{IntReg, StsReg, DllCallStck, ChrReg, DllLblTbl, MemM,
               MemF,   MemXE,  MemN,        GrfReg, OpReg,     PgByt};

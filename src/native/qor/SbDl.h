@@ -21,17 +21,15 @@ extern "C" {
 //      MemXE, MemN, GrfReg, OpReg, program bytes) -> return code.
 // MemF and MemXE are byte arrays holding 10-byte x87 extended reals
 // (little-endian, as long double is stored on x86-64).
-typedef int32_t (*SbDlFn)(int32_t ignored, int32_t* IntReg, int32_t* StsReg,
-                          int32_t* DllCallStck, int32_t* ChrReg,
-                          int32_t* DllLblTbl, int32_t* MemM, uint8_t* MemF,
-                          uint8_t* MemXE, double* MemN, double* GrfReg,
-                          double* OpReg, uint8_t* PgByt);
+typedef int32_t (*SbDlFn)(int32_t ignored, int32_t* IntReg, int32_t* StsReg, int32_t* DllCallStck,
+                          int32_t* ChrReg, int32_t* DllLblTbl, int32_t* MemM, uint8_t* MemF,
+                          uint8_t* MemXE, double* MemN, double* GrfReg, double* OpReg,
+                          uint8_t* PgByt);
 
-QOR_EXPORT int32_t SbDl(int32_t ignored, int32_t* IntReg, int32_t* StsReg,
-                        int32_t* DllCallStck, int32_t* ChrReg,
-                        int32_t* DllLblTbl, int32_t* MemM, uint8_t* MemF,
-                        uint8_t* MemXE, double* MemN, double* GrfReg,
-                        double* OpReg, uint8_t* PgByt);
+QOR_EXPORT int32_t SbDl(int32_t ignored, int32_t* IntReg, int32_t* StsReg, int32_t* DllCallStck,
+                        int32_t* ChrReg, int32_t* DllLblTbl, int32_t* MemM, uint8_t* MemF,
+                        uint8_t* MemXE, double* MemN, double* GrfReg, double* OpReg,
+                        uint8_t* PgByt);
 }
 
 namespace qor {
@@ -123,28 +121,28 @@ inline constexpr int kModeStartTop = 10;
 inline constexpr int kModeStartAt = 11;
 
 // Return codes.
-inline constexpr int kRetPlot2D = 1;      // gP
-inline constexpr int kRetPlot3D = 2;      // gp
-inline constexpr int kRetGrfText = 3;     // gJ
-inline constexpr int kRetColour = 4;      // gC
-inline constexpr int kRetShow = 6;        // `
-inline constexpr int kRetPrint = 7;       // '
-inline constexpr int kRetData = 8;        // "
-inline constexpr int kRetHandBack = 9;    // command for the built-in interpreter
-inline constexpr int kRetPeriod = 10;     // step period reached
-inline constexpr int kRetColour2 = 11;    // gLc
-inline constexpr int kRetColour2Pal = 12; // gLC
-inline constexpr int kRetSeg2D = 15;      // gS
-inline constexpr int kRetSeg2DAxes = 16;  // gSL
-inline constexpr int kRetSeg3D = 17;      // gs
-inline constexpr int kRetSeg3DAxes = 18;  // gsL
-inline constexpr int kRetSegEnd = 19;     // gE
-inline constexpr int kRetDate = 70;       // $ and a letter
-inline constexpr int kRetStopped = 90;    // StsReg 190 was set
-inline constexpr int kRetEnd = 91;        // E
-inline constexpr int kRetRegionEnd = 99;  // end of the region
-inline constexpr int kRetHalt = 501;      // ,
-inline constexpr int kRetError = 900;     // error information in ChrReg
+inline constexpr int kRetPlot2D = 1;       // gP
+inline constexpr int kRetPlot3D = 2;       // gp
+inline constexpr int kRetGrfText = 3;      // gJ
+inline constexpr int kRetColour = 4;       // gC
+inline constexpr int kRetShow = 6;         // `
+inline constexpr int kRetPrint = 7;        // '
+inline constexpr int kRetData = 8;         // "
+inline constexpr int kRetHandBack = 9;     // command for the built-in interpreter
+inline constexpr int kRetPeriod = 10;      // step period reached
+inline constexpr int kRetColour2 = 11;     // gLc
+inline constexpr int kRetColour2Pal = 12;  // gLC
+inline constexpr int kRetSeg2D = 15;       // gS
+inline constexpr int kRetSeg2DAxes = 16;   // gSL
+inline constexpr int kRetSeg3D = 17;       // gs
+inline constexpr int kRetSeg3DAxes = 18;   // gsL
+inline constexpr int kRetSegEnd = 19;      // gE
+inline constexpr int kRetDate = 70;        // $ and a letter
+inline constexpr int kRetStopped = 90;     // StsReg 190 was set
+inline constexpr int kRetEnd = 91;         // E
+inline constexpr int kRetRegionEnd = 99;   // end of the region
+inline constexpr int kRetHalt = 501;       // ,
+inline constexpr int kRetError = 900;      // error information in ChrReg
 
 // Version numbers reported for "@D".
 inline constexpr int kVersion1 = 14022;

@@ -17,15 +17,30 @@ constexpr int kDivisorWork = 24000;
 // M memories used as parameters.
 enum : int {
   kPCarry = 0,
-  kPAddA = 41, kPAddB = 42, kPAddR = 43,
-  kPSubA = 45, kPSubB = 46, kPSubR = 47,
+  kPAddA = 41,
+  kPAddB = 42,
+  kPAddR = 43,
+  kPSubA = 45,
+  kPSubB = 46,
+  kPSubR = 47,
   kPLen = 50,
-  kPMulA = 51, kPMulB = 52, kPMulR = 53, kPMulTop = 54,
-  kPDivA = 55, kPDivB = 56, kPDivQ = 57,
-  kPCpyFrom = 71, kPCpyTo = 72, kPCpyDst = 73,
-  kPClrFrom = 75, kPClrTo = 76,
-  kPNCpyFrom = 81, kPNCpyTo = 82, kPNCpyDst = 83,
-  kPNClrFrom = 85, kPNClrTo = 86,
+  kPMulA = 51,
+  kPMulB = 52,
+  kPMulR = 53,
+  kPMulTop = 54,
+  kPDivA = 55,
+  kPDivB = 56,
+  kPDivQ = 57,
+  kPCpyFrom = 71,
+  kPCpyTo = 72,
+  kPCpyDst = 73,
+  kPClrFrom = 75,
+  kPClrTo = 76,
+  kPNCpyFrom = 81,
+  kPNCpyTo = 82,
+  kPNCpyDst = 83,
+  kPNClrFrom = 85,
+  kPNClrTo = 86,
 };
 
 // Working dividend w and divisor v of the long division: words 0 to len-1,
@@ -68,9 +83,14 @@ void mul10Words(int32_t* w, int len) {
 int Mach::vec() {
   const int l = at(pos + 1);
   switch (l) {
-    case '+': case '-': case '*': case '/': case 'Z': case 'C': case 'z': case 'c':
-      ++pos;
-      break;
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case 'Z':
+    case 'C':
+    case 'z':
+    case 'c': ++pos; break;
     default:  // no vector command: the built-in interpreter reports it
       StsReg[kStsCmd] = 'V';
       StsReg[kStsLetter] = 0;

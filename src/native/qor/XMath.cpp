@@ -8,10 +8,9 @@ namespace qor {
 
 namespace {
 
-constexpr LD kP10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                         1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                         1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                         1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr LD kP10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                         1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                         1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 constexpr LD kTiny = 0x1p-130L;
 
@@ -56,10 +55,22 @@ DD cosSeries(DD x) {
 // sin and cos of the series pair placed in quadrant q.
 void quadrant(DD sn, DD cs, int q, DD& s, DD& c) {
   switch (q & 3) {
-    case 0: s = sn; c = cs; break;
-    case 1: s = cs; c = ddNeg(sn); break;
-    case 2: s = ddNeg(sn); c = ddNeg(cs); break;
-    default: s = ddNeg(cs); c = sn; break;
+    case 0:
+      s = sn;
+      c = cs;
+      break;
+    case 1:
+      s = cs;
+      c = ddNeg(sn);
+      break;
+    case 2:
+      s = ddNeg(sn);
+      c = ddNeg(cs);
+      break;
+    default:
+      s = ddNeg(cs);
+      c = sn;
+      break;
   }
 }
 

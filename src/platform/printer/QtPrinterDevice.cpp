@@ -38,7 +38,7 @@ QtPrinterDevice::QtPrinterDevice(const QPrinterInfo& info, std::function<std::st
 }
 
 std::unique_ptr<QtPrinterDevice> QtPrinterDevice::systemDefault(std::function<std::string()> askFile,
-                                                                 std::u16string& why) {
+                                                                std::u16string& why) {
     why.clear();
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull() && !QPrinterInfo::availablePrinterNames().isEmpty())
@@ -126,8 +126,9 @@ int QtPrinterDevice::sendSettings(const DriverSettings& s, bool paper, bool othe
             return kBadValue;
         printer_.setColorMode(s.colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
         printer_.setPageOrientation(s.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer_.setDuplex(s.duplex == 2 ? QPrinter::DuplexLongSide
-                                         : s.duplex == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexNone);
+        printer_.setDuplex(s.duplex == 2   ? QPrinter::DuplexLongSide
+                           : s.duplex == 3 ? QPrinter::DuplexShortSide
+                                           : QPrinter::DuplexNone);
         printer_.setResolution(s.quality < 0 ? kDpi[-s.quality - 1] : s.quality);
     }
     return 0;
@@ -152,7 +153,8 @@ int QtPrinterDevice::readSettings(DriverSettings& s, std::u16string& err) {
     return 0;
 }
 
-int QtPrinterDevice::describe(std::u16string& device, std::u16string& driver, std::u16string& port, std::u16string& err) {
+int QtPrinterDevice::describe(std::u16string& device, std::u16string& driver, std::u16string& port,
+                              std::u16string& err) {
     if (printer_.outputFormat() == QPrinter::PdfFormat) {
         device = u"PDF";
         driver = u"PDF";
@@ -166,7 +168,8 @@ int QtPrinterDevice::describe(std::u16string& device, std::u16string& driver, st
     port.clear();
     const QByteArray n = printer_.printerName().toUtf8();
     if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr)) {
-        if (const char* uri = cupsGetOption("device-uri", d->num_options, d->options)) port = us(QString::fromUtf8(uri));
+        if (const char* uri = cupsGetOption("device-uri", d->num_options, d->options))
+            port = us(QString::fromUtf8(uri));
         cupsFreeDests(1, d);
     }
     return 0;

@@ -39,7 +39,8 @@ struct DllRun : TestRun {
         return *m;
     }
     void releaseAll() {
-        for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i) host->StartDll();
+        for (int i = 0; i < 100000 && m->PgON != Pg::Idle && m->HLTON != Hlt::None && m->AbortCd == 0; ++i)
+            host->StartDll();
     }
     std::string ext() const { return host->extXText(); }
 };

@@ -20,34 +20,39 @@ std::unique_ptr<NativeLib> libIn(const char* dir) {
 }  // namespace
 
 TEST(NativeLoader, MissingLibraryIsAPlatformError) {
-    struct Case { const char* dir; int nmbr; const char* words; } cases[] = {
+    struct Case {
+        const char* dir;
+        int nmbr;
+        const char* words;
+    } cases[] = {
         {EMPTY_DIR, NativeLib::kErrNoLibrary, "libqor.so が見つからない"},
         {NOENTRY_DIR, NativeLib::kErrNoEntry, "SbDl が見つからない"},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.dir);
-        DllRun t(libIn(c.dir));
-        std::string err;
-        EXPECT_FALSE(t.host->available(err)) << c.dir;
-        EXPECT_NE(err.find(c.dir), std::string::npos) << err;
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.dir);
+            DllRun t(libIn(c.dir));
+            std::string err;
+            EXPECT_FALSE(t.host->available(err)) << c.dir;
+            EXPECT_NE(err.find(c.dir), std::string::npos) << err;
 
-        Machine& m = t.dll("2+3=");
-        ASSERT_TRUE(t.failed()) << c.dir;
-        EXPECT_EQ(m.err.lastReportKind, u"OnEr");
-        EXPECT_EQ(m.err.lastReportProc, u"DLLPg");
-        EXPECT_EQ(m.err.ErrNmbr, c.nmbr);
-        std::string r = t.report();
-        EXPECT_NE(r.find(c.words), std::string::npos) << r;
-        EXPECT_NE(r.find("ErrNmbr = " + std::to_string(c.nmbr)), std::string::npos) << r;
-        EXPECT_NE(t.caption(LblId::L2).find(std::to_string(c.nmbr)), std::string::npos);
-        EXPECT_EQ(m.PgON, Pg::Idle);
-        EXPECT_EQ(m.DLLSt, -1);
+            Machine& m = t.dll("2+3=");
+            ASSERT_TRUE(t.failed()) << c.dir;
+            EXPECT_EQ(m.err.lastReportKind, u"OnEr");
+            EXPECT_EQ(m.err.lastReportProc, u"DLLPg");
+            EXPECT_EQ(m.err.ErrNmbr, c.nmbr);
+            std::string r = t.report();
+            EXPECT_NE(r.find(c.words), std::string::npos) << r;
+            EXPECT_NE(r.find("ErrNmbr = " + std::to_string(c.nmbr)), std::string::npos) << r;
+            EXPECT_NE(t.caption(LblId::L2).find(std::to_string(c.nmbr)), std::string::npos);
+            EXPECT_EQ(m.PgON, Pg::Idle);
+            EXPECT_EQ(m.DLLSt, -1);
 
-        // F11 still runs.
-        t.run("2+3=");
-        EXPECT_FALSE(t.failed()) << t.report();
-        EXPECT_EQ(m.X(), 5);
-    }();
+            // F11 still runs.
+            t.run("2+3=");
+            EXPECT_FALSE(t.failed()) << t.report();
+            EXPECT_EQ(m.X(), 5);
+        }();
 }
 
 TEST(NativeLoader, FindsTheLibraryInTheDefaultPlaces) {

@@ -114,7 +114,11 @@ TEST(NativeHandBack, PrintCommandRereadsItsLetter) {
 }
 
 TEST(NativeHandBack, BuiltInErrorsReportTheirOwnPosition) {
-    struct Case { const char* prog; const char* first; int pos; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* first;
+        int pos;
+    } cases[] = {
         {"1+2&", " & [0026] (26)   コードでない", 4},
         {"12V_", " V   DLLのとき有効", 3},
         {"1+2T", nullptr, 4},  // whatever T says, a report of the built-in
@@ -124,9 +128,7 @@ TEST(NativeHandBack, BuiltInErrorsReportTheirOwnPosition) {
         t.dll(c.prog);
         if (!t.failed()) continue;  // T may be a valid command by now
         std::string r = t.report();
-        if (c.first) {
-            EXPECT_TRUE(startsWith(r, c.first)) << c.prog << ": " << r;
-        }
+        if (c.first) { EXPECT_TRUE(startsWith(r, c.first)) << c.prog << ": " << r; }
         EXPECT_TRUE(endsWith(r, "ErPt=" + std::to_string(c.pos) + "  [EXE]")) << c.prog << ": " << r;
     }
 }
@@ -302,9 +304,7 @@ TEST(NativeRangeNotes, ShowsUseTheEnginesX) {
         Machine& m = t.dll(c.prog);
         ASSERT_FALSE(t.failed()) << t.report();
         EXPECT_EQ(t.prints(), c.prints);
-        if (c.lbl2) {
-            EXPECT_EQ(t.caption(LblId::L2), c.lbl2);
-        }
+        if (c.lbl2) { EXPECT_EQ(t.caption(LblId::L2), c.lbl2); }
         EXPECT_EQ(u8(t.ui.dataText() + m.tb.DtTxtRear), c.data);
         EXPECT_EQ(m.OpReg[0], c.prog[0] == '4' && c.prog[3] == '~' ? 0 : 0.001);  // the cell as the protocol leaves it
         EXPECT_NE(t.caption(LblId::L4), "");
@@ -335,30 +335,36 @@ TEST(NativeGraph, BlockRunsAndReturnsAfterEnd) {
 }
 
 TEST(NativeGraph, BlockErrors) {
-    struct Case { const char* prog; const char* msg; int pos; const char* tail; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* msg;
+        int pos;
+        const char* tail;
+    } cases[] = {
         {"1gS 2", "gE がない", 2, "[DLL]"},
         {"gSL 1", "gE がない", 1, "[DLL]"},
         {"1gE", "gS がない", 2, "[DLL]"},
         {"gS 5T gE", "gS[gs]～gEの間では使用できないコード", 5, "[EXE]"},
         {"gs 5%G gE", "gS[gs]～gEの間では使用できないコード", 5, "[EXE]"},
-        {"12 gS 6/0= gE", "÷0", 10, "[DLL]"},            // absolute position
+        {"12 gS 6/0= gE", "÷0", 10, "[DLL]"},                     // absolute position
         {":L1 gS G1 gE", "ジャンプ先( :L_ )がない", 9, "[DLL]"},  // labels of the block only
         {"16777216gLc", "16M色(0～FFFF) ", 11, "[DLL]"},
         {"16gC", "16色(0～15) ", 4, "[DLL]"},
         {"16gLC", "16色(0～15) ", 5, "[DLL]"},
         {"22001gJ", "範囲外   JX  0 ≦ X ≦ 22000", 7, "[DLL]"},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        DllRun t;
-        t.dll(c.prog);
-        ASSERT_TRUE(t.failed()) << c.prog;
-        std::string r = t.report();
-        EXPECT_NE(r.find(c.msg), std::string::npos) << c.prog << ": " << r;
-        EXPECT_TRUE(endsWith(r, "ErPt=" + std::to_string(c.pos) + "  " + c.tail)) << c.prog << ": " << r;
-        EXPECT_EQ(t.m->GrfTr, 0) << c.prog;
-        EXPECT_EQ(t.m->PgON, Pg::Idle) << c.prog;
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            DllRun t;
+            t.dll(c.prog);
+            ASSERT_TRUE(t.failed()) << c.prog;
+            std::string r = t.report();
+            EXPECT_NE(r.find(c.msg), std::string::npos) << c.prog << ": " << r;
+            EXPECT_TRUE(endsWith(r, "ErPt=" + std::to_string(c.pos) + "  " + c.tail)) << c.prog << ": " << r;
+            EXPECT_EQ(t.m->GrfTr, 0) << c.prog;
+            EXPECT_EQ(t.m->PgON, Pg::Idle) << c.prog;
+        }();
 }
 
 TEST(NativeGraph, ShowAsAllowedInsideBlockAndColours) {
@@ -378,27 +384,32 @@ TEST(NativeGraph, ShowAsAllowedInsideBlockAndColours) {
 
 // ---------------------------------------------------------------------------
 TEST(NativeErrors, ReportTextPositionAndCaret) {
-    struct Case { const char* prog; const char* report; int caret; } cases[] = {
+    struct Case {
+        const char* prog;
+        const char* report;
+        int caret;
+    } cases[] = {
         {"6/0=", "エラー    ÷0\r\nErPt=4  [DLL]", 3},
         {"gQ", "エラー    g_   Q [51]\r\nErPt=2  [DLL]", 1},
         {"1 G5", "エラー    ジャンプ先( :L_ )がない\r\nErPt=4  [DLL]", 3},
         {"C1 :L1 5 R R", "エラー    Return先がない\r\nErPt=10  [DLL]", 9},
         {"1+\t", "エラー    \t [09]   コードでない\r\nErPt=3  [DLL]", 2},
     };
-    for (auto& c : cases) [&] {
-        SCOPED_TRACE(c.prog);
-        DllRun t;
-        Machine& m = t.dll(c.prog);
-        ASSERT_TRUE(t.failed()) << c.prog;
-        EXPECT_EQ(t.report(), c.report) << c.prog;
-        EXPECT_EQ(t.ui.caret(), c.caret) << c.prog;
-        EXPECT_EQ(m.tb.TxtM[0], u16(c.report)) << c.prog;
-        EXPECT_EQ(m.PgON, Pg::Idle);
-        EXPECT_EQ(m.DLLSt, -1);
-        // The report is printed in yellow on the graph area.
-        ASSERT_EQ(t.log.size(), 2u) << c.prog;
-        EXPECT_EQ(t.log[0].color, kYellow);
-    }();
+    for (auto& c : cases)
+        [&] {
+            SCOPED_TRACE(c.prog);
+            DllRun t;
+            Machine& m = t.dll(c.prog);
+            ASSERT_TRUE(t.failed()) << c.prog;
+            EXPECT_EQ(t.report(), c.report) << c.prog;
+            EXPECT_EQ(t.ui.caret(), c.caret) << c.prog;
+            EXPECT_EQ(m.tb.TxtM[0], u16(c.report)) << c.prog;
+            EXPECT_EQ(m.PgON, Pg::Idle);
+            EXPECT_EQ(m.DLLSt, -1);
+            // The report is printed in yellow on the graph area.
+            ASSERT_EQ(t.log.size(), 2u) << c.prog;
+            EXPECT_EQ(t.log[0].color, kYellow);
+        }();
 }
 
 TEST(NativeErrors, NextStartClearsTheArea) {
