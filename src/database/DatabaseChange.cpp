@@ -22,6 +22,33 @@ std::u16string trimmed(const std::u16string& s) {
     return s.substr(a, b - a);
 }
 
+// The comma-separated parts of an input, each trimmed.
+std::vector<std::u16string> trimmedParts(const std::u16string& in) {
+    std::vector<std::u16string> p;
+    size_t a = 0;
+    for (;;) {
+        size_t c = in.find(u',', a);
+        p.push_back(trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a)));
+        if (c == std::u16string::npos) return p;
+        a = c + 1;
+    }
+}
+
+// "key name , foreign table , foreign field" on field f: the constraint
+// clause, or false with the message of the first missing part.
+bool foreignKeyClause(const std::vector<std::u16string>& p, const std::u16string& f, std::u16string& clause,
+                      std::u16string& missing) {
+    if (p.size() < 1 || p[0].empty()) missing = u"外部キー名がない";
+    else if (p.size() < 2 || p[1].empty()) missing = u"外部テーブル名がない";
+    else if (p.size() < 3 || p[2].empty()) missing = u"外部列名がない";
+    else {
+        clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" + quoteIdent(f) + u") REFERENCES " +
+                 quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
+        return true;
+    }
+    return false;
+}
+
 bool isChangeCaption(const std::u16string& c) {
     return c == u"レコード変更" || c == u"長テキスト変更" || c == u"行追加" || c == u"行削除" || c == u"列追加" ||
            c == u"列削除" || c == u"テーブル追加" || c == u"テーブル削除" || c == u"ビュー削除" || c == u"主キー設定" ||
@@ -405,14 +432,7 @@ void Database::DtBsVrRc() {
         gridRow = std::max(1, gridRows());
     } else if (cap == u"バイナリ変更") {
         // field , row (position among all records) , binary memory 0 to 3
-        std::vector<std::u16string> p;
-        size_t a = 0;
-        for (;;) {
-            size_t c = in.find(u',', a);
-            p.push_back(trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a)));
-            if (c == std::u16string::npos) break;
-            a = c + 1;
-        }
+        std::vector<std::u16string> p = trimmedParts(in);
         p.resize(std::max<size_t>(p.size(), 3));
         if (p[0].empty()) {
             LMssg2 = u"列名がない";
@@ -598,28 +618,9 @@ void Database::DtBsVrRc() {
                       quoteIdent(ChngFldNm) + u")";
             result = u" " + ChngFldNm + u" に主キーを設定";
         } else if (cap == u"外部キー設定") {
-            std::vector<std::u16string> p;
-            size_t a = 0;
-            for (;;) {
-                size_t c = in.find(u',', a);
-                p.push_back(trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a)));
-                if (c == std::u16string::npos) break;
-                a = c + 1;
-            }
-            if (p.size() < 1 || p[0].empty()) {
-                LMssg2 = u"外部キー名がない";
-                return;
-            }
-            if (p.size() < 2 || p[1].empty()) {
-                LMssg2 = u"外部テーブル名がない";
-                return;
-            }
-            if (p.size() < 3 || p[2].empty()) {
-                LMssg2 = u"外部列名がない";
-                return;
-            }
-            st.text = u"ALTER TABLE " + T + u" ADD CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" +
-                      quoteIdent(ChngFldNm) + u") REFERENCES " + quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
+            std::u16string clause;
+            if (!foreignKeyClause(trimmedParts(in), ChngFldNm, clause, LMssg2)) return;
+            st.text = u"ALTER TABLE " + T + u" ADD " + clause;
             result = u" " + ChngFldNm + u" に外部キーを設定";
         } else {
             if (trimmed(in).empty()) {
@@ -652,14 +653,7 @@ void Database::sqliteKeys(const std::u16string& cap, const std::u16string& in, s
     const std::u16string sql = r.rows[0][0].s;
     std::u16string out;
     if (cap == u"主キー設定" || cap == u"外部キー設定") {
-        std::vector<std::u16string> p;
-        size_t a = 0;
-        for (;;) {
-            size_t c = in.find(u',', a);
-            p.push_back(trimmed(in.substr(a, c == std::u16string::npos ? std::u16string::npos : c - a)));
-            if (c == std::u16string::npos) break;
-            a = c + 1;
-        }
+        std::vector<std::u16string> p = trimmedParts(in);
         std::u16string clause;
         if (cap == u"主キー設定") {
             if (p[0].empty()) {
@@ -669,20 +663,7 @@ void Database::sqliteKeys(const std::u16string& cap, const std::u16string& in, s
             clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" PRIMARY KEY (" + quoteIdent(ChngFldNm) + u")";
             result = u" " + ChngFldNm + u" に主キーを設定";
         } else {
-            if (p.size() < 1 || p[0].empty()) {
-                LMssg2 = u"外部キー名がない";
-                return;
-            }
-            if (p.size() < 2 || p[1].empty()) {
-                LMssg2 = u"外部テーブル名がない";
-                return;
-            }
-            if (p.size() < 3 || p[2].empty()) {
-                LMssg2 = u"外部列名がない";
-                return;
-            }
-            clause = u"CONSTRAINT " + quoteIdent(p[0]) + u" FOREIGN KEY (" + quoteIdent(ChngFldNm) + u") REFERENCES " +
-                     quoteIdent(p[1]) + u" (" + quoteIdent(p[2]) + u")";
+            if (!foreignKeyClause(p, ChngFldNm, clause, LMssg2)) return;
             result = u" " + ChngFldNm + u" に外部キーを設定";
         }
         if (!sqliteAddConstraint(sql, clause, out)) {
