@@ -237,16 +237,7 @@ public:
     bool query(const Statement& st, ResultSet& rs, std::u16string& err, const bool* cancel) override {
         rs = {};
         QSqlQuery q(db());
-        q.setForwardOnly(true);
-        if (!q.prepare(qs(st.text))) {
-            err = us(q.lastError().text());
-            return false;
-        }
-        for (const auto& v : st.params) q.addBindValue(toVariant(v));
-        if (!q.exec()) {
-            err = us(q.lastError().text());
-            return false;
-        }
+        if (!run(q, st, err)) return false;
         QSqlRecord rec = q.record();
         int first = st.keyFirst ? 1 : 0;
         // SQLite: our own "SELECT [key, ]* FROM "T"" statements take the
@@ -286,16 +277,7 @@ public:
     bool each(const Statement& st, const std::function<bool(std::vector<Value>&)>& row, std::u16string& err,
               const bool* cancel) override {
         QSqlQuery q(db());
-        q.setForwardOnly(true);
-        if (!q.prepare(qs(st.text))) {
-            err = us(q.lastError().text());
-            return false;
-        }
-        for (const auto& v : st.params) q.addBindValue(toVariant(v));
-        if (!q.exec()) {
-            err = us(q.lastError().text());
-            return false;
-        }
+        if (!run(q, st, err)) return false;
         QSqlRecord rec = q.record();
         const int n = rec.count();
         std::vector<int> types(static_cast<size_t>(n));
@@ -514,6 +496,17 @@ public:
     void setWritable(bool w) { writable_ = w; }
 
 private:
+    // Prepares st on q (forward only), binds its values and runs it.
+    static bool run(QSqlQuery& q, const Statement& st, std::u16string& err) {
+        q.setForwardOnly(true);
+        bool ok = q.prepare(qs(st.text));
+        if (ok) {
+            for (const auto& v : st.params) q.addBindValue(toVariant(v));
+            ok = q.exec();
+        }
+        if (!ok) err = us(q.lastError().text());
+        return ok;
+    }
     static QString sqlText(const std::u16string& s) {
         QString t = qs(s);
         t.replace(QLatin1Char('\''), QLatin1String("''"));
