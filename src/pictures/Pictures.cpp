@@ -210,21 +210,26 @@ void Pictures::toSlot0(const std::u16string& path, const Pixels& p) {
     if (p.dataSize(p.bitsPerPixel) <= kSlot0Limit) files_->BnryFOpnTr(0, path);
 }
 
+// A picture file was opened into a box (kind 'P' the graph area, 'p' the
+// additional box): the labels, the folder, the recent list.
+void Pictures::opened(const std::u16string& path, double size, char16_t kind) {
+    m_.ui.setCaption(LblId::L2, n16(size) + u"[B]  " + path);
+    followFolder(path);
+    m_.ui.setCaption(LblId::L4, path);
+    if (!files_) return;
+    files_->TPOpen = kind;
+    files_->recent.add(path, kind);
+    if (files_->recentChanged) files_->recentChanged();
+}
+
 bool Pictures::PctrFOpn(const std::u16string& path) {
     double size = 0;
     std::shared_ptr<Pixels> p = load(path, u"PctrFOpn", size);
     if (!p) return false;
     m_.ga.PctrFlSize = size;
-    m_.ui.setCaption(LblId::L2, n16(size) + u"[B]  " + path);
     setGraphPicture(p);
-    followFolder(path);
-    if (files_) files_->TPOpen = u'P';
     m_.ga.PctrFlName = path;
-    m_.ui.setCaption(LblId::L4, path);
-    if (files_) {
-        files_->recent.add(path, u'P');
-        if (files_->recentChanged) files_->recentChanged();
-    }
+    opened(path, size, u'P');
     m_.yield();
     m_.ga.PctrClrDt(11);
     m_.ui.hideDataText();
@@ -237,16 +242,9 @@ bool Pictures::AddPctrOpnTr(const std::u16string& path) {
     std::shared_ptr<Pixels> p = load(path, u"AddPctrOpnTr", size);
     if (!p) return false;
     m_.ga.AddPctrFlSize = size;
-    m_.ui.setCaption(LblId::L2, n16(size) + u"[B]  " + path);
     setAddPicture(p);
-    followFolder(path);
-    if (files_) files_->TPOpen = u'p';
     m_.ga.AddPctrFlName = AddPctrMFlName = path;
-    m_.ui.setCaption(LblId::L4, path);
-    if (files_) {
-        files_->recent.add(path, u'p');
-        if (files_->recentChanged) files_->recentChanged();
-    }
+    opened(path, size, u'p');
     AddPctrBxVsbl();
     if (addPictureLoaded) addPictureLoaded();
     toSlot0(path, *p);

@@ -163,6 +163,7 @@ private:
     void setGraphPicture(PictureRef p);
     void setAddPicture(PictureRef p);
     void followFolder(const std::u16string& path);
+    void opened(const std::u16string& path, double size, char16_t kind);
     void toSlot0(const std::u16string& path, const Pixels& p);
     bool redraw();
     void showBox(bool image);
