@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "support/RunnerProcess.h"
 
 namespace {
@@ -63,6 +65,22 @@ TEST(Runner, InputItCannotReadExitsTwoWithAMessage) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("larger than 134217728 bytes"), std::string::npos) << r.out;
     unlink(big.c_str());
+}
+
+TEST(Runner, LibrariesAreNotTakenFromTheCurrentFolder) {
+    // A folder holding files named as the libraries the runner loads: run
+    // from there, it must still load the real ones (its run path has no
+    // empty entry, which the loader would read as the current folder).
+    std::string dir = testing::TempDir() + "runner-cwd-" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    for (const char* lib : {"libc.so.6", "libm.so.6", "libqor.so"}) std::ofstream(dir + "/" + lib) << "not a library";
+    std::string prog = tempFile("cwd.txt", "2+3=\n");
+    for (const char* engine : {"vb", "dll"}) {
+        auto r = miqor::test::runRunner("--engine " + std::string(engine) + " '" + prog + "'", Stderr::Fold,
+                                        "cd '" + dir + "' && ");
+        EXPECT_EQ(r.code, 0) << engine << ": " << r.out;
+        EXPECT_EQ(r.out, " 5 \n") << engine;
+    }
 }
 
 TEST(Runner, DecodingRuleAndByteOrderMark) {
