@@ -251,6 +251,10 @@ int buildPath(const Form& f, int32_t j, int32_t target, const int32_t* lbl, jit:
 // the trace, or never tries again.
 void compileLoop(Form& f, int32_t j, int32_t target, const int32_t* lbl) {
   Ins& d = f.code[j];
+  if (std::getenv("QOR_NO_JIT")) {  // switched off (tests and debugging): ask again later
+    d.pad = 0;
+    return;
+  }
   d.pad = -1;
   if (f.ntraces == kTraces || !jit::available()) return;
   jit::Step path[kMaxPath];
