@@ -190,6 +190,13 @@ void Database::shutdown(Machine& m) {
 
 // ---- connections -----------------------------------------------------------------
 
+void Database::settingsFileReloaded(Machine& m) {
+    (void)m;
+    if (!FDtBsVsbl || !src_) return;
+    DBCnctOFF();
+    shown();
+}
+
 void Database::DBCnctOFF() {
     if (DtBsOpnSw != u"Exct") DtBsOpnSw = gridVisible ? u"SlctG" : u"SlctT";
     if (LDBSrch != u"SQL") CmbSrch.clear();

@@ -55,6 +55,10 @@ public:
     void settingChanged(Machine& m, const std::u16string& key) override;
     void shutdown(Machine& m) override;
     void json(std::string& out) const override;
+    // Ctrl+N: an open connection is closed while the window shows; the
+    // next use connects anew.
+    void settingsFileReloaded(Machine& m) override;
+    bool connected() const { return src_ != nullptr; }
 
     // ---- window state ------------------------------------------------------
     bool FDtBsEnbl = false, FDtBsVsbl = false;

@@ -1,58 +1,10 @@
 #include "engine/RecText.h"
 
-#include <array>
-#include <cerrno>
-#include <iconv.h>
-#include <memory>
-#include <vector>
+#include "memory/Codec.h"
 
 namespace miqor {
 
 namespace {
-
-// Both directions of CP932, built once from the system's converter.
-struct Cp932Tables {
-    std::vector<uint16_t> enc = std::vector<uint16_t>(0x10000, 0);  // UTF-16 unit -> code
-    std::vector<uint16_t> dec = std::vector<uint16_t>(0x10000, 0);  // code -> UTF-16 unit
-    Cp932Tables() {
-        iconv_t cd = iconv_open("UTF-16LE", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return;
-        auto one = [&](const unsigned char* in, size_t n) -> uint16_t {
-            char ib[2] = {static_cast<char>(in[0]), n > 1 ? static_cast<char>(in[1]) : '\0'};
-            char ob[8];
-            char* ip = ib;
-            char* op = ob;
-            size_t il = n, ol = sizeof ob;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || op - ob != 2) return 0;
-            return static_cast<uint16_t>(static_cast<unsigned char>(ob[0]) | (static_cast<unsigned char>(ob[1]) << 8));
-        };
-        for (unsigned b = 0; b < 0x100; ++b) {
-            unsigned char in[1] = {static_cast<unsigned char>(b)};
-            if (uint16_t u = one(in, 1); u || b == 0) {
-                dec[b] = u;
-                if (!enc[u]) enc[u] = static_cast<uint16_t>(b);
-            }
-        }
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            if (lead > 0x9F && lead < 0xE0) continue;
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                if (trail == 0x7F) continue;
-                unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-                uint16_t u = one(in, 2);
-                if (!u) continue;
-                unsigned code = lead << 8 | trail;
-                dec[code] = u;
-                if (!enc[u]) enc[u] = static_cast<uint16_t>(code);  // the first code of a character wins
-            }
-        }
-        iconv_close(cd);
-    }
-};
-const Cp932Tables& tables() {
-    static const Cp932Tables t;
-    return t;
-}
 
 const char16_t* kHex = u"0123456789ABCDEF";
 int hexVal(char16_t c) {
@@ -68,8 +20,12 @@ const char16_t kHalfToFull[] =
 
 }  // namespace
 
-unsigned cp932Code(char16_t c) { return c == 0 ? 0 : tables().enc[c]; }
-char16_t cp932Char(unsigned code) { return code < 0x10000 ? tables().dec[code] : 0; }
+// The first (lowest) code of a character wins.
+unsigned cp932Code(char16_t c) { return cp932LowestCode(c); }
+char16_t cp932Char(unsigned code) {
+    const int u = cp932UnitOf(code);
+    return u < 0 ? 0 : static_cast<char16_t>(u);
+}
 
 size_t cp932Length(const std::u16string& s) {
     size_t n = 0;

@@ -96,6 +96,7 @@ public:
     virtual void stopped(Machine& m) { (void)m; }         // the run was switched off (stop key, step limit, %-command)
     virtual void forcedStop(Machine& m) { (void)m; }      // Ctrl+Alt+Space, before the run ends: lines off
     virtual void reloadSettings(Machine& m) { (void)m; }  // settings back to their initial copies
+    virtual void settingsFileReloaded(Machine& m) { (void)m; }  // Ctrl+N read the settings file again
     virtual void resetPictures(Machine& m) { (void)m; }   // the settings' picture reset (loading)
     virtual void shutdown(Machine& m) { (void)m; }        // the program ends
     virtual void mainTextShown(Machine& m, bool newText) {
@@ -202,6 +203,9 @@ public:
     }
     void reloadSettings(Machine& m) const {
         for (Subsystem* s : list_) s->reloadSettings(m);
+    }
+    void settingsFileReloaded(Machine& m) const {
+        for (Subsystem* s : list_) s->settingsFileReloaded(m);
     }
     void resetPictures(Machine& m) const {
         for (Subsystem* s : list_) s->resetPictures(m);

@@ -1,74 +1,104 @@
 #include "memory/Codec.h"
 
-#include <cerrno>
-#include <iconv.h>
+#include <cstdint>
+
+#include "memory/Cp932Table.h"
 
 namespace miqor {
 
 namespace {
-// Runs iconv over the whole input; false on any invalid or unconvertible
-// sequence.
-bool convert(const char* to, const char* from, const char* in, size_t inLen, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    out.clear();
-    char buf[4096];
-    char* ip = const_cast<char*>(in);
-    size_t il = inLen;
-    bool ok = true;
-    while (il > 0) {
-        char* op = buf;
-        size_t ol = sizeof buf;
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
-        out.append(buf, static_cast<size_t>(op - buf));
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            ok = false;
-            break;
+
+using cp932::kRows;
+using cp932::kTrailCount;
+
+// Unit -> code, built at first use from the decoding table: the lowest
+// code of each unit, and the code a file gets (the lowest unless listed).
+struct Inverse {
+    uint16_t lowest[0x10000] = {};
+    int32_t saved[0x10000];
+    Inverse() {
+        for (unsigned b = 0; b < 0x80; ++b) lowest[b] = static_cast<uint16_t>(b);
+        for (unsigned b = 0xA1; b <= 0xDF; ++b) lowest[0xFF61 + b - 0xA1] = static_cast<uint16_t>(b);
+        unsigned row = 0;
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isCp932Lead(static_cast<unsigned char>(lead))) continue;
+            const char16_t* r = kRows + row++ * kTrailCount;
+            for (unsigned t = 0; t < kTrailCount; ++t)
+                if (char16_t u = r[t]; u && !lowest[u]) lowest[u] = static_cast<uint16_t>(lead << 8 | (0x40 + t));
         }
-        if (r > 0) {  // irreversible conversions are substitutions: refuse them
-            ok = false;
-            break;
-        }
+        saved[0] = 0;
+        for (unsigned u = 1; u < 0x10000; ++u) saved[u] = lowest[u] ? lowest[u] : -1;
+        for (unsigned i = 0; i < cp932::kSavedCount; ++i)
+            saved[cp932::kSaved[i].unit] = cp932::kSaved[i].code ? cp932::kSaved[i].code : -1;
     }
-    if (ok) {
-        char* op = buf;
-        size_t ol = sizeof buf;
-        iconv(cd, nullptr, nullptr, &op, &ol);
-        out.append(buf, static_cast<size_t>(op - buf));
-    }
-    iconv_close(cd);
-    return ok;
+};
+const Inverse& inverse() {
+    static const Inverse t;
+    return t;
 }
+
+// Row of a lead byte in the table.
+inline unsigned rowOf(unsigned lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 0x1F; }
 }  // namespace
 
+int cp932UnitOf(unsigned code) {
+    if (code < 0x80) return static_cast<int>(code);
+    if (code >= 0xA1 && code <= 0xDF) return static_cast<int>(0xFF61 + code - 0xA1);
+    if (code < 0x100 || code > 0xFFFF) return -1;
+    const unsigned lead = code >> 8, trail = code & 0xFF;
+    if (!isCp932Lead(static_cast<unsigned char>(lead)) || trail < 0x40 || trail > 0xFC) return -1;
+    const char16_t u = kRows[rowOf(lead) * kTrailCount + trail - 0x40];
+    return u ? u : -1;
+}
+
+unsigned cp932LowestCode(char16_t c) { return inverse().lowest[c]; }
+
+long cp932SavedCode(char16_t c) { return inverse().saved[c]; }
+
 std::optional<std::u16string> decodeCp932(const std::string& bytes) {
-    // Straight into the result: a CP932 character of one or two bytes is
-    // one UTF-16 unit, so the bytes' count is room enough.
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    // A CP932 character of one or two bytes is one UTF-16 unit, so the
+    // bytes' count is room enough.
     std::u16string r(bytes.size(), u'\0');
-    char* ip = const_cast<char*>(bytes.data());
-    size_t il = bytes.size();
-    char* op = reinterpret_cast<char*>(r.data());
-    size_t ol = r.size() * 2;
-    const size_t rc = il ? iconv(cd, &ip, &il, &op, &ol) : 0;
-    iconv_close(cd);
-    // Invalid or unconvertible sequences, and irreversible conversions
-    // (substitutions), are refused.
-    if (rc != 0 || il != 0) return std::nullopt;
-    r.resize(r.size() - ol / 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t o = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            r[o++] = static_cast<char16_t>(b);
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            r[o++] = static_cast<char16_t>(0xFF61 + b - 0xA1);
+            ++i;
+        } else {
+            // A lead byte needs a trail byte that makes a character;
+            // anything else (80, A0, FD..FF, a cut or unknown pair) is refused.
+            if (!isCp932Lead(static_cast<unsigned char>(b)) || i + 1 >= n) return std::nullopt;
+            const unsigned t = p[i + 1];
+            if (t < 0x40 || t > 0xFC) return std::nullopt;
+            const char16_t u = kRows[rowOf(b) * kTrailCount + t - 0x40];
+            if (!u) return std::nullopt;
+            r[o++] = u;
+            i += 2;
+        }
+    }
+    r.resize(o);
     return r;
 }
 
 std::optional<std::string> encodeCp932(const std::u16string& text) {
-    std::string in(text.size() * 2, '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        in[2 * i] = static_cast<char>(text[i] & 0xFF);
-        in[2 * i + 1] = static_cast<char>(text[i] >> 8);
-    }
     std::string out;
-    if (!convert("CP932", "UTF-16LE", in.data(), in.size(), out)) return std::nullopt;
+    out.reserve(text.size() * 2);
+    size_t i = 0;
+    for (; i < text.size() && text[i] < 0x80; ++i) out += static_cast<char>(text[i]);
+    if (i == text.size()) return out;
+    const Inverse& inv = inverse();
+    for (; i < text.size(); ++i) {
+        const int32_t c = inv.saved[text[i]];
+        if (c < 0) return std::nullopt;  // also every surrogate: CP932 has no such character
+        if (c > 0xFF) out += static_cast<char>(c >> 8);
+        out += static_cast<char>(c & 0xFF);
+    }
     return out;
 }
 

@@ -5,6 +5,17 @@
 
 namespace miqor {
 
+// One CP932 code (a byte 00..FF, or lead << 8 | trail) to its UTF-16 unit;
+// -1 when the code is no CP932 character.
+int cp932UnitOf(unsigned code);
+// Whether a byte starts a two-byte CP932 code.
+inline bool isCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// The lowest CP932 code that reads as the unit; 0 when none (and for U+0000).
+unsigned cp932LowestCode(char16_t c);
+// The code encodeCp932 writes for the unit (the NEC and IBM rows that
+// repeat a character are saved in one form); -1 when the unit has none.
+long cp932SavedCode(char16_t c);
+
 // Decodes CP932 bytes. Returns nothing when a byte sequence is not CP932.
 std::optional<std::u16string> decodeCp932(const std::string& bytes);
 // Encodes to CP932. Returns nothing when a character has no CP932 form.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iconv.h>
-#include <memory>
+
+#include "memory/Codec.h"
 
 namespace miqor {
 
@@ -11,52 +11,15 @@ namespace {
 inline bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Widths of every BMP unit, found once by decoding every CP932 code.
-struct WidthTable {
-    unsigned char w[0x10000];
-    WidthTable() {
-        std::memset(w, 1, sizeof w);
-        iconv_t cd = iconv_open("UTF-16LE", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return;
-        auto decode = [&](const char* in, size_t n) -> int {
-            char buf[8];
-            char* ip = const_cast<char*>(in);
-            size_t il = n, ol = sizeof buf;
-            char* op = buf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || op - buf != 2) return -1;
-            return static_cast<unsigned char>(buf[0]) | (static_cast<unsigned char>(buf[1]) << 8);
-        };
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (lead > 0x9F && lead < 0xE0) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (trail == 0x7F) continue;
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                int u = decode(in, 2);
-                if (u >= 0) w[u] = 2;
-            }
-        }
-        // Single bytes win over double-byte duplicates.
-        for (int b = 0; b <= 0xDF; ++b) {
-            if (b >= 0x80 && b < 0xA1) continue;
-            char in[1] = {static_cast<char>(b)};
-            int u = decode(in, 1);
-            if (u >= 0) w[u] = 1;
-        }
-        iconv_close(cd);
-    }
-};
-
 std::size_t lineBreakLen(std::u16string_view s, std::size_t i) {
     // s[i] == CR
     return i + 1 < s.size() && s[i + 1] == u'\n' ? 2 : 1;
 }
 }  // namespace
 
-int cp932Width(char16_t c) {
-    static const std::unique_ptr<WidthTable> t(new WidthTable);
-    return t->w[c];
-}
+// A unit that has a single-byte code is one column, even where a
+// two-byte code reads as it too.
+int cp932Width(char16_t c) { return cp932LowestCode(c) > 0xFF ? 2 : 1; }
 
 std::size_t countLineEnds(std::u16string_view s) {
     return static_cast<std::size_t>(std::count(s.begin(), s.end(), u'\r'));

@@ -113,4 +113,16 @@ LayoutOut FrmSz(const LayoutIn& in, int request, int mode) {
     return o;
 }
 
+bool movesIgnored(std::string_view platform) {
+    if (platform.size() < 7) return false;
+    std::string_view w = "wayland";
+    for (size_t i = 0; i < w.size(); ++i)
+        if ((platform[i] | 0x20) != w[i]) return false;
+    return true;
+}
+
+bool parkingMinimises(std::string_view platform, int askedX, int askedY, int gotX, int gotY) {
+    return movesIgnored(platform) || askedX != gotX || askedY != gotY;
+}
+
 }  // namespace miqor

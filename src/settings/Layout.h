@@ -3,6 +3,7 @@
 // window rectangle and the places of the boxes and labels (twips); the
 // window applies them.
 #pragma once
+#include <string_view>
 
 namespace miqor {
 
@@ -51,5 +52,12 @@ LayoutOut FrmSz(const LayoutIn& in, int request, int mode);
 // The layout the resize handling asks for when the window became normal
 // or maximised.
 int resizeRequest(const LayoutIn& in, bool maximized);
+
+// Parking where a window cannot place itself minimises it instead. Under
+// Wayland (any "wayland..." platform) no move is tried; elsewhere the move
+// is tried and did not take when the position read back is not the one
+// asked for.
+bool movesIgnored(std::string_view platform);
+bool parkingMinimises(std::string_view platform, int askedX, int askedY, int gotX, int gotY);
 
 }  // namespace miqor

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <string>
 
 #include "engine/NumText.h"
 #include "platform/QtText.h"
@@ -208,7 +209,9 @@ void SettingsUi::applyLayout(int request, int mode) {
     in.bfr05 = bfr05_;
     in.bfr234 = bfr234_;
     in.maximized = w_.isMaximized();
-    in.window = Rect{(w_.x() - av.x()) * tpp, (w_.y() - av.y()) * tpp, w_.width() * tpp, w_.height() * tpp};
+    // The whole window with its frame, as the rectangles FrmSz gives back.
+    const QRect fg = w_.frameGeometry();
+    in.window = Rect{(fg.x() - av.x()) * tpp, (fg.y() - av.y()) * tpp, fg.width() * tpp, fg.height() * tpp};
     LayoutOut o = FrmSz(in, request, mode);
     bfr05_ = o.bfr05;
     bfr234_ = o.bfr234;
@@ -262,12 +265,9 @@ void SettingsUi::applyLayout(int request, int mode) {
         const QPoint to(av.x() + qRound(o.window.left / tpp), av.y() + qRound(o.window.top / tpp));
         // Where windows cannot place themselves (Wayland) parking minimises;
         // elsewhere a move the window system ignored does the same.
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-            w_.showMinimized();
-        } else {
-            w_.move(to);
-            if (w_.pos() != to) w_.showMinimized();
-        }
+        const std::string platform = QGuiApplication::platformName().toStdString();
+        if (!movesIgnored(platform)) w_.move(to);
+        if (parkingMinimises(platform, to.x(), to.y(), w_.pos().x(), w_.pos().y())) w_.showMinimized();
         applying_ = false;
         return;
     }

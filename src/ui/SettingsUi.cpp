@@ -305,6 +305,7 @@ void SettingsUi::INIFNew() {
         return;
     }
     m_.leaveBusy();
+    m_.subs.settingsFileReloaded(m_);
     m_.PgINI();
     tempDirCheck(settings_->text(u"TmpDr"));
     if (ok) m_.ui.setCaption(LblId::L2, u"INIファイルで初期化");

@@ -5,6 +5,11 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/RunnerProcess.h"
 
 namespace {
@@ -63,6 +68,22 @@ TEST(Runner, InputItCannotReadExitsTwoWithAMessage) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("larger than 134217728 bytes"), std::string::npos) << r.out;
     unlink(big.c_str());
+}
+
+TEST(Runner, LibrariesAreNotTakenFromTheCurrentFolder) {
+    // A folder holding files named as the libraries the runner loads: run
+    // from there, it must still load the real ones (its run path has no
+    // empty entry, which the loader would read as the current folder).
+    std::string dir = testing::TempDir() + "runner-cwd-" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    for (const char* lib : {"libc.so.6", "libm.so.6", "libqor.so"}) std::ofstream(dir + "/" + lib) << "not a library";
+    std::string prog = tempFile("cwd.txt", "2+3=\n");
+    for (const char* engine : {"vb", "dll"}) {
+        auto r = miqor::test::runRunner("--engine " + std::string(engine) + " '" + prog + "'", Stderr::Fold,
+                                        "cd '" + dir + "' && ");
+        EXPECT_EQ(r.code, 0) << engine << ": " << r.out;
+        EXPECT_EQ(r.out, " 5 \n") << engine;
+    }
 }
 
 TEST(Runner, DecodingRuleAndByteOrderMark) {
@@ -221,4 +242,54 @@ TEST(Runner, FilesContractForBothEngines) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.out.find("ファイルが見つからない"), std::string::npos);
     EXPECT_EQ(run("--set NoSuchKey=1 " + prog).code, 2);
+}
+
+namespace {
+
+// Peak resident size of one run of the runner, in bytes (0 when it did not
+// exit normally).
+long peakOfRun(const std::string& engine, const std::string& prog) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(MIQOR_RUN, MIQOR_RUN, "--engine", engine.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int st = 0;
+    rusage ru{};
+    if (pid < 0 || ::wait4(pid, &st, 0, &ru) != pid || !WIFEXITED(st) || WEXITSTATUS(st) != 0) return 0;
+    return ru.ru_maxrss * 1024L;
+}
+
+}  // namespace
+
+TEST(Runner, ALongProgramRunsInUnderFourTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory hides the runner's";
+#endif
+    // Straight code of 8 MB with either line end, run to its end by both
+    // engines. The start-up's footprint (an empty program's peak) is not the
+    // program's: what the program adds stays under 4 times its size.
+    const std::string line = "1.5 n3 N3 + 2 = n4 N4 ni2 mI5 ; straight code";
+    const size_t size = 8u << 20;
+    std::string crlf, lf;
+    crlf.reserve(size + 64);
+    while (crlf.size() < size) crlf += line + "\r\n";
+    while (lf.size() < size) lf += line + "\n";
+    const std::string empty = tempFile("mem-empty.txt", "1=\r\n");
+    const std::string files[] = {tempFile("mem-crlf.txt", crlf), tempFile("mem-lf.txt", lf)};
+    for (const char* engine : {"vb", "dll"}) {
+        const long base = peakOfRun(engine, empty);
+        ASSERT_GT(base, 0) << engine;
+        for (const std::string& f : files) {
+            const long peak = peakOfRun(engine, f);
+            ASSERT_GT(peak, 0) << engine << " " << f;
+            const double ratio = static_cast<double>(peak - base) / static_cast<double>(size);
+            EXPECT_LT(ratio, 4.0) << engine << " " << f << ": peak " << peak << ", empty program " << base;
+        }
+    }
+    for (const std::string& f : files) unlink(f.c_str());
+    unlink(empty.c_str());
 }

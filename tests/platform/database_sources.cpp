@@ -148,6 +148,25 @@ TEST_F(DbFixture, OpensAnSqliteFileAndListsTablesKeysAndFields) {
     EXPECT_EQ(db->DtBsFlOpnSw, 0);
 }
 
+// Ctrl+N reads the settings file again: the connection of a shown window
+// closes, the next use opens it anew; a hidden window keeps its connection.
+TEST_F(DbFixture, ReloadingTheSettingsFileClosesTheConnectionOfAShownWindow) {
+    open(sqlite);
+    show(u"T");
+    ASSERT_TRUE(db->FDtBsVsbl);
+    ASSERT_TRUE(db->connected());
+    run.m->subs.settingsFileReloaded(*run.m);
+    EXPECT_FALSE(db->connected());
+    EXPECT_EQ(db->gridRows(), 0);
+    EXPECT_EQ(db->DtBsFlOpnSw, 1);  // the file stays chosen
+    show(u"T");
+    EXPECT_TRUE(db->connected());
+    EXPECT_EQ(db->gridRows(), 4);
+    db->FDtBsVsbl = false;
+    run.m->subs.settingsFileReloaded(*run.m);
+    EXPECT_TRUE(db->connected());
+}
+
 TEST_F(DbFixture, SearchesBindTheirValues) {
     open(sqlite);
     show(u"T");

@@ -104,3 +104,26 @@ TEST(Layout, ParkingAndResizeRequests) {
     in.bfr234 = 4;
     EXPECT_EQ(resizeRequest(in, true), 4);
 }
+
+TEST(Layout, ParkingMinimisesWhereMovesDoNotTake) {
+    struct Case {
+        const char* platform;
+        int gotX, gotY;
+        bool minimises;
+    } cases[] = {
+        {"xcb", 100, 900, false},         // the move took
+        {"xcb", 0, 0, true},              // the window system ignored it
+        {"xcb", 100, 901, true},          //
+        {"offscreen", 100, 900, false},   //
+        {"wayland", 100, 900, true},      // never tried there
+        {"wayland-egl", 100, 900, true},  //
+        {"Wayland", 100, 900, true},      //
+        {"waylan", 100, 900, false},      // not a Wayland name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        EXPECT_EQ(parkingMinimises(c.platform, 100, 900, c.gotX, c.gotY), c.minimises);
+    }
+    EXPECT_TRUE(movesIgnored("wayland-xcomposite-egl"));
+    EXPECT_FALSE(movesIgnored("xcb"));
+}

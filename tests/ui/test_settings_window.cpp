@@ -196,6 +196,19 @@ private slots:
         QTRY_COMPARE(m.ui.layout.WndLayout, int16_t(0));
     }
 
+    // Ctrl+F9 parks the window near the bottom of the screen, centred; where
+    // the move takes it is not minimised.
+    void parkingMovesTheWindowWhereMovesTake() {
+        w->startUp({"miqor"});
+        w->show();
+        QTest::qWait(20);
+        action("SzIcn")->trigger();  // the small layout, then parked
+        const QRect av = w->screen()->availableGeometry();
+        QTRY_VERIFY(w->pos().y() > av.center().y());
+        QVERIFY(!w->isMinimized());
+        QVERIFY(qAbs(w->frameGeometry().center().x() - av.center().x()) <= 1);
+    }
+
     // A picture named on the command line goes to the additional picture
     // box in the graph area's layout and into the recent list; a CSV file
     // opens in the database window once the window is up. The labels take
