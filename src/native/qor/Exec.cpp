@@ -22,6 +22,7 @@
 
 #include "Decode.h"
 #include "Eng.h"
+#include "Jit.h"
 #include "XMath.h"
 
 namespace qor {
@@ -31,6 +32,14 @@ namespace {
 using qdec::Ins;
 
 constexpr int kPageBits = 12;
+// Compiled loops per form, and the passes a backward jump makes before its
+// loop is compiled.
+constexpr int kTraces = 64;
+#ifndef QOR_JIT_HOT
+constexpr int32_t kHot = 64;
+#else
+constexpr int32_t kHot = QOR_JIT_HOT;  // the fuzz targets compile at once
+#endif
 constexpr int32_t kPageMask = (1 << kPageBits) - 1;
 
 struct Form {
@@ -44,6 +53,8 @@ struct Form {
   uint64_t used = 0;
   const uint8_t* pg = nullptr;  // the buffer and the host's number for its bytes
   int32_t gen = 0;
+  jit::Trace* traces[kTraces] = {};  // compiled loops, named by their jumps
+  int32_t ntraces = 0;
 
   int32_t entry(int32_t i) const {  // i = c - start + 1
     const int32_t* p = pages[i >> kPageBits];
@@ -67,9 +78,15 @@ Form forms[kForms];
 uint64_t useClock = 0;
 std::atomic<bool> formsBusy{false};
 
+void dropTraces(Form& f) {
+  for (int32_t i = 0; i < f.ntraces; ++i) jit::release(f.traces[i]);
+  f.ntraces = 0;
+}
+
 void reset(Form& f) {
   f.n = 0;
   ++f.resets;
+  dropTraces(f);
   for (int32_t i = 0; i < f.npages; ++i) {
     std::free(f.pages[i]);
     f.pages[i] = nullptr;
@@ -78,6 +95,7 @@ void reset(Form& f) {
 
 void release(Form& f) {
   if (f.pages) reset(f);
+  dropTraces(f);
   std::free(f.copy);
   std::free(f.code);
   std::free(f.pages);
@@ -137,6 +155,7 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     const int32_t i = f.n++;
     Ins& d = f.code[i];
     qdec::decodeAt(pg, f.start, f.end, c, d);
+    d.pad = 0;  // jumps: passes counted, then the compiled loop; conditions: exits taken
     f.setEntry(c - f.start + 1, i);
     if (f.n == f.cap) {
       // The last place: the character loop runs this command, and the
@@ -167,6 +186,85 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     d.nx = f.n;
   }
   return first;
+}
+
+// The path of one pass through the loop that the backward jump code[j]
+// closes: from its target along the way the decoded loop went, through
+// calls and their returns, back to the jump. Conditions follow the way
+// they mostly took. Returns the length, 0 where the pass leaves what is
+// compiled (another loop, an unmatched return, an undecoded place).
+constexpr int kMaxPath = 256;
+int buildPath(const Form& f, int32_t j, int32_t target, const int32_t* lbl, jit::Step* path) {
+  const Ins* const code = f.code;
+  int32_t rets[16];
+  int nr = 0, n = 0;
+  int32_t i = target;
+  auto at = [&f](int32_t c) { return c < f.start - 1 || c > f.end + 1 ? -1 : f.entry(c - f.start + 1); };
+  auto label = [&](int32_t k, int32_t& t) {
+    t = lbl[k];
+    return t > f.start && t <= f.end ? at(t) : -1;
+  };
+  for (;;) {
+    if (i < 0 || i >= f.n || n >= kMaxPath) return 0;
+    const Ins& d = code[i];
+    jit::Step& s = path[n++];
+    s.idx = i;
+    s.dir = 0;
+    s.expect = 0;
+    switch (d.op) {
+      case qdec::kCondZ:
+      case qdec::kCondz:
+      case qdec::kCondzInd:
+        if (d.pad * 2 > kHot && d.exitAt >= 0) {
+          s.dir = 1;
+          i = at(d.exitAt);
+          continue;
+        }
+        i = d.nx;
+        continue;
+      case qdec::kJmp: {
+        i = label(d.k, s.expect);
+        if (code + j == &d) return i == target ? n : 0;
+        if (d.pad < 0) return 0;  // a loop of its own
+        continue;
+      }
+      case qdec::kCall:
+        if (nr == 16) return 0;
+        rets[nr++] = d.end;
+        i = label(d.k, s.expect);
+        continue;
+      case qdec::kRet: {
+        if (nr == 0) return 0;
+        const int32_t r = s.expect = rets[--nr];
+        i = at(r < f.start - 1 ? f.start - 1 : r > f.end ? f.end : r);
+        continue;
+      }
+      case qdec::kSlow:
+      case qdec::kCold:
+      case qdec::kJmpInd:
+      case qdec::kCallInd: return 0;
+      default: i = d.nx; continue;
+    }
+  }
+}
+
+// Compiles the loop closed by code[j] where it can: its jump then names
+// the trace, or never tries again.
+void compileLoop(Form& f, int32_t j, int32_t target, const int32_t* lbl) {
+  Ins& d = f.code[j];
+  if (std::getenv("QOR_NO_JIT")) {  // switched off (tests and debugging): ask again later
+    d.pad = 0;
+    return;
+  }
+  d.pad = -1;
+  if (f.ntraces == kTraces || !jit::available()) return;
+  jit::Step path[kMaxPath];
+  const int n = buildPath(f, j, target, lbl, path);
+  if (n == 0) return;
+  jit::Trace* t = jit::compile(f.code, path, n, f.start, f.end);
+  if (!t) return;
+  f.traces[f.ntraces] = t;
+  d.pad = -2 - f.ntraces++;
 }
 
 inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
@@ -209,6 +307,15 @@ int32_t Mach::execForm(void* form) {
   bool ng = neg;
   Ins* in;
   double lx;  // X rounded to a double for a loop head on an N memory
+  jit::Ctx jc;  // the registers while a compiled loop runs
+  jc.per = per;
+  jc.memN = MemN;
+  jc.memM = MemM;
+  jc.memX = MemXE;
+  jc.lbl = LblTbl;
+  jc.stop = stop;
+  jc.calls = CallStck;
+  jc.sts = StsReg;
 
   // Instruction at cursor c.
 #define QOR_AT(c)                                       \
@@ -522,6 +629,7 @@ dispatch:
     }
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
+    if (in->pad < kHot) ++in->pad;
     QOR_TO(in->exitAt, jt);
   }
   QOR_OP(kCondz) {
@@ -533,6 +641,7 @@ dispatch:
     }
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
+    if (in->pad < kHot) ++in->pad;
     QOR_TO(in->exitAt, jt);
   }
   QOR_OP(kCondzInd) {
@@ -546,6 +655,7 @@ dispatch:
     }
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
+    if (in->pad < kHot) ++in->pad;
     QOR_TO(in->exitAt, jt);
   }
   QOR_OP(kJmp) {
@@ -553,6 +663,31 @@ dispatch:
     const int32_t t = LblTbl[in->k];
     if (t <= start || t > lim || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
     ng = false;
+    if (t <= in->src) {  // a backward jump: a loop, compiled once it is hot
+      if (in->pad >= 0 && ++in->pad >= kHot) {
+        const int32_t e = f->entry(t - base);
+        if (e >= 0) compileLoop(*f, static_cast<int32_t>(in - code), e, LblTbl);
+        else in->pad = 0;
+      }
+      if (in->pad < -1) {
+        jc.x = x;
+        jc.y = y;
+        jc.s = s;
+        jc.ix = ixl;
+        jc.st = st;
+        jc.op = op;
+        jc.ng = 0;
+        in = code + jit::entry(f->traces[-2 - in->pad])(&jc);
+        x = jc.x;
+        y = jc.y;
+        s = jc.s;
+        ixl = jc.ix;
+        st = jc.st;
+        op = jc.op;
+        ng = jc.ng != 0;
+        QOR_DISPATCH();
+      }
+    }
     QOR_TO(t, jt);
   }
   QOR_OP(kCall) {
