@@ -123,10 +123,11 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     if (g.used < f->used) f = &g;
   release(*f);
   // Cursors start - 1 .. end + 1; instructions at most one per cursor, and
-  // at most a small part of the program's size.
+  // at most a small part of the program's size: 16384 instructions (1 MiB)
+  // hold any loop, and a long program one for every 1024 of its bytes.
   const int64_t cursors = static_cast<int64_t>(len) + 2;
   const int64_t cap =
-      std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 16, cursors / 256));
+      std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 14, cursors / 1024));
   f->npages = static_cast<int32_t>((cursors >> kPageBits) + 1);
   f->code = static_cast<Ins*>(std::malloc(sizeof(Ins) * static_cast<size_t>(cap)));
   f->pages = static_cast<int32_t**>(std::calloc(static_cast<size_t>(f->npages), sizeof(int32_t*)));
