@@ -11,10 +11,12 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "Eng.h"
+#include "XMath.h"
 
 #if defined(__x86_64__) && __has_include(<xbyak/xbyak.h>) && !defined(QOR_NO_JIT)
 #define QOR_JIT 1
@@ -77,11 +79,12 @@ struct Gen : CodeGenerator {
 
   int32_t at(int32_t c) const { return lookup(form, c); }
 
-  // fld / fstp of an 80-bit value at [base + disp] (base not rsp or r12).
+  // fld / fstp of an 80-bit value at [base + disp].
   void m80(int ext, const Reg64& base, int32_t disp) {
     if (base.getIdx() >= 8) db(0x41);
     db(0xDB);
     db(0x80 | (ext << 3) | (base.getIdx() & 7));
+    if ((base.getIdx() & 7) == 4) db(0x24);  // rsp: a SIB byte without index
     dd(static_cast<uint32_t>(disp));
   }
   void ld80(const Reg64& b, int32_t d) { m80(5, b, d); }
@@ -416,6 +419,26 @@ struct Gen : CodeGenerator {
         flush();
         return true;
       }
+      case qdec::kSin: {
+        // A function of the library: the x87 stack empty at the call, the
+        // argument in memory on the stack, the result in st0.
+        setNg(0);
+        st80(rsp, 0);
+        st80(rbx, offsetof(Ctx, y));
+        st80(rbx, offsetof(Ctx, s));
+        mov(dword[rbx + offsetof(Ctx, st)], r8d);
+        LD (*fn)(LD) = d.c == 's' ? sinRad : d.c == 'c' ? cosRad : tanl;
+        mov(rax, reinterpret_cast<size_t>(fn));
+        call(rax);
+        st80(rbx, offsetof(Ctx, x));
+        ld80(rbx, offsetof(Ctx, s));
+        ld80(rbx, offsetof(Ctx, y));
+        ld80(rbx, offsetof(Ctx, x));
+        mov(r8d, dword[rbx + offsetof(Ctx, st)]);
+        mov(r9d, dword[rbx + offsetof(Ctx, per)]);
+        flush();
+        return true;
+      }
       case qdec::kAbs: setNg(0); fabs(); return true;
       case qdec::kNeg:
         setNg(0);
@@ -629,7 +652,7 @@ struct Gen : CodeGenerator {
       case qdec::kIncM: case qdec::kDecM: case qdec::kLoopNI: case qdec::kLoopMI: case qdec::kCondZ:
       case qdec::kCondz: case qdec::kJmp: case qdec::kCall: case qdec::kRet: case qdec::kAddSub:
       case qdec::kMulDiv: case qdec::kAbs: case qdec::kNeg: case qdec::kSqr: case qdec::kInv:
-      case qdec::kSqrt: return true;
+      case qdec::kSqrt: case qdec::kSin: return true;
       case qdec::kMem: return d.mod != 'C';
       case qdec::kMemInd: return d.mod != 'C' && d.via == 'M';
       case qdec::kRclInd:
@@ -727,6 +750,7 @@ struct Gen : CodeGenerator {
     push(r13);
     push(r14);
     push(r15);
+    sub(rsp, 24);  // the stack aligned for calls, an argument slot at rsp
     mov(rbx, rdi);
     mov(r12, qword[rbx + offsetof(Ctx, memN)]);
     mov(r13, qword[rbx + offsetof(Ctx, memM)]);
@@ -760,6 +784,7 @@ struct Gen : CodeGenerator {
       jmp(leave, T_NEAR);
     }
     L(leave);
+    add(rsp, 24);
     pop(r15);
     pop(r14);
     pop(r13);
