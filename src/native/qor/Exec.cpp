@@ -55,6 +55,7 @@ struct Form {
   int32_t gen = 0;
   jit::Trace* traces[kTraces] = {};  // compiled code, named by the jumps and calls to it
   int32_t traceAt[kTraces] = {};     // the instruction each starts at
+  int32_t idle[kTraces] = {};        // calls that left before the first step
   int32_t ntraces = 0;
 
   int32_t entry(int32_t i) const {  // i = c - start + 1
@@ -80,7 +81,10 @@ uint64_t useClock = 0;
 std::atomic<bool> formsBusy{false};
 
 void dropTraces(Form& f) {
-  for (int32_t i = 0; i < f.ntraces; ++i) jit::release(f.traces[i]);
+  for (int32_t i = 0; i < f.ntraces; ++i) {
+    jit::release(f.traces[i]);
+    f.idle[i] = 0;
+  }
   f.ntraces = 0;
 }
 
@@ -204,7 +208,7 @@ void compileAt(Form& f, Ins& anchor, int32_t e, const int32_t* lbl) {
   }
   anchor.pad = -1;
   for (int32_t i = 0; i < f.ntraces; ++i) {
-    if (f.traceAt[i] == e) {
+    if (f.traceAt[i] == e && f.idle[i] <= kHot) {
       anchor.pad = -2 - i;
       return;
     }
@@ -327,24 +331,27 @@ int32_t Mach::execForm(void* form) {
   } while (0)
 
   // The compiled code named by the jump or call `in`, from its target on.
-#define QOR_COMPILED()                                          \
-  do {                                                          \
-    jc.x = x;                                                   \
-    jc.y = y;                                                   \
-    jc.s = s;                                                   \
-    jc.ix = ixl;                                                \
-    jc.st = st;                                                 \
-    jc.op = op;                                                 \
-    jc.ng = 0;                                                  \
-    in = code + jit::entry(f->traces[-2 - in->pad])(&jc);       \
-    x = jc.x;                                                   \
-    y = jc.y;                                                   \
-    s = jc.s;                                                   \
-    ixl = jc.ix;                                                \
-    st = jc.st;                                                 \
-    op = jc.op;                                                 \
-    ng = jc.ng != 0;                                            \
-    QOR_DISPATCH();                                             \
+#define QOR_COMPILED()                                                        \
+  do {                                                                        \
+    const int32_t t_ = -2 - in->pad;                                          \
+    jc.x = x;                                                                 \
+    jc.y = y;                                                                 \
+    jc.s = s;                                                                 \
+    jc.ix = ixl;                                                              \
+    jc.st = st;                                                               \
+    jc.op = op;                                                               \
+    jc.ng = 0;                                                                \
+    Ins* const from_ = in;                                                    \
+    in = code + jit::entry(f->traces[t_])(&jc);                               \
+    if (jc.st == st && st < per && ++f->idle[t_] > kHot) from_->pad = -1;     \
+    x = jc.x;                                                                 \
+    y = jc.y;                                                                 \
+    s = jc.s;                                                                 \
+    ixl = jc.ix;                                                              \
+    st = jc.st;                                                               \
+    op = jc.op;                                                               \
+    ng = jc.ng != 0;                                                          \
+    QOR_DISPATCH();                                                           \
   } while (0)
 
   // The formatter would join the #endif below to the macro before it.
