@@ -185,37 +185,6 @@ void usage() {
                  "settings-file errors, 3 stopped by --max-steps (\"stopped after N steps\" on standard error)\n");
 }
 
-// The program file as text, decoded by the rule of decodeTextFile, with LF
-// line ends made CR LF. A long program is not copied on the way: the mark
-// and the line ends are dealt with in the bytes themselves (CR and LF are
-// single bytes in ASCII, UTF-8 and CP932 alike, never part of a longer
-// character), and the bytes are let go once decoded.
-std::optional<std::u16string> programText(std::string& bytes) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    const auto lone = [&bytes](size_t i) { return bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'); };
-    size_t add = 0;
-    bool ascii = true;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        add += lone(i);
-        ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
-    }
-    if (add > 0) {  // widened from the end: what is still to be read lies before what is written
-        size_t n = bytes.size(), w = n + add;
-        bytes.resize(w);
-        for (size_t i = n; i-- > 0;) {
-            const bool cr = lone(i);
-            bytes[--w] = bytes[i];
-            if (cr) bytes[--w] = '\r';
-        }
-    }
-    std::optional<std::u16string> t;
-    if (ascii) t = std::u16string(bytes.begin(), bytes.end());
-    else if (isValidUtf8(bytes)) t = utf8To16(bytes);
-    else t = decodeCp932(bytes);
-    std::string().swap(bytes);
-    return t;
-}
-
 // Program files are regular files of at most kMaxLoadBytes; standard input
 // is read to its end with every read checked.
 bool readAll(const std::string& path, std::string& out, std::string& err) {
@@ -445,7 +414,7 @@ int main(int argc, char** argv) {
     std::u16string text;
     if (file.empty()) {
         // --open-text: the File menu's open reads it
-    } else if (auto d = programText(bytes)) {
+    } else if (auto d = decodeTextBytes(bytes)) {
         text = std::move(*d);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
