@@ -22,13 +22,15 @@ namespace qor {
 // tools/sincos_poly.py.
 namespace trig {
 
-constexpr LD kS1 = -0xaaaaaaaaaaaaaaabp-66L, kS2 = 0x8888888888888886p-70L, kS3 = -0xd00d00d00d00c116p-76L,
-             kS4 = 0x1.71de3a556c1ffp-19, kS5 = -0x1.ae64567e6062dp-26, kS6 = 0x1.61245fa7c4e41p-33,
+constexpr LD kS1 = -0xaaaaaaaaaaaaaaabp-66L, kS2 = 0x8888888888888886p-70L,
+             kS3 = -0xd00d00d00d00c116p-76L, kS4 = 0x1.71de3a556c1ffp-19,
+             kS5 = -0x1.ae64567e6062dp-26, kS6 = 0x1.61245fa7c4e41p-33,
              kS7 = -0x1.ae7c4ca2b67b8p-41, kS8 = 0x1.9242bc8544292p-49;
-constexpr LD kC1 = 0xaaaaaaaaaaaaaaaap-68L, kC2 = -0xb60b60b60b60af93p-73L, kC3 = 0xd00d00d00ce154d7p-79L,
-             kC4 = -0x1.27e4fb770443ep-22, kC5 = 0x1.1eed8dde78140p-29, kC6 = -0x1.9394b18a631fap-37,
-             kC7 = 0x1.ab785b00b4646p-45;
-constexpr LD kP1 = 0xc90fdaa200000000p-63L, kP2 = 0x85a308d300000000p-97L, kP3 = 0x98cc51701b839a25p-132L;
+constexpr LD kC1 = 0xaaaaaaaaaaaaaaaap-68L, kC2 = -0xb60b60b60b60af93p-73L,
+             kC3 = 0xd00d00d00ce154d7p-79L, kC4 = -0x1.27e4fb770443ep-22,
+             kC5 = 0x1.1eed8dde78140p-29, kC6 = -0x1.9394b18a631fap-37, kC7 = 0x1.ab785b00b4646p-45;
+constexpr LD kP1 = 0xc90fdaa200000000p-63L, kP2 = 0x85a308d300000000p-97L,
+             kP3 = 0x98cc51701b839a25p-132L;
 constexpr LD k2Pi = 0.636619772367581343075535053490057448L;
 constexpr LD kShift = 0x1.8p63L;  // t + kShift rounds t to an integer, held in the low bits
 
@@ -37,7 +39,8 @@ constexpr LD kShift = 0x1.8p63L;  // t + kShift rounds t to an integer, held in 
 // rounding errors stay near 0.3 ulp.
 inline LD sinK(LD rh, LD rl) {
   const LD z = rh * rh;
-  const LD p = kS1 + z * (kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * (kS6 + z * (kS7 + z * kS8))))));
+  const LD p =
+      kS1 + z * (kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * (kS6 + z * (kS7 + z * kS8))))));
   return rh + (rh * z * p + rl * (1 - 0.5L * z));
 }
 

@@ -118,7 +118,8 @@ TEST(SinCos, NearMultiplesOfHalfPi) {
     Sweep w;
     for (int i = 0; i < 40000; ++i) {
         const long k = 1 + static_cast<long>(rng() % (i % 2 ? 683565275u : 1000u));
-        const LD d = ldexpl(static_cast<LD>(k) * (1 + static_cast<LD>(rng() % 1024) / 1024), -40 - static_cast<int>(rng() % 18));
+        const LD d =
+            ldexpl(static_cast<LD>(k) * (1 + static_cast<LD>(rng() % 1024) / 1024), -40 - static_cast<int>(rng() % 18));
         mpfr_mul_si(r.in, halfPi, k, MPFR_RNDN);
         mpfr_set_ld(r.d, rng() & 1 ? d : -d, MPFR_RNDN);
         mpfr_add(r.in, r.in, r.d, MPFR_RNDN);
