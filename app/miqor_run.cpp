@@ -414,18 +414,11 @@ int main(int argc, char** argv) {
     std::u16string text;
     if (file.empty()) {
         // --open-text: the File menu's open reads it
-    } else if (auto d = decodeTextFile(bytes)) {
+    } else if (auto d = decodeTextBytes(bytes)) {
         text = std::move(*d);
-        std::string().swap(bytes);
     } else {
         std::fprintf(stderr, "miqor-run: %s is neither UTF-8 nor CP932 text\n", file.c_str());
         return 2;
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
-            text = lfToCrLf(text);
-            break;
-        }
     }
 
     PlainSurface ui;

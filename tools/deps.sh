@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev libcups2-dev qt6-base-dev-tools libgl-dev
  googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libmpfr-dev libgmp-dev
- python3 lua5.4 dc hyperfine valgrind xvfb xauth qt6-translations-l10n
+ python3 lua5.4 dc hyperfine libxbyak-dev valgrind xvfb xauth qt6-translations-l10n
  qt6-serialport-dev socat dpkg-dev poppler-utils
  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
  libqt6sql6-sqlite libqt6sql6-psql libshp-dev

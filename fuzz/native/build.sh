@@ -12,6 +12,6 @@ ${CXX:-clang++} -std=c++20 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -ffp-contract=off -fno-math-errno -I"$src" -I"$root/src/decode" \
   "$here/SbDlFuzz.cpp" "$src/SbDl.cpp" "$src/Exec.cpp" "$src/Cmd.cpp" "$src/Fn.cpp" "$src/Vec.cpp" \
-  "$src/XMath.cpp" "$root/src/decode/Decode.cpp" \
+  "$src/XMath.cpp" "$src/Jit.cpp" "$root/src/decode/Decode.cpp" \
   -o "$out/sbdl_fuzz"
 echo "$out/sbdl_fuzz"

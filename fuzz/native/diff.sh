@@ -6,6 +6,8 @@
 #
 #   fuzz/native/diff.sh [SECONDS] [REF]     (default 60 s; 0: build only)
 #   JOBS=N   parallel fuzzing processes (default 1)
+#   HOT=N    passes before a loop is compiled to machine code (default 2, so
+#            that short random loops run compiled too; 0: never compile)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -32,9 +34,12 @@ for f in "$wt"/src/native/qor/SbDl.cpp "$wt"/src/native/qor/Cmd.cpp "$wt"/src/na
 done
 src="$root/src/native/qor"
 # shellcheck disable=SC2086
-$CXX $flags -fsanitize=fuzzer -I"$src" -I"$root/src/decode" \
+hot=${HOT:-2}
+if [ "$hot" = 0 ]; then jit=-DQOR_NO_JIT; else jit=-DQOR_JIT_HOT=$hot; fi
+# shellcheck disable=SC2086
+$CXX $flags $jit -fsanitize=fuzzer -I"$src" -I"$root/src/decode" \
   "$here/SbDlDiff.cpp" "$src"/SbDl.cpp "$src"/Exec.cpp "$src"/Cmd.cpp "$src"/Fn.cpp "$src"/Vec.cpp \
-  "$src"/XMath.cpp "$root"/src/decode/Decode.cpp "$out"/ref/*.o -o "$out/sbdl_diff"
+  "$src"/XMath.cpp "$src"/Jit.cpp "$root"/src/decode/Decode.cpp "$out"/ref/*.o -o "$out/sbdl_diff"
 echo "$out/sbdl_diff"
 [ "$secs" = 0 ] && exit 0
 cd "$out"

@@ -122,7 +122,7 @@ public:
     Long IntTmp = 0;
 
     // ---- program text ----------------------------------------------------
-    std::u16string PgTxt;
+    TextSlice PgTxt;  // the start of the joined text, not a copy of it
     Long PgLen = 0;
     Long PgPt = 0;
     char16_t PgCh = 0;  // 0 = past the end

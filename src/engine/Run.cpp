@@ -108,14 +108,13 @@ bool Machine::extractProgram(const std::u16string& all) {
         }
     }
     if (cut > 0x7FFFFF00u) cut = 0x7FFFFF00u;
-    if (&all == &tb.TFXAll) {
-        // The joined text is rebuilt before every use: its buffer becomes
-        // the program text instead of a copy of it.
-        PgTxt = std::move(tb.TFXAll);
-        tb.TFXAll = std::u16string();
-        PgTxt.resize(cut);
+    // The program text is the start of the joined text, not a copy of it;
+    // the joined text is rebuilt before every use.
+    if (&all == &tb.TFXAll.str() && tb.TFXAll.buffer()) {
+        PgTxt.assign(tb.TFXAll.buffer(), 0, cut);
+        tb.TFXAll.clear();
     } else {
-        PgTxt.assign(all, 0, cut);
+        PgTxt.assign(std::u16string_view(all).substr(0, cut));
     }
     programTextChanged();
     PgLen = static_cast<Long>(PgTxt.size());
@@ -526,7 +525,7 @@ void Machine::PgEndTr() {
         // The program text is done with: a long one is not kept beside the
         // pages the caret placement may cut anew.
         PgLen = 0;
-        std::u16string().swap(PgTxt);
+        PgTxt.clear();
         programTextChanged();
         Long endCaret = EEnd == 1 ? EndPt - 1 : EndPt;
         if (endCaret < 0) endCaret = 0;

@@ -18,17 +18,38 @@ std::u16string nText(int n) { return longText16(n); }
 // ---------------------------------------------------------------------------
 // Paging of the main text box.
 
-// TFXAll from the pages around the box and the box's page, built in place:
-// a long text is held once more, not three times over.
+// TFXAll from the pages around the box and the box's page. The pages are
+// parts of the joined text they were cut from: where the box still shows
+// that text's middle, it is the joined text again; where only the pages
+// hold it, the box's page replaces its middle in place. A long text is held
+// once, not once more for every reassembly.
 void TextBoxes::reassembleText() {
-    std::u16string& all = TFXAll;
-    all.clear();
-    all.shrink_to_fit();
-    all.reserve(std::max<size_t>(static_cast<size_t>(TFXAllLen > 0 ? TFXAllLen : 0), TFXFront.size() + TFXRear.size()) +
-                4096);
-    all += TFXFront;
-    ui.appendMainText(all);
-    all += TFXRear;
+    TFXAll.clear();
+    const std::u16string page = ui.mainText();
+    const size_t f = TFXFront.size(), p = page.size(), r = TFXRear.size();
+    const SharedString::Buffer b = TFXFront.empty() ? TFXRear.buffer() : TFXFront.buffer();
+    const bool parts = b && (TFXFront.empty() || TFXFront.offset() == 0) &&
+                       (TFXRear.empty() || TFXRear.buffer() == b) && b->size() >= f + r &&
+                       (TFXRear.empty() || TFXRear.offset() + r == b->size());
+    if (parts) {
+        const size_t mid = b->size() - f - r;
+        if (mid == p && b->compare(f, p, page) == 0) {
+            TFXAll.share(b);
+            return;
+        }
+        const long holders = (TFXFront.buffer() == b) + (TFXRear.buffer() == b);
+        if (b.use_count() == holders + 1) {  // the pages and b: nothing else reads it
+            b->replace(f, mid, page);
+            TFXFront.assign(b, 0, f);
+            TFXRear.assign(b, f + p, r);
+            TFXAll.share(b);
+            return;
+        }
+    }
+    std::u16string all;
+    all.reserve(f + p + r);
+    all.append(TFXFront.view()).append(page).append(TFXRear.view());
+    TFXAll = std::move(all);
 }
 
 Long TextBoxes::absCaret() const { return static_cast<Long>(TFXFront.size()) + ui.caret(); }
@@ -43,14 +64,11 @@ static void applyPage(Machine& m, const PageCut& pc, bool reassembled, bool newT
     m.tb.TFXPageSft = pc.sft;
     m.tb.TFXPageCut = pc.cut;
     m.tb.TFXAllLen = static_cast<Long>(all.size());
-    if (!same) {
-        // The old pages go before the new ones are cut from the joined text.
-        std::u16string().swap(m.tb.TFXFront);
-        std::u16string().swap(m.tb.TFXRear);
-        m.tb.TFXFront.assign(all.substr(0, pc.start));
-        m.tb.TFXRear.assign(all.substr(pc.end));
-        m.ui.takeMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
-    }
+    // The pages are parts of the joined text, not copies of it.
+    const SharedString::Buffer& b = m.tb.TFXAll.buffer();
+    m.tb.TFXFront.assign(b, 0, pc.start);
+    m.tb.TFXRear.assign(b, pc.end, all.size() - pc.end);
+    if (!same) m.ui.takeMainText(std::u16string(all.substr(pc.start, pc.end - pc.start)));
     m.subs.mainTextShown(m, newText);
 }
 

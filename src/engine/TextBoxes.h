@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/SharedText.h"
+
 namespace miqor {
 
 class Machine;
@@ -67,9 +69,10 @@ public:
     std::array<std::u16string, 4> TxtM;
     std::array<std::u16string, 4> TxtMName;
     // The main text beyond the shown page, and the data box's hidden tail.
-    std::u16string TFXFront, TFXRear;
+    // Both are parts of the joined text they were cut from.
+    TextSlice TFXFront, TFXRear;
     std::u16string DtTxtRear;
-    std::u16string TFXAll;                       // the whole main text, valid after a reassembly
+    SharedString TFXAll;                         // the whole main text, valid after a reassembly
     int32_t TFXAllLen = 0;                       // its length
     int32_t TFXPage = -1;                        // shown page (0-based), -1 when not paged
     int32_t TFXPageN = 1;                        // number of pages

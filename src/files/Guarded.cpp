@@ -48,13 +48,14 @@ FileResult readTextFile(const std::string& path, std::u16string& out, std::uintm
     std::string bytes;
     FileResult r = readRegularFile(path, kTextLimit, bytes);
     if (!r) return r;
-    auto t = decodeTextFile(bytes);
+    const std::uintmax_t size = bytes.size();
+    auto t = decodeTextBytes(bytes);  // the texts' line ends are CR LF
     if (!t) {
         r.err = FileErr::NotText;
         return r;
     }
-    if (byteSize) *byteSize = bytes.size();
-    out = lfToCrLf(*t);  // the texts' line ends are CR LF
+    if (byteSize) *byteSize = size;
+    out = std::move(*t);
     return r;
 }
 

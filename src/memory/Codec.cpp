@@ -172,6 +172,35 @@ std::optional<std::u16string> decodeTextFile(const std::string& bytes) {
     return decodeCp932(b);
 }
 
+// The mark and the line ends are dealt with in the bytes themselves (CR and
+// LF are single bytes in ASCII, UTF-8 and CP932 alike, never part of a
+// longer character), and the bytes are let go once decoded.
+std::optional<std::u16string> decodeTextBytes(std::string& bytes) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    const auto lone = [&bytes](size_t i) { return bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'); };
+    size_t add = 0;
+    bool ascii = true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        add += lone(i);
+        ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
+    }
+    if (add > 0) {  // widened from the end: what is still to be read lies before what is written
+        size_t n = bytes.size(), w = n + add;
+        bytes.resize(w);
+        for (size_t i = n; i-- > 0;) {
+            const bool cr = lone(i);
+            bytes[--w] = bytes[i];
+            if (cr) bytes[--w] = '\r';
+        }
+    }
+    std::optional<std::u16string> t;
+    if (ascii) t = std::u16string(bytes.begin(), bytes.end());
+    else if (isValidUtf8(bytes)) t = utf8To16(bytes);
+    else t = decodeCp932(bytes);
+    std::string().swap(bytes);
+    return t;
+}
+
 std::u16string cp932Hex(char16_t c) {
     static const char16_t* hex = u"0123456789ABCDEF";
     auto enc = encodeCp932(std::u16string(1, c));

@@ -25,6 +25,10 @@ std::optional<std::string> encodeCp932(const std::u16string& text);
 // UTF-8; everything else is strict CP932. Nothing when the bytes are
 // neither.
 std::optional<std::u16string> decodeTextFile(const std::string& bytes);
+// The same with LF line ends (not preceded by CR) made CR LF, as texts
+// hold them. Takes the bytes (they are empty afterwards) and copies no
+// whole text on the way.
+std::optional<std::u16string> decodeTextBytes(std::string& bytes);
 // UTF-8 to UTF-16 (the input must be valid UTF-8).
 std::u16string utf8To16(const std::string& bytes);
 // Strict UTF-8 check (no overlongs, no surrogates).

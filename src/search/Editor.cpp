@@ -38,7 +38,7 @@ bool Editor::guard(Machine& m, bool idleOnly) { return m.menuOpBegin(idleOnly); 
 
 void Editor::CrsrPtShw(Machine& m) {
     const std::u16string page = m.ui.mainText();
-    const std::u16string& front = m.tb.TFXFront;
+    const std::u16string_view front = m.tb.TFXFront;
     size_t c = static_cast<size_t>(m.ui.caret());
     if (c > page.size()) c = page.size();
     CrsrPtLine =

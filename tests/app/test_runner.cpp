@@ -5,6 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/RunnerProcess.h"
@@ -239,4 +242,54 @@ TEST(Runner, FilesContractForBothEngines) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.out.find("ファイルが見つからない"), std::string::npos);
     EXPECT_EQ(run("--set NoSuchKey=1 " + prog).code, 2);
+}
+
+namespace {
+
+// Peak resident size of one run of the runner, in bytes (0 when it did not
+// exit normally).
+long peakOfRun(const std::string& engine, const std::string& prog) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(MIQOR_RUN, MIQOR_RUN, "--engine", engine.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int st = 0;
+    rusage ru{};
+    if (pid < 0 || ::wait4(pid, &st, 0, &ru) != pid || !WIFEXITED(st) || WEXITSTATUS(st) != 0) return 0;
+    return ru.ru_maxrss * 1024L;
+}
+
+}  // namespace
+
+TEST(Runner, ALongProgramRunsInUnderFourTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory hides the runner's";
+#endif
+    // Straight code of 8 MB with either line end, run to its end by both
+    // engines. The start-up's footprint (an empty program's peak) is not the
+    // program's: what the program adds stays under 4 times its size.
+    const std::string line = "1.5 n3 N3 + 2 = n4 N4 ni2 mI5 ; straight code";
+    const size_t size = 8u << 20;
+    std::string crlf, lf;
+    crlf.reserve(size + 64);
+    while (crlf.size() < size) crlf += line + "\r\n";
+    while (lf.size() < size) lf += line + "\n";
+    const std::string empty = tempFile("mem-empty.txt", "1=\r\n");
+    const std::string files[] = {tempFile("mem-crlf.txt", crlf), tempFile("mem-lf.txt", lf)};
+    for (const char* engine : {"vb", "dll"}) {
+        const long base = peakOfRun(engine, empty);
+        ASSERT_GT(base, 0) << engine;
+        for (const std::string& f : files) {
+            const long peak = peakOfRun(engine, f);
+            ASSERT_GT(peak, 0) << engine << " " << f;
+            const double ratio = static_cast<double>(peak - base) / static_cast<double>(size);
+            EXPECT_LT(ratio, 4.0) << engine << " " << f << ": peak " << peak << ", empty program " << base;
+        }
+    }
+    for (const std::string& f : files) unlink(f.c_str());
+    unlink(empty.c_str());
 }

@@ -186,6 +186,30 @@ TEST(TextFiles, OneDecodingRule) {
     for (const auto& c : cases) EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.bytes;
 }
 
+TEST(TextFiles, LineEndsMadeInTheBytesAreTheDecodedTextsLineEnds) {
+    // The bytes are decoded once with CR LF line ends: the same text as
+    // decoding first and then making the line ends, in every encoding.
+    const std::string cases[] = {
+        "1\n2\n",
+        "\n\n\r\n\r\r\n\n",
+        "a\r\nb\nc",
+        "\xef\xbb\xbf\n7\n",
+        "\xef\xbb\xbf\xef\xbb\xbf\n",  // a second mark is text
+        "; \xe6\x97\xa5\n\xe6\x9c\xac\r\n",
+        "; \x93\xfa\n\x96\x7b\n\xb1\n",  // CP932, half-width kana before LF
+        std::string("1\x85\n\xff", 4),  // neither
+        std::string("12\x93\n", 4),     // a lead byte before LF
+        std::string("a\0\nb", 4),
+        "",
+    };
+    for (const std::string& c : cases) {
+        std::string bytes = c;
+        auto before = decodeTextFile(c);
+        EXPECT_EQ(decodeTextBytes(bytes), before ? std::optional(lfToCrLf(*before)) : std::nullopt) << c;
+        EXPECT_TRUE(bytes.empty());
+    }
+}
+
 TEST(ReplaceFile, ALinkIsKeptAndItsTargetReplaced) {
     TempDir d;
     // A dangling link creates the file it names, relative to the link's folder.

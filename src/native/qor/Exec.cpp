@@ -22,6 +22,7 @@
 
 #include "Decode.h"
 #include "Eng.h"
+#include "Jit.h"
 #include "XMath.h"
 
 namespace qor {
@@ -31,6 +32,14 @@ namespace {
 using qdec::Ins;
 
 constexpr int kPageBits = 12;
+// Compiled loops per form, and the passes a backward jump makes before its
+// loop is compiled.
+constexpr int kTraces = 64;
+#ifndef QOR_JIT_HOT
+constexpr int32_t kHot = 64;
+#else
+constexpr int32_t kHot = QOR_JIT_HOT;  // the fuzz targets compile at once
+#endif
 constexpr int32_t kPageMask = (1 << kPageBits) - 1;
 
 struct Form {
@@ -44,6 +53,9 @@ struct Form {
   uint64_t used = 0;
   const uint8_t* pg = nullptr;  // the buffer and the host's number for its bytes
   int32_t gen = 0;
+  jit::Trace* traces[kTraces] = {};  // compiled code, named by the jumps and calls to it
+  int32_t traceAt[kTraces] = {};     // the instruction each starts at
+  int32_t ntraces = 0;
 
   int32_t entry(int32_t i) const {  // i = c - start + 1
     const int32_t* p = pages[i >> kPageBits];
@@ -67,9 +79,15 @@ Form forms[kForms];
 uint64_t useClock = 0;
 std::atomic<bool> formsBusy{false};
 
+void dropTraces(Form& f) {
+  for (int32_t i = 0; i < f.ntraces; ++i) jit::release(f.traces[i]);
+  f.ntraces = 0;
+}
+
 void reset(Form& f) {
   f.n = 0;
   ++f.resets;
+  dropTraces(f);
   for (int32_t i = 0; i < f.npages; ++i) {
     std::free(f.pages[i]);
     f.pages[i] = nullptr;
@@ -78,6 +96,7 @@ void reset(Form& f) {
 
 void release(Form& f) {
   if (f.pages) reset(f);
+  dropTraces(f);
   std::free(f.copy);
   std::free(f.code);
   std::free(f.pages);
@@ -104,10 +123,11 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     if (g.used < f->used) f = &g;
   release(*f);
   // Cursors start - 1 .. end + 1; instructions at most one per cursor, and
-  // at most a small part of the program's size.
+  // at most a small part of the program's size: 16384 instructions (1 MiB)
+  // hold any loop, and a long program one for every 1024 of its bytes.
   const int64_t cursors = static_cast<int64_t>(len) + 2;
   const int64_t cap =
-      std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 16, cursors / 256));
+      std::min<int64_t>(cursors + 1, std::max<int64_t>(int64_t{1} << 14, cursors / 1024));
   f->npages = static_cast<int32_t>((cursors >> kPageBits) + 1);
   f->code = static_cast<Ins*>(std::malloc(sizeof(Ins) * static_cast<size_t>(cap)));
   f->pages = static_cast<int32_t**>(std::calloc(static_cast<size_t>(f->npages), sizeof(int32_t*)));
@@ -136,6 +156,7 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     const int32_t i = f.n++;
     Ins& d = f.code[i];
     qdec::decodeAt(pg, f.start, f.end, c, d);
+    d.pad = 0;  // jumps: passes counted, then the compiled loop; conditions: exits taken
     f.setEntry(c - f.start + 1, i);
     if (f.n == f.cap) {
       // The last place: the character loop runs this command, and the
@@ -166,6 +187,35 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
     d.nx = f.n;
   }
   return first;
+}
+
+int32_t entryAt(const void* form, int32_t c) {
+  const Form& f = *static_cast<const Form*>(form);
+  return c < f.start - 1 || c > f.end + 1 ? -1 : f.entry(c - f.start + 1);
+}
+
+// Compiles the code reachable from instruction e for the jump or call
+// `anchor` where it can (one code per start, shared by the anchors that
+// reach it): the anchor then names the code, or never asks again.
+void compileAt(Form& f, Ins& anchor, int32_t e, const int32_t* lbl) {
+  if (std::getenv("QOR_NO_JIT")) {  // switched off (tests and debugging): ask again later
+    anchor.pad = 0;
+    return;
+  }
+  anchor.pad = -1;
+  for (int32_t i = 0; i < f.ntraces; ++i) {
+    if (f.traceAt[i] == e) {
+      anchor.pad = -2 - i;
+      return;
+    }
+  }
+  if (f.ntraces == kTraces || !jit::available()) return;
+  const jit::Env env{f.code, f.n, f.start, f.end, lbl, &f, entryAt};
+  jit::Trace* t = jit::compile(env, e);
+  if (!t) return;
+  f.traces[f.ntraces] = t;
+  f.traceAt[f.ntraces] = e;
+  anchor.pad = -2 - f.ntraces++;
 }
 
 inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
@@ -208,6 +258,15 @@ int32_t Mach::execForm(void* form) {
   bool ng = neg;
   Ins* in;
   double lx;  // X rounded to a double for a loop head on an N memory
+  jit::Ctx jc;  // the registers while a compiled loop runs
+  jc.per = per;
+  jc.memN = MemN;
+  jc.memM = MemM;
+  jc.memX = MemXE;
+  jc.lbl = LblTbl;
+  jc.stop = stop;
+  jc.calls = CallStck;
+  jc.sts = StsReg;
 
   // Instruction at cursor c.
 #define QOR_AT(c)                                       \
@@ -265,6 +324,27 @@ int32_t Mach::execForm(void* form) {
     }                                                             \
     in = code + in->jx;                                           \
     QOR_DISPATCH();                                               \
+  } while (0)
+
+  // The compiled code named by the jump or call `in`, from its target on.
+#define QOR_COMPILED()                                          \
+  do {                                                          \
+    jc.x = x;                                                   \
+    jc.y = y;                                                   \
+    jc.s = s;                                                   \
+    jc.ix = ixl;                                                \
+    jc.st = st;                                                 \
+    jc.op = op;                                                 \
+    jc.ng = 0;                                                  \
+    in = code + jit::entry(f->traces[-2 - in->pad])(&jc);       \
+    x = jc.x;                                                   \
+    y = jc.y;                                                   \
+    s = jc.s;                                                   \
+    ixl = jc.ix;                                                \
+    st = jc.st;                                                 \
+    op = jc.op;                                                 \
+    ng = jc.ng != 0;                                            \
+    QOR_DISPATCH();                                             \
   } while (0)
 
   // The formatter would join the #endif below to the macro before it.
@@ -552,6 +632,14 @@ dispatch:
     const int32_t t = LblTbl[in->k];
     if (t <= start || t > lim || __atomic_load_n(stop, __ATOMIC_RELAXED) != 0) QOR_BAIL();
     ng = false;
+    if (t <= in->src) {  // a backward jump: a loop, compiled once it is hot
+      if (in->pad >= 0 && ++in->pad >= kHot) {
+        const int32_t e = f->entry(t - base);
+        if (e >= 0) compileAt(*f, *in, e, LblTbl);
+        else in->pad = 0;
+      }
+      if (in->pad < -1) QOR_COMPILED();
+    }
     QOR_TO(t, jt);
   }
   QOR_OP(kCall) {
@@ -565,6 +653,12 @@ dispatch:
     ++depth;
     CallStck[depth] = in->end;
     CallStck[0] = 4 * depth;
+    if (in->pad >= 0 && ++in->pad >= kHot) {  // a routine called often
+      const int32_t e = f->entry(t - base);
+      if (e >= 0) compileAt(*f, *in, e, LblTbl);
+      else in->pad = 0;
+    }
+    if (in->pad < -1) QOR_COMPILED();
     QOR_TO(t, jt);
   }
   QOR_OP(kJmpInd) {
@@ -764,6 +858,7 @@ return finish(kRetPeriod);
 #undef QOR_BAIL
 #undef QOR_NEXT
 #undef QOR_TO
+#undef QOR_COMPILED
 #undef QOR_DISPATCH
 #undef QOR_OP
 }

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qor {
@@ -164,55 +165,6 @@ int decExp(LD ax) {
   v = scaled(ax, -(e + 1));
   if (!ddLessOne(ddLdexp(v.m, v.e))) return e + 1;
   return e;
-}
-
-// sin and cos in radians. For pi/4 < |x| <= 2^30 the argument is reduced
-// here, with pi/2 to about 128 bits, instead of by the library's general
-// reduction (several times slower); the remainder's low part enters as a
-// first-order correction. Where the remainder is too close to zero for the
-// 128 bits (x near a multiple of pi/2) and outside that range, the library
-// functions compute it all.
-namespace {
-
-bool reduce(LD x, LD& rh, LD& rl, int& q) {
-  const LD ax = fabsl(x);
-  if (!(ax > 0.78L && ax <= 0x1p30L)) return false;
-  const LD n = rintEven(x * 0.636619772367581343075535053490057448L);
-  const DD r = ddSub(DD{x, 0}, ddMulLd(kPi2, n));
-  if (!(fabsl(r.hi) > fabsl(n) * 0x1p-58L)) return false;
-  rh = r.hi;
-  rl = r.lo;
-  q = static_cast<int>(static_cast<int64_t>(lrintExt(n)) & 3);
-  return true;
-}
-
-inline LD sinR(LD rh, LD rl) { return sinl(rh) + rl * (1 - rh * rh / 2); }
-inline LD cosR(LD rh, LD rl) { return cosl(rh) - rl * rh; }
-
-}  // namespace
-
-LD sinRad(LD x) {
-  LD rh, rl;
-  int q;
-  if (!reduce(x, rh, rl, q)) return sinl(x);
-  switch (q) {
-    case 0: return sinR(rh, rl);
-    case 1: return cosR(rh, rl);
-    case 2: return -sinR(rh, rl);
-    default: return -cosR(rh, rl);
-  }
-}
-
-LD cosRad(LD x) {
-  LD rh, rl;
-  int q;
-  if (!reduce(x, rh, rl, q)) return cosl(x);
-  switch (q) {
-    case 0: return cosR(rh, rl);
-    case 1: return -sinR(rh, rl);
-    case 2: return -cosR(rh, rl);
-    default: return sinR(rh, rl);
-  }
 }
 
 LD sinDeg(LD x) {
