@@ -11,6 +11,7 @@
 #   INSNS=1    instructions per command of both engines (callgrind, slow)
 #   CLOCK=cpu  medians of the processes' CPU time (user + system) instead of
 #              the wall time: steadier on a machine that other work shares
+#   QOR_NO_JIT=1  the native engine without its machine-code tier
 #
 # Workloads: count (a counting loop that sums), sieve (primes over M
 # memories), sinsqrt (sine and square root), fib (recursive calls), and

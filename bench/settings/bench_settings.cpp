@@ -16,6 +16,7 @@
 #include "engine/Machine.h"
 #include "engine/NumText.h"
 #include "engine/PlainSurface.h"
+#include "memory/Codec.h"
 #include "settings/Settings.h"
 
 using namespace miqor;
@@ -109,11 +110,14 @@ static void BM_SetRc(benchmark::State& st) {
 BENCHMARK(BM_SetRc)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // The runner's start-up: a one-step program without --ini (0), with the
-// file that recording the defaults writes (1) and with the full file (2).
+// file that recording the defaults writes (1), with the full file (2, CP932
+// as recorded) and with the full file in UTF-8 (3).
 static void BM_RunnerStart(benchmark::State& st) {
     Folder d;
     put(d.p / "p.txt", "1=\r\n");
-    put(d.p / "full.ini", fullIni(d.p));
+    const std::string full = fullIni(d.p);
+    put(d.p / "full.ini", full);
+    put(d.p / "utf8.ini", u8(decodeCp932(full).value_or(u"")));
     {
         PlainSurface ui;
         HeadlessCanvas cv;
@@ -122,7 +126,8 @@ static void BM_RunnerStart(benchmark::State& st) {
         s.SetRc(false);
     }
     std::vector<std::string> args = {(d.p / "p.txt").string()};
-    if (st.range(0)) args = {"--ini", (d.p / (st.range(0) == 1 ? "plain.ini" : "full.ini")).string(), args[0]};
+    static const char* const files[] = {"", "plain.ini", "full.ini", "utf8.ini"};
+    if (st.range(0)) args = {"--ini", (d.p / files[st.range(0)]).string(), args[0]};
     for (auto _ : st)
         if (runner(args) != 0) st.SkipWithError("miqor-run failed");
 }
@@ -130,6 +135,7 @@ BENCHMARK(BM_RunnerStart)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->DisplayAggregatesOnly(true);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace miqor {
 
@@ -15,6 +16,21 @@ std::string tryMake(const std::string& base) {
     if (::mkdtemp(t.data()) == nullptr) return {};
     return t + "/";
 }
+
+// The folders in use. A process that ends through exit() without the
+// window's own end (the window system's connection broke, say) removes
+// them all the same.
+std::vector<TempDir*>& live() {
+    static std::vector<TempDir*>* const v = [] {
+        auto* l = new std::vector<TempDir*>;
+        std::atexit([] {
+            const std::vector<TempDir*> now = live();
+            for (TempDir* t : now) t->remove();
+        });
+        return l;
+    }();
+    return *v;
+}
 }  // namespace
 
 TempDir::~TempDir() { remove(); }
@@ -24,12 +40,12 @@ bool TempDir::make(const std::string& base) {
     fellBack_ = false;
     if (!base.empty()) {
         path_ = tryMake(base);
-        if (!path_.empty()) return true;
-        fellBack_ = true;
+        fellBack_ = path_.empty();
     }
     const char* rt = std::getenv("XDG_RUNTIME_DIR");
-    if (rt && *rt) path_ = tryMake(rt);
+    if (path_.empty() && rt && *rt) path_ = tryMake(rt);
     if (path_.empty()) path_ = tryMake("/tmp");
+    if (!path_.empty()) live().push_back(this);
     return !fellBack_ && !path_.empty();
 }
 
@@ -38,6 +54,7 @@ void TempDir::remove() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
     path_.clear();
+    std::erase(live(), this);
 }
 
 }  // namespace miqor

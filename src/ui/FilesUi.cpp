@@ -173,7 +173,7 @@ FilesUi::FilesUi(FMain& w) : QObject(&w), w_(w), m_(w.machine()) {
     }
     act(file_, "BnryMmryShwTtl", QStringLiteral("BnryM データを内部表示 (&I)"),
         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_B), [this] { BnryMmryShwTtl(false); });
-    act(file_, "BnryMmryShwOtTtl", QStringLiteral("BnryM データを外部表示 (&X)"),
+    act(file_, "BnryMmryShwOtTtl", QStringLiteral("BnryM データを外部表示 (&U)"),
         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O), [this] { BnryMmryShwTtl(true); });
     act(file_, "BnryMINITr", QStringLiteral("バイナリメモリ(BnryM0～3) 消去 (&Z)"), {}, [this] { BnryMINITr(); });
     file_->addSeparator();

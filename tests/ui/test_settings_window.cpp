@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -90,6 +91,20 @@ private slots:
         // The end removes the private folder.
         QVERIFY(w->close());
         QVERIFY(!QDir(tempDir).exists());
+    }
+
+    // Alt+F, X ends the program: no other item of the File menu takes X.
+    void altFXEnds() {
+        w->startUp({"miqor"});
+        QMenu* file = nullptr;
+        for (QMenu* menu : w->findChildren<QMenu*>())
+            if (menu->title() == QStringLiteral("ファイル(&F)")) file = menu;
+        QVERIFY(file);
+        emit file->aboutToShow();  // the end item moves to the bottom
+        QStringList x;
+        for (QAction* a : file->actions())
+            if (a->text().contains(QStringLiteral("(&X)"))) x << a->objectName();
+        QCOMPARE(x, QStringList{QStringLiteral("FlEnd")});
     }
 
     void anEditedTextAsksBeforeClosing() {

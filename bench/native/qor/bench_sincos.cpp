@@ -16,8 +16,7 @@ std::vector<long double> args(bool reduced) {
     return v;
 }
 
-template <long double (*F)(long double)>
-void run(benchmark::State& state) {
+template <long double (*F)(long double)> void run(benchmark::State& state) {
     const std::vector<long double> v = args(state.range(0) != 0);
     long double s = 0;
     for (auto _ : state) {

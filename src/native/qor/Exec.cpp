@@ -53,7 +53,9 @@ struct Form {
   uint64_t used = 0;
   const uint8_t* pg = nullptr;  // the buffer and the host's number for its bytes
   int32_t gen = 0;
-  jit::Trace* traces[kTraces] = {};  // compiled loops, named by their jumps
+  jit::Trace* traces[kTraces] = {};  // compiled code, named by the jumps and calls to it
+  int32_t traceAt[kTraces] = {};     // the instruction each starts at
+  int32_t idle[kTraces] = {};        // calls that left before the first step
   int32_t ntraces = 0;
 
   int32_t entry(int32_t i) const {  // i = c - start + 1
@@ -79,7 +81,10 @@ uint64_t useClock = 0;
 std::atomic<bool> formsBusy{false};
 
 void dropTraces(Form& f) {
-  for (int32_t i = 0; i < f.ntraces; ++i) jit::release(f.traces[i]);
+  for (int32_t i = 0; i < f.ntraces; ++i) {
+    jit::release(f.traces[i]);
+    f.idle[i] = 0;
+  }
   f.ntraces = 0;
 }
 
@@ -188,83 +193,33 @@ Form* formFor(const uint8_t* pg, int32_t start, int32_t end, int32_t gen) {
   return first;
 }
 
-// The path of one pass through the loop that the backward jump code[j]
-// closes: from its target along the way the decoded loop went, through
-// calls and their returns, back to the jump. Conditions follow the way
-// they mostly took. Returns the length, 0 where the pass leaves what is
-// compiled (another loop, an unmatched return, an undecoded place).
-constexpr int kMaxPath = 256;
-int buildPath(const Form& f, int32_t j, int32_t target, const int32_t* lbl, jit::Step* path) {
-  const Ins* const code = f.code;
-  int32_t rets[16];
-  int nr = 0, n = 0;
-  int32_t i = target;
-  auto at = [&f](int32_t c) { return c < f.start - 1 || c > f.end + 1 ? -1 : f.entry(c - f.start + 1); };
-  auto label = [&](int32_t k, int32_t& t) {
-    t = lbl[k];
-    return t > f.start && t <= f.end ? at(t) : -1;
-  };
-  for (;;) {
-    if (i < 0 || i >= f.n || n >= kMaxPath) return 0;
-    const Ins& d = code[i];
-    jit::Step& s = path[n++];
-    s.idx = i;
-    s.dir = 0;
-    s.expect = 0;
-    switch (d.op) {
-      case qdec::kCondZ:
-      case qdec::kCondz:
-      case qdec::kCondzInd:
-        if (d.pad * 2 > kHot && d.exitAt >= 0) {
-          s.dir = 1;
-          i = at(d.exitAt);
-          continue;
-        }
-        i = d.nx;
-        continue;
-      case qdec::kJmp: {
-        i = label(d.k, s.expect);
-        if (code + j == &d) return i == target ? n : 0;
-        if (d.pad < 0) return 0;  // a loop of its own
-        continue;
-      }
-      case qdec::kCall:
-        if (nr == 16) return 0;
-        rets[nr++] = d.end;
-        i = label(d.k, s.expect);
-        continue;
-      case qdec::kRet: {
-        if (nr == 0) return 0;
-        const int32_t r = s.expect = rets[--nr];
-        i = at(r < f.start - 1 ? f.start - 1 : r > f.end ? f.end : r);
-        continue;
-      }
-      case qdec::kSlow:
-      case qdec::kCold:
-      case qdec::kJmpInd:
-      case qdec::kCallInd: return 0;
-      default: i = d.nx; continue;
-    }
-  }
+int32_t entryAt(const void* form, int32_t c) {
+  const Form& f = *static_cast<const Form*>(form);
+  return c < f.start - 1 || c > f.end + 1 ? -1 : f.entry(c - f.start + 1);
 }
 
-// Compiles the loop closed by code[j] where it can: its jump then names
-// the trace, or never tries again.
-void compileLoop(Form& f, int32_t j, int32_t target, const int32_t* lbl) {
-  Ins& d = f.code[j];
+// Compiles the code reachable from instruction e for the jump or call
+// `anchor` where it can (one code per start, shared by the anchors that
+// reach it): the anchor then names the code, or never asks again.
+void compileAt(Form& f, Ins& anchor, int32_t e, const int32_t* lbl) {
   if (std::getenv("QOR_NO_JIT")) {  // switched off (tests and debugging): ask again later
-    d.pad = 0;
+    anchor.pad = 0;
     return;
   }
-  d.pad = -1;
+  anchor.pad = -1;
+  for (int32_t i = 0; i < f.ntraces; ++i) {
+    if (f.traceAt[i] == e && f.idle[i] <= kHot) {
+      anchor.pad = -2 - i;
+      return;
+    }
+  }
   if (f.ntraces == kTraces || !jit::available()) return;
-  jit::Step path[kMaxPath];
-  const int n = buildPath(f, j, target, lbl, path);
-  if (n == 0) return;
-  jit::Trace* t = jit::compile(f.code, path, n, f.start, f.end);
+  const jit::Env env{f.code, f.n, f.start, f.end, lbl, &f, entryAt};
+  jit::Trace* t = jit::compile(env, e);
   if (!t) return;
   f.traces[f.ntraces] = t;
-  d.pad = -2 - f.ntraces++;
+  f.traceAt[f.ntraces] = e;
+  anchor.pad = -2 - f.ntraces++;
 }
 
 inline bool inInt(LD x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
@@ -373,6 +328,30 @@ int32_t Mach::execForm(void* form) {
     }                                                             \
     in = code + in->jx;                                           \
     QOR_DISPATCH();                                               \
+  } while (0)
+
+  // The compiled code named by the jump or call `in`, from its target on.
+#define QOR_COMPILED()                                                        \
+  do {                                                                        \
+    const int32_t t_ = -2 - in->pad;                                          \
+    jc.x = x;                                                                 \
+    jc.y = y;                                                                 \
+    jc.s = s;                                                                 \
+    jc.ix = ixl;                                                              \
+    jc.st = st;                                                               \
+    jc.op = op;                                                               \
+    jc.ng = 0;                                                                \
+    Ins* const from_ = in;                                                    \
+    in = code + jit::entry(f->traces[t_])(&jc);                               \
+    if (jc.st == st && st < per && ++f->idle[t_] > kHot) from_->pad = -1;     \
+    x = jc.x;                                                                 \
+    y = jc.y;                                                                 \
+    s = jc.s;                                                                 \
+    ixl = jc.ix;                                                              \
+    st = jc.st;                                                               \
+    op = jc.op;                                                               \
+    ng = jc.ng != 0;                                                          \
+    QOR_DISPATCH();                                                           \
   } while (0)
 
   // The formatter would join the #endif below to the macro before it.
@@ -629,7 +608,6 @@ dispatch:
     }
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
-    if (in->pad < kHot) ++in->pad;
     QOR_TO(in->exitAt, jt);
   }
   QOR_OP(kCondz) {
@@ -641,7 +619,6 @@ dispatch:
     }
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
-    if (in->pad < kHot) ++in->pad;
     QOR_TO(in->exitAt, jt);
   }
   QOR_OP(kCondzInd) {
@@ -655,7 +632,6 @@ dispatch:
     }
     if (in->exitAt < 0) QOR_BAIL();
     ng = false;
-    if (in->pad < kHot) ++in->pad;
     QOR_TO(in->exitAt, jt);
   }
   QOR_OP(kJmp) {
@@ -666,27 +642,10 @@ dispatch:
     if (t <= in->src) {  // a backward jump: a loop, compiled once it is hot
       if (in->pad >= 0 && ++in->pad >= kHot) {
         const int32_t e = f->entry(t - base);
-        if (e >= 0) compileLoop(*f, static_cast<int32_t>(in - code), e, LblTbl);
+        if (e >= 0) compileAt(*f, *in, e, LblTbl);
         else in->pad = 0;
       }
-      if (in->pad < -1) {
-        jc.x = x;
-        jc.y = y;
-        jc.s = s;
-        jc.ix = ixl;
-        jc.st = st;
-        jc.op = op;
-        jc.ng = 0;
-        in = code + jit::entry(f->traces[-2 - in->pad])(&jc);
-        x = jc.x;
-        y = jc.y;
-        s = jc.s;
-        ixl = jc.ix;
-        st = jc.st;
-        op = jc.op;
-        ng = jc.ng != 0;
-        QOR_DISPATCH();
-      }
+      if (in->pad < -1) QOR_COMPILED();
     }
     QOR_TO(t, jt);
   }
@@ -701,6 +660,12 @@ dispatch:
     ++depth;
     CallStck[depth] = in->end;
     CallStck[0] = 4 * depth;
+    if (in->pad >= 0 && ++in->pad >= kHot) {  // a routine called often
+      const int32_t e = f->entry(t - base);
+      if (e >= 0) compileAt(*f, *in, e, LblTbl);
+      else in->pad = 0;
+    }
+    if (in->pad < -1) QOR_COMPILED();
     QOR_TO(t, jt);
   }
   QOR_OP(kJmpInd) {
@@ -900,6 +865,7 @@ return finish(kRetPeriod);
 #undef QOR_BAIL
 #undef QOR_NEXT
 #undef QOR_TO
+#undef QOR_COMPILED
 #undef QOR_DISPATCH
 #undef QOR_OP
 }

@@ -11,10 +11,12 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "Eng.h"
+#include "XMath.h"
 
 #if defined(__x86_64__) && __has_include(<xbyak/xbyak.h>) && !defined(QOR_NO_JIT)
 #define QOR_JIT 1
@@ -27,7 +29,7 @@ namespace qor::jit {
 #ifndef QOR_JIT
 
 bool available() { return false; }
-Trace* compile(const qdec::Ins*, const Step*, int, int32_t, int32_t) { return nullptr; }
+Trace* compile(const Env&, int32_t) { return nullptr; }
 Fn entry(const Trace*) { return nullptr; }
 void release(Trace*) {}
 
@@ -45,26 +47,44 @@ enum : int { kCMin, kCHi, kCLo, kCAbs, kCDblMin, kCOne, kConsts };
 constexpr int kUnknown = -1;
 
 struct Gen : CodeGenerator {
+  static constexpr int kMaxNodes = 512;
+  static constexpr int kMaxExits = 1024;
+  static constexpr int kMaxSites = 32;
   Gen(size_t size) : CodeGenerator(size, DontSetProtectRWE) {}
 
   const Ins* code = nullptr;
-  const Step* path = nullptr;
-  int n = 0;
-  int steps = 0;       // steps of one pass
-  int* pre = nullptr;  // steps before each element within the pass
+  int32_t ncode = 0, start = 0, lim = -1;
+  const int32_t* lbl = nullptr;
+  const void* form = nullptr;
+  int32_t (*lookup)(const void*, int32_t) = nullptr;
   LD* pool = nullptr;
   int npool = kConsts;
-  Label* exits = nullptr;
-  bool* used = nullptr;
-  int ngS = 0;
+  int32_t cur = 0;  // the instruction being compiled
+  int ngS = kUnknown;
   int opS = kUnknown;
   bool ok = true;
+  bool fallInto = false;
+  int32_t nodes[kMaxNodes];
+  int preds[kMaxNodes];
+  bool emitted[kMaxNodes] = {};
+  Label nodeL[kMaxNodes];
+  int nn = 0;
+  int32_t exitIdx[kMaxExits];
+  Label exitL[kMaxExits];
+  int nexits = 0;
+  struct Site {
+    int32_t end, idx;
+  } sites[kMaxSites];
+  int nsites = 0;
 
-  // fld / fstp of an 80-bit value at [base + disp] (base not rsp or r12).
+  int32_t at(int32_t c) const { return lookup(form, c); }
+
+  // fld / fstp of an 80-bit value at [base + disp].
   void m80(int ext, const Reg64& base, int32_t disp) {
     if (base.getIdx() >= 8) db(0x41);
     db(0xDB);
     db(0x80 | (ext << 3) | (base.getIdx() & 7));
+    if ((base.getIdx() & 7) == 4) db(0x24);  // rsp: a SIB byte without index
     dd(static_cast<uint32_t>(disp));
   }
   void ld80(const Reg64& b, int32_t d) { m80(5, b, d); }
@@ -75,10 +95,7 @@ struct Gen : CodeGenerator {
     return npool++;
   }
 
-  Label& exitAt(int p) {
-    used[p] = true;
-    return exits[p];
-  }
+  Label& exitAt(int) { return exitTo(cur); }
 
   void setNg(int v) {
     if (ngS != v) mov(dword[rbx + offsetof(Ctx, ng)], v);
@@ -296,9 +313,8 @@ struct Gen : CodeGenerator {
   }
 
   // One element of the path; false where it is not compiled.
-  bool emit(int p) {
-    const Ins& d = code[path[p].idx];
-    const Cell direct{d.kind, false, d.k};
+  bool emit(const Ins& d) {
+    const int p = 0;
     switch (d.op) {
       case qdec::kNop: setNg(0); return true;
       case qdec::kDot: return true;
@@ -317,7 +333,7 @@ struct Gen : CodeGenerator {
         return true;
       }
       case qdec::kFrac: {
-        if (p == 0) return false;
+        if (ngS == kUnknown) return false;
         ld80(r15, 16 * constant(d.v));
         if (ngS) fsubr(st0, st1);
         else fadd(st0, st1);
@@ -374,87 +390,13 @@ struct Gen : CodeGenerator {
         if (d.op == qdec::kRclInd && cl.kind != 'M') flush();
         return true;
       }
-      case qdec::kLoopNI: {
-        const auto cell = qword[r12 + 8 * d.k];
-        fst(qword[rbx + offsetof(Ctx, tmp)]);
-        movsd(xmm0, qword[rbx + offsetof(Ctx, tmp)]);
-        subsd(xmm0, cell);
-        andpd(xmm0, ptr[r15 + 16 * kCAbs]);
-        movsd(xmm1, qword[r15 + 16 * kCDblMin]);
-        ucomisd(xmm1, xmm0);
-        ja(exitAt(p), T_NEAR);  // the counter reached the bound
-        setNg(0);
-        movsd(xmm0, cell);
-        addsd(xmm0, qword[r15 + 16 * kCOne]);
-        movsd(cell, xmm0);
-        return true;
-      }
-      case qdec::kLoopMI: {
-        fld(st0);
-        fisub(dword[r13 + 4 * d.k]);
-        fstp(qword[rbx + offsetof(Ctx, tmp)]);
-        movsd(xmm0, qword[rbx + offsetof(Ctx, tmp)]);
-        andpd(xmm0, ptr[r15 + 16 * kCAbs]);
-        movsd(xmm1, qword[r15 + 16 * kCDblMin]);
-        ucomisd(xmm1, xmm0);
-        ja(exitAt(p), T_NEAR);
-        setNg(0);
-        add(dword[r13 + 4 * d.k], 1);
-        return true;
-      }
-      case qdec::kCondZ:
-      case qdec::kCondz:
-      case qdec::kCondzInd: {
-        if (d.op == qdec::kCondZ) {
-          fst(qword[rbx + offsetof(Ctx, tmp)]);
-        } else if (d.op == qdec::kCondz) {
-          diff(direct);
-        } else {
-          if (!indirect(d.via, d.k, memLimit(d.kind), p)) return false;
-          diff({d.kind, true, 0});
-        }
-        classify();
-        test(eax, holdsMask(d.mod));
-        if (path[p].dir) jnz(exitAt(p), T_NEAR);
-        else jz(exitAt(p), T_NEAR);
-        setNg(0);
-        return true;
-      }
-      case qdec::kJmp:
-        labelGuard(d.k, path[p].expect, p);
-        stopGuard(p);
-        setNg(0);
-        return true;
-      case qdec::kCall:
-        labelGuard(d.k, path[p].expect, p);
-        depth();
-        cmp(eax, kMaxCallDepth);
-        jae(exitAt(p), T_NEAR);
-        stopGuard(p);
-        setNg(0);
-        inc(eax);
-        mov(dword[rbp + rax * 4], d.end);
-        shl(eax, 2);
-        mov(dword[rbp], eax);
-        return true;
-      case qdec::kRet:
-        depth();
-        cmp(eax, 1);
-        jl(exitAt(p), T_NEAR);
-        mov(rcx, qword[rbx + offsetof(Ctx, sts)]);
-        cmp(eax, dword[rcx + 4 * kStsSegCalls]);
-        jl(exitAt(p), T_NEAR);
-        stopGuard(p);
-        cmp(dword[rbp + rax * 4], path[p].expect);
-        jne(exitAt(p), T_NEAR);
-        setNg(0);
-        dec(eax);
-        shl(eax, 2);
-        mov(dword[rbp], eax);
-        return true;
       case qdec::kAddSub:
       case qdec::kMulDiv: {
-        if (opS == kUnknown) return false;
+        if (opS == kUnknown) {  // pending operators most often none
+          cmp(dword[rbx + offsetof(Ctx, op)], 0);
+          jne(exitAt(p), T_NEAR);
+          opS = 0;
+        }
         const int md = opS & 0xFF, as = (opS >> 8) & 0xFF;
         if (md == '/') zeroGuard(p);
         setNg(0);
@@ -474,6 +416,26 @@ struct Gen : CodeGenerator {
           fst(st2);
           setOp(d.c << 8);
         }
+        flush();
+        return true;
+      }
+      case qdec::kSin: {
+        // A function of the library: the x87 stack empty at the call, the
+        // argument in memory on the stack, the result in st0.
+        setNg(0);
+        st80(rsp, 0);
+        st80(rbx, offsetof(Ctx, y));
+        st80(rbx, offsetof(Ctx, s));
+        mov(dword[rbx + offsetof(Ctx, st)], r8d);
+        LD (*fn)(LD) = d.c == 's' ? sinRad : d.c == 'c' ? cosRad : tanl;
+        mov(rax, reinterpret_cast<size_t>(fn));
+        call(rax);
+        st80(rbx, offsetof(Ctx, x));
+        ld80(rbx, offsetof(Ctx, s));
+        ld80(rbx, offsetof(Ctx, y));
+        ld80(rbx, offsetof(Ctx, x));
+        mov(r8d, dword[rbx + offsetof(Ctx, st)]);
+        mov(r9d, dword[rbx + offsetof(Ctx, per)]);
         flush();
         return true;
       }
@@ -509,59 +471,320 @@ struct Gen : CodeGenerator {
     }
   }
 
+  // One node: the step check, the instruction and the way on. False where
+  // the instruction is not compiled (the node then leaves before it).
+  bool emitNode(int v) {
+    const int32_t i = nodes[v];
+    const Ins& d = code[i];
+    cur = i;
+    if (!supported(d)) return false;
+    const bool step = isStep(d.op);
+    cmp(r8d, r9d);  // the step period falls here
+    jge(exitTo(i), T_NEAR);
+    switch (d.op) {
+      case qdec::kLoopNI:
+      case qdec::kLoopMI: {
+        Label done;
+        if (d.op == qdec::kLoopNI) {
+          const auto cell = qword[r12 + 8 * d.k];
+          fst(qword[rbx + offsetof(Ctx, tmp)]);
+          movsd(xmm0, qword[rbx + offsetof(Ctx, tmp)]);
+          subsd(xmm0, cell);
+        } else {
+          fld(st0);
+          fisub(dword[r13 + 4 * d.k]);
+          fstp(qword[rbx + offsetof(Ctx, tmp)]);
+          movsd(xmm0, qword[rbx + offsetof(Ctx, tmp)]);
+        }
+        andpd(xmm0, ptr[r15 + 16 * kCAbs]);
+        movsd(xmm1, qword[r15 + 16 * kCDblMin]);
+        ucomisd(xmm1, xmm0);
+        jna(done, T_NEAR);
+        leaveBy(d);  // the counter reached the bound
+        L(done);
+        setNg(0);
+        if (d.op == qdec::kLoopNI) {
+          const auto cell = qword[r12 + 8 * d.k];
+          movsd(xmm0, cell);
+          addsd(xmm0, qword[r15 + 16 * kCOne]);
+          movsd(cell, xmm0);
+        } else {
+          add(dword[r13 + 4 * d.k], 1);
+        }
+        inc(r8d);
+        edge(v, d.nx);
+        return true;
+      }
+      case qdec::kCondZ:
+      case qdec::kCondz:
+      case qdec::kCondzInd: {
+        if (d.op == qdec::kCondZ) {
+          fst(qword[rbx + offsetof(Ctx, tmp)]);
+        } else if (d.op == qdec::kCondz) {
+          diff({d.kind, false, d.k});
+        } else {
+          indirect(d.via, d.k, memLimit(d.kind), 0);
+          diff({d.kind, true, 0});
+        }
+        classify();
+        test(eax, holdsMask(d.mod));
+        Label holds;
+        jnz(holds, T_NEAR);
+        leaveBy(d);
+        L(holds);
+        setNg(0);
+        inc(r8d);
+        edge(v, d.nx);
+        return true;
+      }
+      case qdec::kJmp:
+      case qdec::kCall: {
+        const int32_t t = lbl[d.k];
+        const int32_t e = t > start && t <= lim ? at(t) : -1;
+        if (e < 0) return false;
+        labelGuard(d.k, t, 0);
+        if (d.op == qdec::kCall) {
+          depth();
+          cmp(eax, kMaxCallDepth);
+          jae(exitTo(i), T_NEAR);
+        }
+        stopGuard(0);
+        setNg(0);
+        if (d.op == qdec::kCall) {
+          inc(eax);
+          mov(dword[rbp + rax * 4], d.end);
+          shl(eax, 2);
+          mov(dword[rbp], eax);
+        }
+        inc(r8d);
+        edge(v, e);
+        return true;
+      }
+      case qdec::kRet: {
+        depth();
+        cmp(eax, 1);
+        jl(exitTo(i), T_NEAR);
+        mov(rcx, qword[rbx + offsetof(Ctx, sts)]);
+        cmp(eax, dword[rcx + 4 * kStsSegCalls]);
+        jl(exitTo(i), T_NEAR);
+        stopGuard(0);
+        mov(ecx, dword[rbp + rax * 4]);
+        dec(eax);
+        shl(eax, 2);
+        for (int r = 0; r < nsites; ++r) {
+          Label no;
+          cmp(ecx, sites[r].end);
+          jne(no, T_NEAR);
+          mov(dword[rbp], eax);
+          mov(dword[rbx + offsetof(Ctx, ng)], 0);
+          inc(r8d);
+          edge(-1, sites[r].idx);
+          L(no);
+        }
+        jmp(exitTo(i), T_NEAR);  // a return to elsewhere
+        return true;
+      }
+      default:
+        if (!emit(d)) return false;
+        if (step) inc(r8d);
+        edge(v, d.nx);
+        return true;
+    }
+  }
+
+  // A loop or condition that leaves by its exit: to the instruction after
+  // it, or (no exit known) before it, where the decoded loop reports.
+  void leaveBy(const Ins& d) {
+    if (d.exitAt < 0) {
+      jmp(exitTo(cur), T_NEAR);
+      return;
+    }
+    const int32_t e = at(d.exitAt);
+    if (e < 0) {
+      jmp(exitTo(cur), T_NEAR);
+      return;
+    }
+    mov(dword[rbx + offsetof(Ctx, ng)], 0);
+    inc(r8d);
+    edge(-1, e);
+  }
+
+  // On to instruction k after node v: falls into it where it comes next,
+  // jumps to it where it is compiled, leaves for it otherwise. Known
+  // registers stay known only where k is reached from v alone.
+  void edge(int v, int32_t k) {
+    const int w = k >= 0 ? nodeOf(k) : -1;
+    if (w < 0) {
+      jmp(exitTo(k >= 0 ? k : cur), T_NEAR);
+      return;
+    }
+    if (v >= 0 && w == v + 1 && preds[w] == 1 && !emitted[w]) {
+      fallInto = true;
+      return;  // emitted next
+    }
+    jmp(nodeL[w], T_NEAR);
+  }
+
+  Label& exitTo(int32_t k) {
+    for (int e = 0; e < nexits; ++e)
+      if (exitIdx[e] == k) return exitL[e];
+    if (nexits == kMaxExits) {
+      ok = false;
+      return exitL[0];
+    }
+    exitIdx[nexits] = k;
+    return exitL[nexits++];
+  }
+
+  int nodeOf(int32_t k) const {
+    for (int v = 0; v < nn; ++v)
+      if (nodes[v] == k) return v;
+    return -1;
+  }
+
+  static bool isStep(int op) { return op != qdec::kFrac && op != qdec::kDot && op != qdec::kExp; }
+
+  static bool supported(const Ins& d) {
+    switch (d.op) {
+      case qdec::kNop: case qdec::kDot: case qdec::kLit: case qdec::kLitNeg: case qdec::kLitLoop:
+      case qdec::kLitCond: case qdec::kFrac: case qdec::kRclN: case qdec::kRclM: case qdec::kRclX:
+      case qdec::kStoN: case qdec::kStoM: case qdec::kStoX: case qdec::kAddN: case qdec::kAddM:
+      case qdec::kIncM: case qdec::kDecM: case qdec::kLoopNI: case qdec::kLoopMI: case qdec::kCondZ:
+      case qdec::kCondz: case qdec::kJmp: case qdec::kCall: case qdec::kRet: case qdec::kAddSub:
+      case qdec::kMulDiv: case qdec::kAbs: case qdec::kNeg: case qdec::kSqr: case qdec::kInv:
+      case qdec::kSqrt: case qdec::kSin: return true;
+      case qdec::kMem: return d.mod != 'C';
+      case qdec::kMemInd: return d.mod != 'C' && d.via == 'M';
+      case qdec::kRclInd:
+      case qdec::kStoInd:
+      case qdec::kCondzInd: return d.via == 'M';
+      default: return false;
+    }
+  }
+
+  // The instructions reachable from the entry (up to kMaxNodes), with the
+  // places calls among them return to.
+  void collect(int32_t entry) {
+    auto add = [this](int32_t k) {
+      if (k < 0 || k >= ncode || nodeOf(k) >= 0 || nn == kMaxNodes) return;
+      nodes[nn++] = k;
+    };
+    add(entry);
+    for (int v = 0; v < nn; ++v) {
+      const Ins& d = code[nodes[v]];
+      if (!supported(d)) continue;
+      switch (d.op) {
+        case qdec::kJmp:
+        case qdec::kCall: {
+          const int32_t t = lbl[d.k];
+          if (t > start && t <= lim) add(at(t));
+          if (d.op == qdec::kCall && nsites < kMaxSites) {
+            const int32_t r = d.end;
+            const int32_t e = at(r < start - 1 ? start - 1 : r > lim ? lim : r);
+            bool known = false;
+            for (int q = 0; q < nsites; ++q) known |= sites[q].end == r;
+            if (e >= 0 && !known) {
+              sites[nsites++] = {r, e};
+              add(e);
+            }
+          }
+          break;
+        }
+        case qdec::kRet: break;
+        case qdec::kLoopNI:
+        case qdec::kLoopMI:
+        case qdec::kCondZ:
+        case qdec::kCondz:
+        case qdec::kCondzInd:
+          add(d.nx);
+          if (d.exitAt >= 0) add(at(d.exitAt));
+          break;
+        default: add(d.nx); break;
+      }
+    }
+  }
+
   void storeRegs() {
     st80(rbx, offsetof(Ctx, x));
     st80(rbx, offsetof(Ctx, y));
     st80(rbx, offsetof(Ctx, s));
   }
 
-  bool build(int opTop) {
-    Label top, leave, entryExit;
+  bool build(int32_t entry) {
+    collect(entry);
+    // Predecessors within the region, the entry counting one from outside;
+    // nodes are emitted in their order, which follows fall-through first.
+    for (int v = 0; v < nn; ++v) preds[v] = v == 0 ? 1 : 0;
+    for (int v = 0; v < nn; ++v) {
+      const Ins& d = code[nodes[v]];
+      if (!supported(d)) continue;
+      auto count = [this](int32_t k) {
+        const int w = k >= 0 ? nodeOf(k) : -1;
+        if (w >= 0) ++preds[w];
+      };
+      switch (d.op) {
+        case qdec::kJmp:
+        case qdec::kCall: {
+          const int32_t t = lbl[d.k];
+          if (t > start && t <= lim) count(at(t));
+          break;
+        }
+        case qdec::kRet:
+          for (int q = 0; q < nsites; ++q) count(sites[q].idx);
+          break;
+        case qdec::kLoopNI:
+        case qdec::kLoopMI:
+        case qdec::kCondZ:
+        case qdec::kCondz:
+        case qdec::kCondzInd:
+          count(d.nx);
+          if (d.exitAt >= 0) count(at(d.exitAt));
+          break;
+        default: count(d.nx); break;
+      }
+    }
+    Label leave;
     push(rbx);
     push(rbp);
     push(r12);
     push(r13);
     push(r14);
     push(r15);
+    sub(rsp, 24);  // the stack aligned for calls, an argument slot at rsp
     mov(rbx, rdi);
     mov(r12, qword[rbx + offsetof(Ctx, memN)]);
     mov(r13, qword[rbx + offsetof(Ctx, memM)]);
     mov(r14, qword[rbx + offsetof(Ctx, memX)]);
     mov(rbp, qword[rbx + offsetof(Ctx, calls)]);
+    mov(r8d, dword[rbx + offsetof(Ctx, st)]);
+    mov(r9d, dword[rbx + offsetof(Ctx, per)]);
     mov(r15, reinterpret_cast<size_t>(pool));
     ld80(rbx, offsetof(Ctx, s));
     ld80(rbx, offsetof(Ctx, y));
     ld80(rbx, offsetof(Ctx, x));
-    if (opTop != kUnknown) {
-      cmp(dword[rbx + offsetof(Ctx, op)], opTop);
-      jne(entryExit, T_NEAR);
+    fallInto = false;
+    for (int v = 0; v < nn && ok; ++v) {
+      if (!fallInto) {
+        ngS = kUnknown;
+        opS = kUnknown;
+      }
+      fallInto = false;
+      L(nodeL[v]);
+      emitted[v] = true;
+      if (!emitNode(v)) {
+        fallInto = false;
+        jmp(exitTo(nodes[v]), T_NEAR);
+      }
     }
-    L(top);
-    mov(eax, dword[rbx + offsetof(Ctx, st)]);
-    add(eax, steps);
-    cmp(eax, dword[rbx + offsetof(Ctx, per)]);
-    jg(entryExit, T_NEAR);
-    mov(dword[rbx + offsetof(Ctx, st)], eax);
-    ngS = 0;  // the closing jump leaves the flag clear
-    opS = opTop;
-    for (int p = 0; p < n; ++p)
-      if (!emit(p)) return false;
-    if (ngS != 0 || opS != opTop) return false;
-    jmp(top, T_NEAR);
-
-    L(entryExit);
-    storeRegs();
-    mov(eax, path[0].idx);
-    jmp(leave, T_NEAR);
-    for (int p = 0; p < n; ++p) {
-      if (!used[p]) continue;
-      L(exits[p]);
+    for (int e = 0; e < nexits; ++e) {
+      L(exitL[e]);
       storeRegs();
-      sub(dword[rbx + offsetof(Ctx, st)], steps - pre[p]);
-      mov(eax, path[p].idx);
+      mov(dword[rbx + offsetof(Ctx, st)], r8d);
+      mov(eax, exitIdx[e]);
       jmp(leave, T_NEAR);
     }
     L(leave);
+    add(rsp, 24);
     pop(r15);
     pop(r14);
     pop(r13);
@@ -569,41 +792,9 @@ struct Gen : CodeGenerator {
     pop(rbp);
     pop(rbx);
     ret();
-    return true;
+    return ok;
   }
 };
-
-bool isStep(int op) { return op != qdec::kFrac && op != qdec::kDot && op != qdec::kExp; }
-
-// The pending operators at the top of a pass where some element needs them
-// known: the value a pass leaves, when a pass from it leaves it again.
-bool opAtTop(const Ins* code, const Step* path, int n, int& top) {
-  auto run = [&](int from, bool& dep) {
-    int cur = from;
-    for (int p = 0; p < n; ++p) {
-      const Ins& d = code[path[p].idx];
-      if (d.op == qdec::kAddSub) {
-        if (cur == kUnknown) dep = true;
-        cur = d.c == '=' ? 0 : d.c << 8;
-      } else if (d.op == qdec::kMulDiv) {
-        if (cur == kUnknown) dep = true;
-        else cur = (cur & 0xFF00) | d.c;
-      }
-    }
-    return cur;
-  };
-  bool dep = false;
-  const int end = run(kUnknown, dep);
-  if (!dep) {
-    top = kUnknown;
-    return true;
-  }
-  if (end == kUnknown) return false;
-  bool dep2 = false;
-  if (run(end, dep2) != end || dep2) return false;
-  top = end;
-  return true;
-}
 
 }  // namespace
 
@@ -615,22 +806,12 @@ struct Trace {
 
 bool available() { return true; }
 
-Trace* compile(const Ins* code, const Step* path, int n, int32_t, int32_t) {
-  int opTop;
-  if (n < 1 || !opAtTop(code, path, n, opTop)) return nullptr;
-  int* pre = static_cast<int*>(std::malloc(sizeof(int) * n));
-  bool* used = static_cast<bool*>(std::calloc(n, sizeof(bool)));
-  LD* pool = static_cast<LD*>(std::malloc(sizeof(LD) * (kConsts + n)));
-  Label* exits = new (std::nothrow) Label[n];
-  Gen* g = new (std::nothrow) Gen(4096 + 384 * static_cast<size_t>(n));
+Trace* compile(const Env& env, int32_t entry) {
+  LD* pool = static_cast<LD*>(std::malloc(sizeof(LD) * (kConsts + Gen::kMaxNodes)));
+  Gen* g = new (std::nothrow) Gen(8192 + 320 * static_cast<size_t>(Gen::kMaxNodes));
   Trace* t = static_cast<Trace*>(std::malloc(sizeof(Trace)));
-  bool ok = pre && used && pool && exits && g && t && GetError() == 0 && g->getCode();
+  bool ok = pool && g && t && GetError() == 0 && g->getCode();
   if (ok) {
-    int s = 0;
-    for (int p = 0; p < n; ++p) {
-      pre[p] = s;
-      if (isStep(code[path[p].idx].op)) ++s;
-    }
     pool[kCMin] = LDBL_MIN;
     pool[kCHi] = 2147483647.0L;
     pool[kCLo] = -2147483648.0L;
@@ -639,19 +820,16 @@ Trace* compile(const Ins* code, const Step* path, int n, int32_t, int32_t) {
     const double dmin = DBL_MIN, one = 1.0;
     std::memcpy(&pool[kCDblMin], &dmin, sizeof dmin);
     std::memcpy(&pool[kCOne], &one, sizeof one);
-    g->code = code;
-    g->path = path;
-    g->n = n;
-    g->steps = s;
-    g->pre = pre;
+    g->code = env.code;
+    g->ncode = env.ncode;
+    g->start = env.start;
+    g->lim = env.lim;
+    g->lbl = env.lbl;
+    g->form = env.form;
+    g->lookup = env.at;
     g->pool = pool;
-    g->exits = exits;
-    g->used = used;
-    ok = g->build(opTop) && GetError() == 0 && g->setProtectModeRE(false);
+    ok = g->build(entry) && GetError() == 0 && g->setProtectModeRE(false);
   }
-  std::free(pre);
-  std::free(used);
-  delete[] exits;
   if (!ok) {
     delete g;
     std::free(pool);

@@ -1,14 +1,16 @@
 // Machine code for hot loops of the decoded program.
 //
-// A loop closed by a backward jump is compiled, once it runs often, along
-// the path one pass takes through it (calls and returns inside it
-// included) into x86-64 code that keeps X, Y and the sum register on the
-// x87 stack. The code runs whole passes while the step period leaves room
-// for one; every check that could end differently than on that path (a
-// loop or condition taking the other way, a changed label, a stop key, an
-// index out of range, a division by zero) leaves to the decoded loop
-// before the instruction concerned, with every register, counter and
-// memory as the decoded loop would have them there. The decoded loop is
+// A loop closed by a backward jump, or a routine that calls reach, is
+// compiled once it runs often: the instructions reachable from its start
+// (conditions both ways, calls, and returns to the places calls among them
+// return to) become x86-64 code that keeps X, Y and the sum register on the
+// x87 stack and counts steps as the decoded loop does. Every check that
+// the compiled code does not take on itself (the step period, a changed
+// label, a stop key, an index out of range, a division by zero, pending
+// operators other than none, a return elsewhere, an instruction it does not
+// compile) leaves to the decoded loop before the instruction concerned,
+// with every register, counter and memory as the decoded loop would have
+// them there. The decoded loop is
 // the reference; where no code generator is built in, nothing is compiled.
 #pragma once
 
@@ -34,12 +36,14 @@ struct Ctx {
   double tmp;
 };
 
-// One instruction of the path: its index, whether it leaves the way its
-// exit goes (conditions), and the cursor a jump, call or return must find.
-struct Step {
-  int32_t idx;
-  int32_t dir;
-  int32_t expect;
+// What the compiler reads: the decoded instructions, the region's bounds,
+// the label table and the map from cursors to instructions (-1: none).
+struct Env {
+  const qdec::Ins* code;
+  int32_t ncode, start, lim;
+  const int32_t* lbl;
+  const void* form;
+  int32_t (*at)(const void* form, int32_t cursor);
 };
 
 struct Trace;
@@ -47,10 +51,10 @@ using Fn = int32_t (*)(Ctx*);
 
 // Whether this build compiles at all.
 bool available();
-// Code for the path of n steps starting at instruction path[0].idx and
-// closed by the jump path[n - 1] back to it; start and lim are the region's
-// bounds. Null where some instruction is not compiled.
-Trace* compile(const qdec::Ins* code, const Step* path, int n, int32_t start, int32_t lim);
+// Code for the instructions reachable from code[entry]; it returns the
+// index of the instruction the decoded loop goes on with. Null where
+// nothing could be compiled.
+Trace* compile(const Env& env, int32_t entry);
 Fn entry(const Trace* t);
 void release(Trace* t);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Ext.h"
+#include "XTrig.h"
 
 namespace qor {
 
@@ -16,9 +17,7 @@ LD mulPow10(LD x, int n);
 // Decimal exponent floor(log10(ax)) of a finite ax > 0, exact.
 int decExp(LD ax);
 
-// sin and cos of an angle in radians (within 1 ulp).
-LD sinRad(LD x);
-LD cosRad(LD x);
+// sinRad and cosRad: sin and cos of an angle in radians (within 1 ulp).
 
 // Trigonometric functions of an angle in degrees.
 LD sinDeg(LD x);

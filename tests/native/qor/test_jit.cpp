@@ -56,6 +56,9 @@ TEST(Jit, CompiledLoopsLeaveWhatTheDecodedLoopLeaves) {
         {"square root of a negative", "0m1 :L1 900 LM1I_ M1-500= r n5 G1 _", 500},
         {"conditions both ways", "0m1 0m2 :L1 900 LM1I_ M1 zM3<_ mI2 _ M1 Z=_ mD2 _ G1 _ M2", 500},
         {"memory loop heads", "0n1 0x2 :L1 700 LN1I_ N1 D xi2 X2 xI2 G1 _ X2", 11},
+        {"library functions", "0n1 0n2 :L1 300 LN1I_ N1 r s ni2 N1 c ni2 N1 t ni2 G1 _ N2", 7},
+        {"recursion", "0 n2 1000 m20000 12 mM20000 C5 N2 G9\r\n:L5 2 zMM20000<_ MM20000 ni2 R _ MM20000 mI20000 "
+                      "- 1 = mM20000 C5 MM20000 - 1 = mM20000 C5 mD20000 R\r\n:L9", 5},
         {"calls and returns", "0n1 0n2 :L1 900 LN1I_ C5 G1 _ N2 G9\r\n:L5 N1*2+1= ni2 R\r\n:L9", 500},
         {"nested loops and indices", "0m1 :L1 60 LM1I_ C2 G1 _ M1100 G9\r\n:L2 100m2 :L3 1100 LM2I_ M1 miM2 G3 _ R\r\n:L9",
          500},

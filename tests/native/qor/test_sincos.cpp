@@ -105,6 +105,32 @@ TEST(SinCos, DenseSweepWithinOneUlpOfExact) {
     }
 }
 
+// Just above the threshold where the library takes over: x = k pi/2 + d with
+// |d| from k 2^-57 to k 2^-40, k up to 2^29, where the remainder's low part
+// (the rounding of n P2 + n P3) weighs most.
+TEST(SinCos, NearMultiplesOfHalfPi) {
+    std::mt19937_64 rng(411557987);
+    Ref r;
+    mpfr_t halfPi;
+    mpfr_init2(halfPi, 256);
+    mpfr_const_pi(halfPi, MPFR_RNDN);
+    mpfr_div_2ui(halfPi, halfPi, 1, MPFR_RNDN);
+    Sweep w;
+    for (int i = 0; i < 40000; ++i) {
+        const long k = 1 + static_cast<long>(rng() % (i % 2 ? 683565275u : 1000u));
+        const LD d =
+            ldexpl(static_cast<LD>(k) * (1 + static_cast<LD>(rng() % 1024) / 1024), -40 - static_cast<int>(rng() % 18));
+        mpfr_mul_si(r.in, halfPi, k, MPFR_RNDN);
+        mpfr_set_ld(r.d, rng() & 1 ? d : -d, MPFR_RNDN);
+        mpfr_add(r.in, r.in, r.d, MPFR_RNDN);
+        probe(r, mpfr_get_ld(r.in, MPFR_RNDN), w);
+    }
+    mpfr_clear(halfPi);
+    report("near k pi/2, d >= k 2^-57", w);
+    EXPECT_LT(w.sin.ulps, 1.0) << "sin worst at x=" << static_cast<double>(w.sin.at);
+    EXPECT_LT(w.cos.ulps, 1.0) << "cos worst at x=" << static_cast<double>(w.cos.at);
+}
+
 // x and its neighbours k ulps away on either side.
 void around(std::vector<LD>& v, LD x, int k) {
     LD lo = x, hi = x;
