@@ -45,6 +45,7 @@ FileResult readRegularFile(const std::string& path, std::uintmax_t limit, std::s
 }
 
 FileResult readTextFile(const std::string& path, std::u16string& out, std::uintmax_t* byteSize) {
+    if (readAsciiText(path, out, kTextLimit, byteSize)) return {};
     std::string bytes;
     FileResult r = readRegularFile(path, kTextLimit, bytes);
     if (!r) return r;

@@ -148,7 +148,7 @@ FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
     }
 }
 
-bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t limit) {
+bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t limit, std::uintmax_t* byteSize) {
     if (path.empty()) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -239,6 +239,7 @@ bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t 
         }
         if (j != len) return false;
         out = std::move(t);
+        if (byteSize) *byteSize = n;
         return true;
     } catch (const std::bad_alloc&) { return false; }
 }

@@ -42,8 +42,10 @@ FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax
 // buffer and are widened in place, so the file is never held beside its
 // text. False, with `out` as it was, for anything else (other bytes, not a
 // regular file, a file that changes meanwhile, any error): the general
-// reader then reads the file and reports what it finds.
-bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t limit = kMaxLoadBytes);
+// reader then reads the file and reports what it finds. `byteSize`
+// receives the file's size.
+bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t limit = kMaxLoadBytes,
+                   std::uintmax_t* byteSize = nullptr);
 
 // Reads an open descriptor (standard input) to its end, with every read
 // checked: a read error, more than `limit` bytes or memory running out is

@@ -232,10 +232,15 @@ TEST(TextFiles, AnAsciiFileIsReadStraightIntoItsText) {
         const std::string f = d.file("a.txt");
         std::ofstream(f, std::ios::binary) << c.bytes;
         std::u16string text = u"kept";
-        ASSERT_EQ(readAsciiText(f, text), c.ascii) << c.bytes.size();
+        std::uintmax_t size = 0;
+        ASSERT_EQ(readAsciiText(f, text, kMaxLoadBytes, &size), c.ascii) << c.bytes.size();
         std::string bytes = c.bytes;
-        if (c.ascii) EXPECT_EQ(text, decodeTextBytes(bytes)) << c.bytes.size();
-        else EXPECT_EQ(text, u"kept");
+        if (c.ascii) {
+            EXPECT_EQ(text, decodeTextBytes(bytes)) << c.bytes.size();
+            EXPECT_EQ(size, c.bytes.size());
+        } else {
+            EXPECT_EQ(text, u"kept");
+        }
     }
     std::u16string text;
     EXPECT_FALSE(readAsciiText(d.path, text));
