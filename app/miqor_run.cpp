@@ -407,12 +407,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string bytes, err;
-    if (!file.empty() && !(helpMode && !helpWord.empty()) && !readAll(file, bytes, err)) {
+    std::u16string text;
+    const bool readIt = !file.empty() && !(helpMode && !helpWord.empty());
+    const bool ascii = readIt && file != "-" && readAsciiText(file, text);
+    if (readIt && !ascii && !readAll(file, bytes, err)) {
         std::fprintf(stderr, "miqor-run: %s\n", err.c_str());
         return 2;
     }
-    std::u16string text;
-    if (file.empty()) {
+    if (file.empty() || ascii) {
         // --open-text: the File menu's open reads it
     } else if (auto d = decodeTextBytes(bytes)) {
         text = std::move(*d);

@@ -1,10 +1,12 @@
 #include "memory/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -144,6 +146,101 @@ FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
         r.message = std::strerror(ENOMEM);
         return r;
     }
+}
+
+bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t limit) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uintmax_t>(st.st_size) > limit)
+        return false;
+    const auto n = static_cast<std::size_t>(st.st_size);
+    auto pread = [fd](char* to, std::size_t len, std::size_t at) -> std::size_t {
+        std::size_t got = 0;
+        while (got < len) {
+            ssize_t r = ::pread(fd, to + got, len - got, static_cast<off_t>(at + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        return got;
+    };
+    // Over a block: false past ASCII; the lone LFs counted (prev: the byte
+    // before the block), each LF handed to `lf` with its offset.
+    auto scan = [](const char* b, std::size_t len, char& prev, auto&& lf) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < len; ++i) any |= static_cast<unsigned char>(b[i]);
+        if (any & 0x80) return false;
+        for (const char* q = b; (q = static_cast<const char*>(std::memchr(q, '\n', len - (q - b)))); ++q)
+            lf(static_cast<std::size_t>(q - b), (q == b ? prev : q[-1]) != '\r');
+        prev = b[len - 1];
+        return true;
+    };
+    constexpr std::size_t kBlock = 1 << 16;
+    std::size_t add = 0;
+    char prev = 0;
+    {
+        char block[kBlock];
+        for (std::size_t at = 0; at < n;) {
+            const std::size_t len = std::min(kBlock, n - at);
+            if (pread(block, len, at) != len) return false;
+            if (!scan(block, len, prev, [&add](std::size_t, bool lone) { add += lone; })) return false;
+            at += len;
+        }
+    }
+    try {
+        // The bytes lie at the top of the text's buffer; each block is taken
+        // out before its characters are written. They end at byte 2 (i + add)
+        // at most after bytes up to i were taken, where the bytes after i lie
+        // at 2 len - n + i = n + 2 add + i: never over a byte still to be read.
+        const std::size_t len = n + add;
+        std::u16string t;
+        t.reserve(len);
+        adviseHugePages(reinterpret_cast<char*>(t.data()), 2 * len);
+        t.resize(len);
+        char* const src = reinterpret_cast<char*>(t.data()) + (2 * len - n);
+        if (pread(src, n, 0) != n) return false;
+        char extra = 0;
+        if (::pread(fd, &extra, 1, static_cast<off_t>(n)) != 0) return false;  // it grew
+        char16_t* const dst = t.data();
+        std::size_t j = 0, lone = 0;
+        prev = 0;
+        std::unique_ptr<char[]> block(new char[kBlock]);
+        for (std::size_t at = 0; at < n;) {
+            const std::size_t blen = std::min(kBlock, n - at);
+            std::memcpy(block.get(), src + at, blen);
+            std::size_t from = 0;
+            auto widen = [&](std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) dst[j + i - from] = static_cast<unsigned char>(block[i]);
+                j += to - from;
+                from = to;
+            };
+            bool ok = true;
+            if (!scan(block.get(), blen, prev, [&](std::size_t at2, bool isLone) {
+                    widen(at2);
+                    if (isLone) {
+                        if (++lone > add) {
+                            ok = false;
+                            return;
+                        }
+                        dst[j++] = u'\r';
+                    }
+                }))
+                return false;
+            if (!ok) return false;
+            widen(blen);
+            at += blen;
+        }
+        if (j != len) return false;
+        out = std::move(t);
+        return true;
+    } catch (const std::bad_alloc&) { return false; }
 }
 
 FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax_t limit) {

@@ -37,6 +37,14 @@ constexpr std::uintmax_t kMaxLoadBytes = 128u << 20;
 // `out` changes only after the whole file was read.
 FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax_t limit = kMaxLoadBytes);
 
+// A regular file of ASCII bytes (at most `limit`) read straight into its
+// text, every lone LF made CR LF: the bytes go to the top of the text's own
+// buffer and are widened in place, so the file is never held beside its
+// text. False, with `out` as it was, for anything else (other bytes, not a
+// regular file, a file that changes meanwhile, any error): the general
+// reader then reads the file and reports what it finds.
+bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t limit = kMaxLoadBytes);
+
 // Reads an open descriptor (standard input) to its end, with every read
 // checked: a read error, more than `limit` bytes or memory running out is
 // reported and `out` is left as it was.

@@ -210,6 +210,38 @@ TEST(TextFiles, LineEndsMadeInTheBytesAreTheDecodedTextsLineEnds) {
     }
 }
 
+TEST(TextFiles, AnAsciiFileIsReadStraightIntoItsText) {
+    // The same text as reading and decoding the bytes, line ends made at
+    // the ends of the reader's blocks too; other bytes are left to the
+    // general reader.
+    TempDir d;
+    const std::string block(65535, 'x');
+    struct Case {
+        std::string bytes;
+        bool ascii;
+    } cases[] = {
+        {"1+2=\r\n3\n", true},
+        {"\n\n\r\n\r", true},
+        {block + "\r\n" + block + "\n\n" + block + "a\nb", true},  // CR LF and LF across blocks
+        {block + "\n", true},
+        {"\xef\xbb\xbf1\n", false},
+        {"; \x93\xfa\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const std::string f = d.file("a.txt");
+        std::ofstream(f, std::ios::binary) << c.bytes;
+        std::u16string text = u"kept";
+        ASSERT_EQ(readAsciiText(f, text), c.ascii) << c.bytes.size();
+        std::string bytes = c.bytes;
+        if (c.ascii) EXPECT_EQ(text, decodeTextBytes(bytes)) << c.bytes.size();
+        else EXPECT_EQ(text, u"kept");
+    }
+    std::u16string text;
+    EXPECT_FALSE(readAsciiText(d.path, text));
+    EXPECT_FALSE(readAsciiText(d.file("missing"), text));
+}
+
 TEST(ReplaceFile, ALinkIsKeptAndItsTargetReplaced) {
     TempDir d;
     // A dangling link creates the file it names, relative to the link's folder.
