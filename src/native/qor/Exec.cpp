@@ -202,7 +202,7 @@ int32_t entryAt(const void* form, int32_t c) {
 // `anchor` where it can (one code per start, shared by the anchors that
 // reach it): the anchor then names the code, or never asks again.
 void compileAt(Form& f, Ins& anchor, int32_t e, const int32_t* lbl) {
-  if (std::getenv("QOR_NO_JIT")) {  // switched off (tests and debugging): ask again later
+  if (const char* off = std::getenv("QOR_NO_JIT"); off && *off) {  // switched off (tests and debugging): ask again later
     anchor.pad = 0;
     return;
   }

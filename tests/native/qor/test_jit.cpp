@@ -59,6 +59,8 @@ TEST(Jit, CompiledLoopsLeaveWhatTheDecodedLoopLeaves) {
         {"library functions", "0n1 0n2 :L1 300 LN1I_ N1 r s ni2 N1 c ni2 N1 t ni2 G1 _ N2", 7},
         {"recursion", "0 n2 1000 m20000 12 mM20000 C5 N2 G9\r\n:L5 2 zMM20000<_ MM20000 ni2 R _ MM20000 mI20000 "
                       "- 1 = mM20000 C5 MM20000 - 1 = mM20000 C5 mD20000 R\r\n:L9", 5},
+        {"a routine rewritten by u; between two hot loops",
+         "0n2 0m1 :L2 100 LM1I_ C1 ni2 G2 _ 1u;7\r\n0m1 :L3 100 LM1I_ C1 ni2 G3 _ N2 E\r\n:L1_3 R", 500},
         {"calls and returns", "0n1 0n2 :L1 900 LN1I_ C5 G1 _ N2 G9\r\n:L5 N1*2+1= ni2 R\r\n:L9", 500},
         {"nested loops and indices", "0m1 :L1 60 LM1I_ C2 G1 _ M1100 G9\r\n:L2 100m2 :L3 1100 LM2I_ M1 miM2 G3 _ R\r\n:L9",
          500},
