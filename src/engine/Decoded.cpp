@@ -71,7 +71,9 @@ void DecodedProgram::reset() {
     ++epoch_;
     // The form stays small beside the text: past the cap it starts afresh
     // (a long program that runs straight through needs no form at all).
-    cap_ = std::max<size_t>(size_t{1} << 16, static_cast<size_t>(len_) / 256);
+    // 16384 instructions hold any loop; a long program keeps one for every
+    // 1024 of its characters.
+    cap_ = std::max<size_t>(size_t{1} << 14, static_cast<size_t>(len_) / 1024);
     code_.reserve(cap_);  // instructions stay where they are while the form lives
 }
 
