@@ -32,7 +32,7 @@ public:
     size_t size() const { return buf_ ? buf_->size() : 0; }
     bool empty() const { return size() == 0; }
     const char16_t* data() const { return str().data(); }
-    char16_t operator[](size_t i) const { return (*buf_)[i]; }
+    char16_t operator[](size_t i) const { return str()[i]; }
     size_t find(std::u16string_view s, size_t from = 0) const { return str().find(s, from); }
     size_t find(char16_t c, size_t from = 0) const { return str().find(c, from); }
     int compare(size_t pos, size_t n, std::u16string_view s) const { return str().compare(pos, n, s); }
@@ -88,7 +88,7 @@ public:
     bool empty() const { return len_ == 0; }
     size_t capacity() const { return buf_ ? buf_->capacity() : 0; }
     const char16_t* data() const { return p_ ? p_ : u""; }
-    char16_t operator[](size_t i) const { return p_[i]; }
+    char16_t operator[](size_t i) const { return p_[i]; }  // i < size()
     char16_t back() const { return p_[len_ - 1]; }
     std::u16string substr(size_t pos, size_t n = std::u16string::npos) const {
         return std::u16string(view().substr(pos, n));
