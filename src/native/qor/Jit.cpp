@@ -662,6 +662,32 @@ struct Gen : CodeGenerator {
     }
   }
 
+  // The places control goes to after d within the region: a jump's or a
+  // call's label, a condition's or a loop head's two ways, or the next
+  // instruction. Returns are left to the caller (their places are the
+  // call sites).
+  template <class F>
+  void eachSuccessor(const Ins& d, F f) {
+    switch (d.op) {
+      case qdec::kJmp:
+      case qdec::kCall: {
+        const int32_t t = lbl[d.k];
+        if (t > start && t <= lim) f(at(t));
+        break;
+      }
+      case qdec::kRet: break;
+      case qdec::kLoopNI:
+      case qdec::kLoopMI:
+      case qdec::kCondZ:
+      case qdec::kCondz:
+      case qdec::kCondzInd:
+        f(d.nx);
+        if (d.exitAt >= 0) f(at(d.exitAt));
+        break;
+      default: f(d.nx); break;
+    }
+  }
+
   // The instructions reachable from the entry (up to kMaxNodes), with the
   // places calls among them return to.
   void collect(int32_t entry) {
@@ -673,33 +699,16 @@ struct Gen : CodeGenerator {
     for (int v = 0; v < nn; ++v) {
       const Ins& d = code[nodes[v]];
       if (!supported(d)) continue;
-      switch (d.op) {
-        case qdec::kJmp:
-        case qdec::kCall: {
-          const int32_t t = lbl[d.k];
-          if (t > start && t <= lim) add(at(t));
-          if (d.op == qdec::kCall && nsites < kMaxSites) {
-            const int32_t r = d.end;
-            const int32_t e = at(r < start - 1 ? start - 1 : r > lim ? lim : r);
-            bool known = false;
-            for (int q = 0; q < nsites; ++q) known |= sites[q].end == r;
-            if (e >= 0 && !known) {
-              sites[nsites++] = {r, e};
-              add(e);
-            }
-          }
-          break;
+      eachSuccessor(d, add);
+      if (d.op == qdec::kCall && nsites < kMaxSites) {
+        const int32_t r = d.end;
+        const int32_t e = at(r < start - 1 ? start - 1 : r > lim ? lim : r);
+        bool known = false;
+        for (int q = 0; q < nsites; ++q) known |= sites[q].end == r;
+        if (e >= 0 && !known) {
+          sites[nsites++] = {r, e};
+          add(e);
         }
-        case qdec::kRet: break;
-        case qdec::kLoopNI:
-        case qdec::kLoopMI:
-        case qdec::kCondZ:
-        case qdec::kCondz:
-        case qdec::kCondzInd:
-          add(d.nx);
-          if (d.exitAt >= 0) add(at(d.exitAt));
-          break;
-        default: add(d.nx); break;
       }
     }
   }
@@ -722,26 +731,9 @@ struct Gen : CodeGenerator {
         const int w = k >= 0 ? nodeOf(k) : -1;
         if (w >= 0) ++preds[w];
       };
-      switch (d.op) {
-        case qdec::kJmp:
-        case qdec::kCall: {
-          const int32_t t = lbl[d.k];
-          if (t > start && t <= lim) count(at(t));
-          break;
-        }
-        case qdec::kRet:
-          for (int q = 0; q < nsites; ++q) count(sites[q].idx);
-          break;
-        case qdec::kLoopNI:
-        case qdec::kLoopMI:
-        case qdec::kCondZ:
-        case qdec::kCondz:
-        case qdec::kCondzInd:
-          count(d.nx);
-          if (d.exitAt >= 0) count(at(d.exitAt));
-          break;
-        default: count(d.nx); break;
-      }
+      eachSuccessor(d, count);
+      if (d.op == qdec::kRet)
+        for (int q = 0; q < nsites; ++q) count(sites[q].idx);
     }
     Label leave;
     push(rbx);
