@@ -17,8 +17,14 @@ namespace {
 
 using namespace miqor;
 
+// The clock stands still: the two runs halt for different real times, and
+// commands that read a halt's length or the run time must see the same.
+struct StillSurface : PlainSurface {
+    double msClock() const override { return 0; }
+};
+
 struct Side {
-    PlainSurface ui;
+    StillSurface ui;
     HeadlessCanvas cv;
     Machine m{ui, cv};
 };
