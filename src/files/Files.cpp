@@ -20,26 +20,6 @@ namespace miqor {
 
 namespace {
 
-FileResult sysResult(int e) {
-    FileResult r;
-    r.sysErr = e;
-    r.message = std::strerror(e);
-    switch (e) {
-        case ENOENT:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: r.err = FileErr::NotFound; break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case EEXIST:
-        case EBUSY: r.err = FileErr::Access; break;
-        default: r.err = FileErr::Other; break;
-    }
-    return r;
-}
-
 // Parses "digits" into n (capped); false when empty or not all digits.
 bool digitsOf(std::u16string_view s, long long& n) {
     if (s.empty()) return false;
@@ -335,13 +315,13 @@ bool Files::CntrlJ(const std::u16string& word) {
         const bool dir = cmd == u"JDN";
         const char16_t* nf = dir ? u"ディレクトリーが見つからない" : u"ファイルが見つからない";
         struct stat st {};
-        if (::lstat(u8(s1Abs).c_str(), &st) != 0) return fileFail(sysResult(errno), u"CntrlJ", nf);
+        if (::lstat(u8(s1Abs).c_str(), &st) != 0) return fileFail(fileError(errno), u"CntrlJ", nf);
         if (dir ? !S_ISDIR(st.st_mode) : S_ISDIR(st.st_mode))
-            return fileFail(sysResult(dir ? ENOTDIR : EISDIR), u"CntrlJ", nf);
+            return fileFail(fileError(dir ? ENOTDIR : EISDIR), u"CntrlJ", nf);
         // Never replace an existing target.
         if (::renameat2(AT_FDCWD, u8(s1Abs).c_str(), AT_FDCWD, p8.c_str(), RENAME_NOREPLACE) != 0) {
             int e = errno;
-            FileResult r = sysResult(e);
+            FileResult r = fileError(e);
             if (e == EEXIST) {
                 r.err = FileErr::Other;
                 r.message = "既にある: " + u8(name);
@@ -353,23 +333,23 @@ bool Files::CntrlJ(const std::u16string& word) {
     }
     if (cmd == u"JFD") {
         struct stat st {};
-        if (::lstat(p8.c_str(), &st) != 0) return fileFail(sysResult(errno), u"CntrlJ");
-        if (S_ISDIR(st.st_mode)) return fileFail(sysResult(EISDIR), u"CntrlJ");  // files only
-        if (::unlink(p8.c_str()) != 0) return fileFail(sysResult(errno), u"CntrlJ");
+        if (::lstat(p8.c_str(), &st) != 0) return fileFail(fileError(errno), u"CntrlJ");
+        if (S_ISDIR(st.st_mode)) return fileFail(fileError(EISDIR), u"CntrlJ");  // files only
+        if (::unlink(p8.c_str()) != 0) return fileFail(fileError(errno), u"CntrlJ");
         lbl2(name + u"を削除");
         return true;
     }
     if (cmd == u"JRD") {
         const char16_t* nf = u"ディレクトリーが見つからない";
         struct stat st {};
-        if (::lstat(p8.c_str(), &st) != 0) return fileFail(sysResult(errno), u"CntrlJ", nf);
-        if (!S_ISDIR(st.st_mode)) return fileFail(sysResult(ENOTDIR), u"CntrlJ", nf);
-        if (::rmdir(p8.c_str()) != 0) return fileFail(sysResult(errno), u"CntrlJ", nf);  // empty folders only
+        if (::lstat(p8.c_str(), &st) != 0) return fileFail(fileError(errno), u"CntrlJ", nf);
+        if (!S_ISDIR(st.st_mode)) return fileFail(fileError(ENOTDIR), u"CntrlJ", nf);
+        if (::rmdir(p8.c_str()) != 0) return fileFail(fileError(errno), u"CntrlJ", nf);  // empty folders only
         lbl2(name + u"を削除");
         return true;
     }
     if (cmd == u"JMD") {
-        if (::mkdir(p8.c_str(), 0777) != 0) return fileFail(sysResult(errno), u"CntrlJ");
+        if (::mkdir(p8.c_str(), 0777) != 0) return fileFail(fileError(errno), u"CntrlJ");
         lbl2(name + u"を作成");
         return true;
     }

@@ -11,26 +11,6 @@
 namespace miqor {
 
 namespace {
-FileResult fail(int e) {
-    FileResult r;
-    r.sysErr = e;
-    r.message = std::strerror(e);
-    switch (e) {
-        case ENOENT:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: r.err = FileErr::NotFound; break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-        case ENXIO:
-        case ENODEV: r.err = FileErr::Access; break;
-        default: r.err = FileErr::Other; break;
-    }
-    return r;
-}
 
 std::string sizeText(std::uintmax_t n) { return std::to_string(n); }
 }  // namespace
@@ -61,10 +41,10 @@ FileResult readTextFile(const std::string& path, std::u16string& out, std::uintm
 }
 
 FileResult regularFileSize(const std::string& path, std::uintmax_t& size) {
-    if (path.empty()) return fail(ENOENT);
+    if (path.empty()) return fileError(ENOENT);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(EACCES);
+    if (::stat(path.c_str(), &st) != 0) return fileError(errno);
+    if (!S_ISREG(st.st_mode)) return fileError(EACCES);
     size = static_cast<std::uintmax_t>(st.st_size);
     return {};
 }
@@ -72,8 +52,8 @@ FileResult regularFileSize(const std::string& path, std::uintmax_t& size) {
 FileResult replaceFixedFile(const std::string& path, std::string_view bytes) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-        if (::unlink(path.c_str()) != 0) return fail(errno);
+        if (S_ISDIR(st.st_mode)) return fileError(EISDIR);
+        if (::unlink(path.c_str()) != 0) return fileError(errno);
     }
     return replaceFile(path, bytes, 0600);
 }

@@ -18,24 +18,6 @@
 namespace miqor {
 
 namespace {
-FileResult sysFail(int e) {
-    FileResult r;
-    r.sysErr = e;
-    r.message = std::strerror(e);
-    switch (e) {
-        case ENOENT:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: r.err = FileErr::NotFound; break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY: r.err = FileErr::Access; break;
-        default: r.err = FileErr::Other; break;
-    }
-    return r;
-}
 
 bool writeAll(int fd, std::string_view b) {
     const char* p = b.data();
@@ -119,7 +101,7 @@ FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
                 ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
                 if (n < 0) {
                     if (errno == EINTR) continue;
-                    return sysFail(errno);
+                    return fileError(errno);
                 }
                 if (n == 0) break;
                 got += static_cast<std::size_t>(n);
@@ -131,7 +113,7 @@ FileResult readWholeFd(int fd, std::string& out, std::uintmax_t limit) {
             ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return sysFail(errno);
+                return fileError(errno);
             }
             if (n == 0) break;
             if (buf.size() + static_cast<std::size_t>(n) > limit) return tooLarge();
@@ -245,19 +227,19 @@ bool readAsciiText(const std::string& path, std::u16string& out, std::uintmax_t 
 }
 
 FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax_t limit) {
-    if (path.empty()) return sysFail(ENOENT);
+    if (path.empty()) return fileError(ENOENT);
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return sysFail(errno);
+    if (fd < 0) return fileError(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
-        return sysFail(e);
+        return fileError(e);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        FileResult r = sysFail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+        FileResult r = fileError(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
         if (!S_ISDIR(st.st_mode)) r.message = "not a regular file";
         return r;
     }
@@ -274,24 +256,24 @@ FileResult readWholeFile(const std::string& path, std::string& out, std::uintmax
 }
 
 FileResult replaceFile(const std::string& pathIn, std::string_view bytes, unsigned newMode) {
-    if (pathIn.empty()) return sysFail(ENOENT);
+    if (pathIn.empty()) return fileError(ENOENT);
     // Replace what a symbolic link names, not the link: a dangling link
     // creates its target, a loop of links is refused.
     std::string path;
-    if (int e = resolveLinks(pathIn, path)) return sysFail(e);
+    if (int e = resolveLinks(pathIn, path)) return fileError(e);
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return sysFail(EISDIR);
-    if (exists && ::access(path.c_str(), W_OK) != 0) return sysFail(errno);
+    if (exists && S_ISDIR(st.st_mode)) return fileError(EISDIR);
+    if (exists && ::access(path.c_str(), W_OK) != 0) return fileError(errno);
 
     std::string tmpl = dirOf(path) + "/.miqor-save-XXXXXX";
     std::string tmp = tmpl;
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return sysFail(errno);
+    if (fd < 0) return fileError(errno);
     auto fail = [&](int e) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        return sysFail(e);
+        return fileError(e);
     };
     mode_t mode;
     if (exists) {
@@ -307,12 +289,12 @@ FileResult replaceFile(const std::string& pathIn, std::string_view bytes, unsign
     if (::close(fd) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
-        return sysFail(e);
+        return fileError(e);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
-        return sysFail(e);
+        return fileError(e);
     }
     // Make the rename itself durable.
     int dfd = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -351,6 +333,29 @@ FileResult saveCp932Text(const std::string& path, const std::u16string& text) {
         return r;
     }
     return replaceFile(path, *bytes);
+}
+
+FileResult fileError(int e) {
+    FileResult r;
+    r.sysErr = e;
+    r.message = std::strerror(e);
+    switch (e) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: r.err = FileErr::NotFound; break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case EEXIST:
+        case EBUSY:
+        case ETXTBSY:
+        case ENXIO:
+        case ENODEV: r.err = FileErr::Access; break;
+        default: r.err = FileErr::Other; break;
+    }
+    return r;
 }
 
 }  // namespace miqor

@@ -27,6 +27,11 @@ struct FileResult {
     explicit operator bool() const { return err == FileErr::None; }
 };
 
+// The result for a failed system call with errno `e`: missing names are
+// NotFound; refused access, read-only file systems, folders, busy files and
+// devices that cannot be opened are Access; the rest Other.
+FileResult fileError(int e);
+
 // Largest file that a load reads (program texts, text and binary memories).
 constexpr std::uintmax_t kMaxLoadBytes = 128u << 20;
 
