@@ -180,7 +180,8 @@ void usage() {
                  "                  caret R,C[:R2,C2] clicks grid row R, column C (Shift+click R2,C2)\n"
                  "  --answer yes|no|ok|cancel  answer the next message box (repeatable; none left: No/Cancel)\n"
                  "  --no-run        load the program text without running it\n"
-                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set.\n"
+                 "  The serial port COMn is $MIQOR_PORTS/COMn when MIQOR_PORTS is set. QOR_NO_JIT=1 keeps the\n"
+                 "  native engine from compiling hot loops to machine code (the results are the same).\n"
                  "exit status: 0 normal end, 1 an error report (on standard error), 2 usage, file or\n"
                  "settings-file errors, 3 stopped by --max-steps (\"stopped after N steps\" on standard error)\n");
 }
